@@ -1,0 +1,365 @@
+#include "cli/CommandLine.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "cli/Output.h"
+#include "model/EventRecorder.h"
+#include "model/GoalBook.h"
+#include "model/MOVADAO.h"
+#include "model/MOVAUitl.h"
+#include "model/PlistUtil.h"
+#include "model/REDIDuvoRozezud.h"
+#include "model/TimeRecord.h"
+#include "platform/Preferences.h"
+
+namespace tolvane::cli::CommandLine {
+
+namespace cal = model::REDIDuvoRozezud;
+using model::MOVADAO;
+using model::Moment;
+using model::Record;
+using model::Records;
+using platform::Value;
+using platform::ValueArray;
+using platform::ValueMap;
+
+namespace {
+
+// Thrown for a command line that does not say anything we can do; nothing has been written yet.
+struct UsageError {
+    std::string message;
+};
+
+// The arguments of one command: positional words, --flags and --options with a value.
+class Arguments {
+public:
+    Arguments(std::vector<std::string>::const_iterator begin, std::vector<std::string>::const_iterator end,
+              std::initializer_list<std::string_view> options) {
+        for (auto it = begin; it != end; ++it) {
+            const std::string& word = *it;
+            if (word == "--json") {
+                json_ = true;
+            } else if (word.rfind("--", 0) == 0 && word.size() > 2) {
+                const std::string name = word.substr(2);
+                if (std::find(options.begin(), options.end(), name) == options.end())
+                    throw UsageError{"unknown option " + word};
+                if (++it == end) throw UsageError{"option " + word + " needs a value"};
+                options_[name] = *it;
+            } else {
+                positional_.push_back(word);
+            }
+        }
+    }
+
+    bool json() const { return json_; }
+    std::size_t count() const { return positional_.size(); }
+    const std::string& operator[](std::size_t i) const { return positional_.at(i); }
+    std::string option(const std::string& name) const {
+        auto it = options_.find(name);
+        return it == options_.end() ? std::string() : it->second;
+    }
+    void expect(std::size_t least, std::size_t most) const {
+        if (positional_.size() < least) throw UsageError{"missing arguments"};
+        if (positional_.size() > most) throw UsageError{"unexpected argument '" + positional_[most] + "'"};
+    }
+
+private:
+    bool json_ = false;
+    std::vector<std::string> positional_;
+    std::map<std::string, std::string> options_;
+};
+
+// Noon of the named day: any moment of the day would do, noon keeps clear of daylight-saving edges.
+Moment parseDay(const std::string& text) {
+    auto moment = cal::convertToDateFrom(text + " 12:00", "yyyy-MM-dd HH:mm");
+    if (!moment || text.size() != 10) throw UsageError{"'" + text + "' is not a date (yyyy-MM-dd)"};
+    return *moment;
+}
+
+Moment parseMonth(const std::string& text) {
+    auto moment = cal::convertToDateFrom(text + "-01 12:00", "yyyy-MM-dd HH:mm");
+    if (!moment || text.size() != 7) throw UsageError{"'" + text + "' is not a month (yyyy-MM)"};
+    return *moment;
+}
+
+Moment todayNoon() { return parseDay(cal::convertToDateTextFrom(cal::now(), cal::kIsoDatePattern)); }
+
+int parseBoundary(const std::string& text) {
+    const int boundary = model::MOVAUitl::boundaryIndexFromTimeString(text);
+    if (boundary < 0) throw UsageError{"'" + text + "' is no slot boundary (7:00, 7:30, … 24:00)"};
+    return boundary;
+}
+
+std::string isoDate(const std::string& timestamp) {
+    auto moment = cal::timeStampConvertToNSDate(timestamp);
+    return moment ? cal::convertToDateTextFrom(*moment, cal::kIsoDatePattern) : std::string();
+}
+
+// The store must open before anything is read or written; say so plainly when it does not.
+bool storeOpens(MOVADAO& store, std::ostream& err) {
+    if (store.isAvailable()) return true;
+    err << "tolvane: the store could not be opened: " << MOVADAO::databasePath().string() << " ("
+        << store.openError() << ")\n";
+    return false;
+}
+
+std::string slotRange(int slot) {
+    return model::MOVAUitl::timeStringFromIndex(slot) + " - " + model::MOVAUitl::timeStringFromIndex(slot + 1);
+}
+
+Value slotJson(const Record& row, int slot) {
+    ValueMap entry{{"slot", Value(slot)}, {"time", Value(slotRange(slot))}};
+    for (const auto& [key, text] : row) entry.set(key, Value(text));
+    return Value(std::move(entry));
+}
+
+Value dayJson(const Records& rows) {
+    ValueArray slots;
+    for (std::size_t i = 0; i < rows.size(); ++i) slots.push_back(slotJson(rows[i], static_cast<int>(i)));
+    return Value(ValueMap{{"date", Value(rows.empty() ? std::string() : isoDate(rows.front().at("start")))},
+                          {"slots", Value(std::move(slots))}});
+}
+
+std::string categoryOf(const Record& row) {
+    auto it = row.find("category");
+    return it == row.end() ? std::string() : it->second;
+}
+
+int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    args.expect(0, 1);
+    const Moment day = args.count() ? parseDay(args[0]) : todayNoon();
+    MOVADAO& store = MOVADAO::instance();
+    if (!storeOpens(store, err)) return kRefused;
+    const Records rows = model::TimeRecord::showDay(store, day);
+    if (args.json()) {
+        Output::writeJson(out, dayJson(rows));
+        out << '\n';
+        return kOk;
+    }
+    const std::string iso = cal::convertToDateTextFrom(day, cal::kIsoDatePattern);
+    out << iso << ' ' << cal::convertWeekDateToString(iso) << '\n';
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Record& row = rows[i];
+        const std::string category = categoryOf(row);
+        out << Output::fit(slotRange(static_cast<int>(i)), 15);
+        if (category.empty()) {
+            out << "暂无状态\n";
+        } else {
+            out << Output::fit(row.at("name"), 24) << category << '\n';
+        }
+    }
+    return kOk;
+}
+
+// Prints a week or month grid: one line per slot, one column per day.
+void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, std::ostream& out) {
+    const int width = names ? 12 : 3;
+    out << Output::fit("", 14);
+    for (std::size_t d = 0; d < grid.dayCount(); ++d) {
+        const std::string& start = grid.entry(0, d).at("start");
+        const std::string iso = isoDate(start);
+        const std::string weekday = cal::convertWeekDayToString(cal::weekdayOf(cal::timeStampConvertToNSDate(start).value_or(Moment{})));
+        out << Output::fit(names ? iso.substr(5) + " " + weekday : iso.substr(8), width);
+    }
+    out << '\n';
+    for (int slot = 0; slot < model::MOVAUitl::kSlotCount; ++slot) {
+        std::string line = Output::fit(slotRange(slot), 14);
+        for (std::size_t d = 0; d < grid.dayCount(); ++d) {
+            const Record& row = grid.entry(static_cast<std::size_t>(slot), d);
+            const std::string category = categoryOf(row);
+            std::string cell = "·";
+            if (!category.empty())
+                cell = names ? row.at("name") : model::MOVAUitl::isCategory(category) ? cal::substringFromIndex(0, 1, category) : "?";
+            line += Output::fit(cell, width);
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        out << line << '\n';
+    }
+}
+
+int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostream& err) {
+    args.expect(0, 1);
+    Moment reference = todayNoon();
+    if (args.count()) reference = week ? parseDay(args[0]) : parseMonth(args[0]);
+    MOVADAO& store = MOVADAO::instance();
+    if (!storeOpens(store, err)) return kRefused;
+    const Records spans = week ? cal::setCurrentWeekDay(reference) : cal::setCurrentMonthDay(reference);
+    const auto grid = model::TimeRecord::showPeriod(store, spans);
+    if (args.json()) {
+        ValueArray days;
+        for (std::size_t d = 0; d < grid.dayCount(); ++d) {
+            const auto column = grid.column(d);
+            days.push_back(dayJson(Records(column.begin(), column.end())));
+        }
+        Output::writeJson(out, Value(ValueMap{{week ? "week" : "month", Value(week ? cal::getCurrentSelectWeakName(0, reference) : cal::convertToDateTextFrom(reference, "yyyy-MM"))},
+                                              {"days", Value(std::move(days))}}));
+        out << '\n';
+        return kOk;
+    }
+    printGrid(grid, week, out);
+    if (!week) out << "高 高效工作  无 无效工作  休 休息放松  尽 尽情娱乐  强 强迫工作  · 暂无状态\n";
+    return kOk;
+}
+
+int statsCommand(const Arguments& args, std::ostream& out) {
+    args.expect(0, 0);
+    const auto shares = model::PlistUtil::readShares();
+    if (args.json()) {
+        ValueArray entries;
+        for (std::size_t i = 0; i < shares.size(); ++i)
+            entries.push_back(Value(ValueMap{{"category", Value(model::PlistUtil::kChartCategories[i])},
+                                             {"value", Value(shares[i])}}));
+        Output::writeJson(out, Value(ValueMap{{"data", Value(std::move(entries))}}));
+        out << '\n';
+        return kOk;
+    }
+    for (std::size_t i = 0; i < shares.size(); ++i)
+        out << Output::fit(model::PlistUtil::kChartCategories[i], 10) << shares[i] << "%\n";
+    return kOk;
+}
+
+int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    args.expect(5, 5);
+    const Moment day = parseDay(args[0]);
+    const int from = parseBoundary(args[1]);
+    const int to = parseBoundary(args[2]);
+    model::EventRecorder::EventDraft draft;
+    draft.fromTimeStr = model::EventRecorder::boundaryStamp(from, day);
+    draft.toTimeStr = model::EventRecorder::boundaryStamp(to, day);
+    draft.name = args[3];
+    draft.category = args[4];
+    draft.actor = args.option("actor");
+    draft.location = args.option("location");
+    draft.description = args.option("description");
+
+    MOVADAO& store = MOVADAO::instance();
+    const auto result = model::EventRecorder::recordEvent(store, platform::Preferences::standard(), draft, day, cal::now());
+    if (result.outcome == model::EventRecorder::Outcome::StoreUnavailable) {
+        storeOpens(store, err);
+        return kRefused;
+    }
+    if (!result.saved()) {
+        err << model::EventRecorder::message(result.outcome, draft.category) << '\n';
+        return kRefused;
+    }
+    if (args.json()) {
+        Output::writeJson(out, Value(ValueMap{{"updated", Value(result.updated)}, {"inserted", Value(result.inserted)}}));
+        out << '\n';
+    } else {
+        out << "recorded " << args[1] << " - " << args[2] << ' ' << draft.name << " (" << draft.category << "): "
+            << result.inserted << " new, " << result.updated << " updated\n";
+    }
+    return kOk;
+}
+
+int goalsCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    args.expect(0, 1);
+    std::string state = "0";
+    if (args.count()) {
+        if (args[0] == "done") state = "1";
+        else if (args[0] != "open") throw UsageError{"goals takes 'open' or 'done'"};
+    }
+    MOVADAO& store = MOVADAO::instance();
+    if (!storeOpens(store, err)) return kRefused;
+    Records goals = store.getMarkAll(state);
+    std::sort(goals.begin(), goals.end(), [](const Record& a, const Record& b) {
+        return cal::timestampValue(a.at("goalId")) < cal::timestampValue(b.at("goalId"));
+    });
+    if (args.json()) {
+        ValueArray list;
+        for (const Record& goal : goals) {
+            ValueMap entry;
+            for (const auto& [key, text] : goal) entry.set(key, Value(text));
+            list.push_back(Value(std::move(entry)));
+        }
+        Output::writeJson(out, Value(std::move(list)));
+        out << '\n';
+        return kOk;
+    }
+    if (goals.empty()) out << (state == "0" ? "no open goals\n" : "no achieved goals\n");
+    for (const Record& goal : goals)
+        out << Output::fit(goal.at("goalId"), 6) << Output::fit(goal.at("achieveTime"), 18) << goal.at("goalTitle") << '\n';
+    return kOk;
+}
+
+int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.count() == 0) throw UsageError{"goal needs add, edit or done"};
+    const std::string& action = args[0];
+    MOVADAO& store = MOVADAO::instance();
+    model::GoalBook::Result result;
+    if (action == "add") {
+        args.expect(3, 3);
+        const std::string deadline = model::GoalBook::deadlineText(parseDay(args[1]));
+        if (!storeOpens(store, err)) return kRefused;
+        result = model::GoalBook::addGoal(store, platform::Preferences::standard(), deadline, args[2]);
+    } else if (action == "edit") {
+        args.expect(4, 4);
+        const std::string deadline = model::GoalBook::deadlineText(parseDay(args[2]));
+        if (!storeOpens(store, err)) return kRefused;
+        result = model::GoalBook::editGoal(store, args[1], deadline, args[3]);
+    } else if (action == "done") {
+        args.expect(2, 2);
+        if (!storeOpens(store, err)) return kRefused;
+        result = model::GoalBook::markDone(store, args[1]);
+    } else {
+        throw UsageError{"unknown goal action '" + action + "'"};
+    }
+    if (!result.saved()) {
+        err << model::GoalBook::message(result.outcome) << '\n';
+        return kRefused;
+    }
+    if (args.json()) {
+        Output::writeJson(out, Value(ValueMap{{"goalId", Value(result.goalId)}}));
+        out << '\n';
+    } else {
+        out << "goal " << result.goalId << (action == "add" ? " added\n" : action == "edit" ? " changed\n" : " done\n");
+    }
+    return kOk;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: tolvane [COMMAND] [--json]\n"
+           "  day [YYYY-MM-DD]                       the day's 34 slots (today by default)\n"
+           "  week [YYYY-MM-DD]                      the week containing the day, Monday first\n"
+           "  month [YYYY-MM]                        the month, one column per day\n"
+           "  stats                                  category shares of the period loaded last\n"
+           "  record DATE FROM TO NAME CATEGORY      record FROM-TO (7:00 … 24:00) of DATE\n"
+           "         [--actor A] [--location L] [--description D]\n"
+           "         CATEGORY: 高效工作 尽情娱乐 休息放松 强迫工作 无效工作\n"
+           "  goals [open|done]                      list goals\n"
+           "  goal add DATE TEXT                     a new goal due before DATE\n"
+           "  goal edit ID DATE TEXT                 change a goal (it becomes open again)\n"
+           "  goal done ID                           mark a goal achieved\n"
+           "  help                                   this text\n";
+}
+
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    const std::string command = arguments.empty() ? "day" : arguments.front();
+    const auto rest = arguments.empty() ? arguments.end() : arguments.begin() + 1;
+    try {
+        if (command == "help" || command == "--help" || command == "-h") {
+            out << usage();
+            return kOk;
+        }
+        if (command == "day") return dayCommand(Arguments(rest, arguments.end(), {}), out, err);
+        if (command == "week") return periodCommand(Arguments(rest, arguments.end(), {}), true, out, err);
+        if (command == "month") return periodCommand(Arguments(rest, arguments.end(), {}), false, out, err);
+        if (command == "stats") return statsCommand(Arguments(rest, arguments.end(), {}), out);
+        if (command == "record")
+            return recordCommand(Arguments(rest, arguments.end(), {"actor", "location", "description"}), out, err);
+        if (command == "goals") return goalsCommand(Arguments(rest, arguments.end(), {}), out, err);
+        if (command == "goal") return goalCommand(Arguments(rest, arguments.end(), {}), out, err);
+        throw UsageError{"unknown command '" + command + "'"};
+    } catch (const UsageError& error) {
+        err << "tolvane: " << error.message << " (tolvane help shows the commands)\n";
+        return kUsage;
+    }
+}
+
+}  // namespace tolvane::cli::CommandLine

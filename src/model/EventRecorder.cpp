@@ -1,0 +1,112 @@
+#include "model/EventRecorder.h"
+
+#include <ctime>
+#include <sqlite3.h>
+#include <unordered_set>
+
+#include "model/MOVADAO.h"
+#include "model/MOVAUitl.h"
+#include "model/REDIDuvoRozezud.h"
+#include "platform/Preferences.h"
+
+namespace tolvane::model::EventRecorder {
+
+namespace {
+
+constexpr const char* kCounterKey = "countPage";
+
+Outcome check(const EventDraft& draft) {
+    if (draft.fromTimeStr.empty()) return Outcome::MissingStart;
+    if (draft.toTimeStr.empty()) return Outcome::MissingEnd;
+    if (draft.name.empty()) return Outcome::MissingName;
+    if (draft.category.empty()) return Outcome::MissingCategory;
+    if (!MOVAUitl::isCategory(draft.category)) return Outcome::UnknownCategory;
+    // An empty or reversed range would save nothing and look like a success.
+    if (REDIDuvoRozezud::timestampValue(draft.fromTimeStr) >= REDIDuvoRozezud::timestampValue(draft.toTimeStr))
+        return Outcome::StartNotBeforeEnd;
+    return Outcome::Saved;
+}
+
+}  // namespace
+
+std::string message(Outcome outcome, std::string_view category) {
+    switch (outcome) {
+    case Outcome::Saved: return {};
+    case Outcome::MissingStart: return "请输入开始时间!";
+    case Outcome::MissingEnd: return "请输入结束时间!";
+    case Outcome::MissingName: return "请输入事项名称!";
+    case Outcome::MissingCategory: return "请选择类别!";
+    case Outcome::UnknownCategory: {
+        std::string text = "没有「" + std::string(category) + "」这个类别,请选择:";
+        for (std::size_t i = 0; i < MOVAUitl::kCategories.size(); ++i)
+            text += (i ? "、" : "") + std::string(MOVAUitl::kCategories[i]);
+        return text;
+    }
+    case Outcome::StartNotBeforeEnd: return "开始时间要早于结束时间";
+    case Outcome::StoreUnavailable: return "无法打开数据库,没有保存";
+    case Outcome::StoreFailed: return "保存失败,没有写入任何记录";
+    }
+    return {};
+}
+
+std::string boundaryStamp(int boundary, Moment day) {
+    return REDIDuvoRozezud::NSStringToNSDate(MOVAUitl::timeStringForStamp(boundary), day);
+}
+
+std::string lastModifyText(Moment now) {
+    const std::time_t t = now.time_since_epoch().count();
+    std::tm parts{};
+    ::gmtime_r(&t, &parts);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &parts);
+    return text;
+}
+
+Result recordEvent(MOVADAO& store, platform::Preferences& preferences, const EventDraft& draft, Moment day,
+                   Moment now) {
+    Result result;
+    result.outcome = check(draft);
+    if (!result.saved()) return result;
+    if (!store.isAvailable()) return {Outcome::StoreUnavailable, 0, 0};
+
+    Record record = {{"category", draft.category}, {"name", draft.name},         {"description", draft.description},
+                     {"actor", draft.actor},       {"location", draft.location}, {"lastmodify", lastModifyText(now)}};
+
+    long long counter = preferences.integer(kCounterKey);
+    const bool committed = store.performBatch([&] {
+        // Slots already recorded keep their record and take the new texts.
+        const Records existing = store.getEventsByDateWithOneMonth(draft.fromTimeStr, draft.toTimeStr);
+        std::unordered_set<std::string> occupied;
+        for (const Record& e : existing) {
+            record["eventId"] = e.at("eventId");
+            record["start"] = e.at("start");
+            record["end"] = e.at("end");
+            if (store.updateEventsByEventId(record) != SQLITE_OK) return false;
+            occupied.insert(e.at("start"));
+            ++result.updated;
+        }
+        // Every free slot of the range gets a record of its own.
+        for (const Record& slot : MOVAUitl::getInputStampStartAndEnd(draft.fromTimeStr, draft.toTimeStr, day)) {
+            if (occupied.count(slot.at("start"))) continue;
+            record["start"] = slot.at("start");
+            record["end"] = slot.at("end");
+            record["eventId"] = std::to_string(++counter);
+            int status = store.insertEventsByDate(record);
+            if (status == SQLITE_CONSTRAINT) {
+                // The counter fell behind the store (preferences reset or restored
+                // from elsewhere): continue after the highest identifier in use.
+                counter = std::max(counter, store.highestEventId().value_or(0)) + 1;
+                record["eventId"] = std::to_string(counter);
+                status = store.insertEventsByDate(record);
+            }
+            if (status != SQLITE_OK) return false;
+            ++result.inserted;
+        }
+        return true;
+    });
+    if (!committed) return {Outcome::StoreFailed, 0, 0};
+    preferences.set(kCounterKey, platform::Value(static_cast<std::int64_t>(counter)));
+    return result;
+}
+
+}  // namespace tolvane::model::EventRecorder

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/Types.h"
+
+namespace tolvane::platform {
+class Preferences;
+}
+
+namespace tolvane::model {
+class MOVADAO;
+}
+
+// Goals: a text with a deadline and a done flag, numbered from the "pageMark" counter.
+namespace tolvane::model::GoalBook {
+
+// What the goal editor's fields show before anything is entered.
+inline constexpr std::string_view kDeadlineHint = "（在此时间之前)";
+inline constexpr std::string_view kTitleHint = "请输入您的内容";
+
+enum class Outcome { Saved, MissingDeadline, MissingTitle, NoSuchGoal, StoreUnavailable, StoreFailed };
+
+struct Result {
+    Outcome outcome = Outcome::Saved;
+    std::string goalId;
+    bool saved() const { return outcome == Outcome::Saved; }
+};
+
+std::string message(Outcome outcome);
+
+// "2026年06月01日前": the deadline text of a day; the time of day is dropped.
+std::string deadlineText(Moment day);
+
+// A new open goal with the next identifier.
+Result addGoal(MOVADAO& store, platform::Preferences& preferences, std::string_view deadline, std::string_view title);
+// Rewrites a goal's deadline and text; an edited goal is open again.
+Result editGoal(MOVADAO& store, std::string_view goalId, std::string_view deadline, std::string_view title);
+// Marks a goal achieved.
+Result markDone(MOVADAO& store, std::string_view goalId);
+
+// The goal with that identifier, open or achieved.
+std::optional<Record> findGoal(MOVADAO& store, std::string_view goalId);
+
+}  // namespace tolvane::model::GoalBook

@@ -1,0 +1,57 @@
+#include "model/PlistUtil.h"
+
+#include <cstdio>
+
+#include "model/TBFileCopyUtils.h"
+#include "platform/PropertyList.h"
+
+namespace tolvane::model::PlistUtil {
+
+using platform::Value;
+using platform::ValueArray;
+using platform::ValueMap;
+
+std::array<std::string, 5> categoryShares(const Records& rows) {
+    std::array<int, 5> counts{};
+    for (const Record& row : rows) {
+        auto category = row.find("category");
+        if (category == row.end()) continue;
+        for (std::size_t c = 0; c < kChartCategories.size(); ++c)
+            if (category->second == kChartCategories[c]) ++counts[c];
+    }
+    std::array<std::string, 5> shares;
+    for (std::size_t c = 0; c < shares.size(); ++c) {
+        // Single precision, divide first: the figures the chart has always shown.
+        const float share = rows.empty() ? 0.0f : static_cast<float>(counts[c]) / static_cast<float>(rows.size()) * 100.0f;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(share));
+        shares[c] = text;
+    }
+    return shares;
+}
+
+std::filesystem::path getDocumentPlistPath() {
+    return TBFileCopyUtils::copyFromBundle("piechart_data.plist", TBFileCopyUtils::kDocuments, "piechart_data.plist");
+}
+
+bool inputDataArray(const Records& rows, int /*chartStyle*/) {
+    ValueArray data;
+    for (std::string& share : categoryShares(rows)) data.push_back(Value(ValueMap{{"value", Value(std::move(share))}}));
+    return platform::PropertyList::write(getDocumentPlistPath(), Value(ValueMap{{"data", Value(std::move(data))}}));
+}
+
+std::array<std::string, 5> readShares() {
+    std::array<std::string, 5> shares{"0.00", "0.00", "0.00", "0.00", "0.00"};
+    const auto root = platform::PropertyList::read(getDocumentPlistPath());
+    if (!root || !root->isMap()) return shares;
+    const Value* data = root->asMap().find("data");
+    if (!data || !data->isArray()) return shares;
+    for (std::size_t i = 0; i < shares.size() && i < data->asArray().size(); ++i) {
+        const Value& entry = data->asArray()[i];
+        if (!entry.isMap()) continue;
+        if (const Value* value = entry.asMap().find("value"); value && value->isString()) shares[i] = value->asString();
+    }
+    return shares;
+}
+
+}  // namespace tolvane::model::PlistUtil

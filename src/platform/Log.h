@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string_view>
+
+namespace tolvane::platform {
+
+// The platform log: one line per call on standard error. TOLVANE_LOG=0 silences it.
+void log(std::string_view line);
+
+}  // namespace tolvane::platform

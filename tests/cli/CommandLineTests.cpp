@@ -1,0 +1,211 @@
+#include <fcntl.h>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/TestHome.h"
+
+extern char** environ;
+
+namespace tolvane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the real program the way a person at a terminal would, in the test's home.
+class CommandLine : public ::testing::Test {
+protected:
+    CommandLine() { ::setenv("TZ", "Asia/Shanghai", 1); }
+
+    Outcome run(std::vector<std::string> words) {
+        const fs::path out = home.root() / "stdout", err = home.root() / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        words.insert(words.begin(), TOLVANE_EXECUTABLE);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        Outcome result;
+        if (posix_spawn(&pid, TOLVANE_EXECUTABLE, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = slurp(out);
+        result.err = slurp(err);
+        return result;
+    }
+
+    // The lines of a day listing, without the heading.
+    std::vector<std::string> dayLines(const std::string& date) {
+        const Outcome day = run({"day", date});
+        EXPECT_EQ(day.status, 0) << day.err;
+        std::vector<std::string> lines;
+        std::istringstream in(day.out);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) lines.push_back(line);
+        return lines;
+    }
+
+    fs::path database() const { return home.root() / "Documents" / "MOVA.sqlite"; }
+
+    testing::TestHome home;
+};
+
+TEST_F(CommandLine, AnEmptyDayShows34FreeSlots) {
+    const auto lines = dayLines("2026-05-04");
+    ASSERT_EQ(lines.size(), 34u);
+    EXPECT_EQ(lines.front().rfind("7:00 - 7:30", 0), 0u);
+    EXPECT_NE(lines.front().find("暂无状态"), std::string::npos);
+    EXPECT_EQ(lines.back().rfind("23:30 - 24:00", 0), 0u);
+}
+
+TEST_F(CommandLine, RecordedSlotsShowTheirNameAndCategory) {
+    const Outcome recorded = run({"record", "2026-05-04", "9:00", "10:30", "读书", "高效工作", "--actor", "小王",
+                              "--location", "家", "--description", "第三章"});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_NE(recorded.out.find("3 new"), std::string::npos);
+    const auto lines = dayLines("2026-05-04");
+    for (int slot : {4, 5, 6}) {
+        EXPECT_NE(lines[slot].find("读书"), std::string::npos) << lines[slot];
+        EXPECT_NE(lines[slot].find("高效工作"), std::string::npos) << lines[slot];
+    }
+    EXPECT_NE(lines[7].find("暂无状态"), std::string::npos);
+
+    const Outcome json = run({"day", "2026-05-04", "--json"});
+    ASSERT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find(R"("slot":4,"time":"9:00 - 9:30","actor":"小王","category":"高效工作")"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(R"("description":"第三章")"), std::string::npos);
+    EXPECT_NE(json.out.find(R"("date":"2026-05-04")"), std::string::npos);
+}
+
+TEST_F(CommandLine, NamesThatLookLikeSqlAreStoredAsTyped) {
+    const std::string name = "\"); DROP TABLE event; -- it's";
+    ASSERT_EQ(run({"record", "2026-05-04", "7:00", "7:30", name, "无效工作"}).status, 0);
+    ASSERT_EQ(run({"record", "2026-05-04", "7:30", "8:00", "name", "无效工作"}).status, 0);
+    const Outcome json = run({"day", "2026-05-04", "--json"});
+    EXPECT_NE(json.out.find(R"("name":"\"); DROP TABLE event; -- it's")"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(R"("name":"name")"), std::string::npos);
+}
+
+TEST_F(CommandLine, RefusalsAreTheEditorsWordsWithStatusOne) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"record", "2026-05-04", "9:00", "10:30", "", "高效工作"}, "请输入事项名称!\n"},
+        {{"record", "2026-05-04", "9:00", "10:30", "读书", ""}, "请选择类别!\n"},
+        {{"record", "2026-05-04", "10:30", "9:00", "读书", "高效工作"}, "开始时间要早于结束时间\n"},
+        {{"record", "2026-05-04", "24:00", "24:00", "读书", "高效工作"}, "开始时间要早于结束时间\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(c.words);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.message);
+    }
+    const Outcome unknown = run({"record", "2026-05-04", "9:00", "10:30", "读书", "休息"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("休息放松"), std::string::npos);
+    EXPECT_EQ(dayLines("2026-05-04")[4].find("读书"), std::string::npos);
+}
+
+TEST_F(CommandLine, UsageErrorsSayOneLineAndWriteNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"record", "2026-05-04", "9:15", "10:30", "读书", "高效工作"},
+        {"record", "2026-13-04", "9:00", "10:30", "读书", "高效工作"},
+        {"record", "2026-05-04", "9:00", "10:30", "读书"},
+        {"record", "2026-05-04", "9:00", "10:30", "读书", "高效工作", "--colour", "red"},
+        {"day", "yesterday"},
+        {"month", "2026-5"},
+        {"goals", "later"},
+        {"goal", "add", "2026-06-01"},
+        {"frobnicate"},
+    };
+    for (const auto& words : cases) {
+        const Outcome r = run(words);
+        EXPECT_EQ(r.status, 2) << words.front();
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    EXPECT_FALSE(fs::exists(database()));
+}
+
+TEST_F(CommandLine, WeekAndMonthGridsAndTheStatsTheyLeave) {
+    ASSERT_EQ(run({"record", "2026-05-04", "9:00", "12:30", "写代码", "高效工作"}).status, 0);  // 7 slots
+    const Outcome week = run({"week", "2026-05-06"});
+    ASSERT_EQ(week.status, 0) << week.err;
+    EXPECT_NE(week.out.find("05-04 周一"), std::string::npos) << week.out;
+    EXPECT_NE(week.out.find("05-10 周日"), std::string::npos);
+    EXPECT_NE(week.out.find("写代码"), std::string::npos);
+
+    const Outcome stats = run({"stats", "--json"});
+    EXPECT_NE(stats.out.find(R"({"category":"高效工作","value":"2.94"})"), std::string::npos) << stats.out;
+
+    const Outcome month = run({"month", "2026-05", "--json"});
+    ASSERT_EQ(month.status, 0);
+    EXPECT_NE(month.out.find(R"("month":"2026-05")"), std::string::npos);
+    EXPECT_EQ(run({"stats"}).out.rfind("高效工作", 0), 0u);
+    EXPECT_NE(run({"stats"}).out.find("0.66%"), std::string::npos);  // 7 of 31 × 34
+
+    EXPECT_EQ(run({"month", "2026-02"}).out.find("29"), std::string::npos);
+}
+
+TEST_F(CommandLine, GoalsFromAddToDone) {
+    const Outcome added = run({"goal", "add", "2026-06-01", "Outcome 10 km"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "goal 1 added\n");
+    ASSERT_EQ(run({"goal", "add", "2026-07-01", "Read"}).status, 0);
+    const Outcome open = run({"goals"});
+    EXPECT_NE(open.out.find("2026年06月01日前"), std::string::npos);
+    EXPECT_NE(open.out.find("Outcome 10 km"), std::string::npos);
+
+    ASSERT_EQ(run({"goal", "edit", "1", "2026-06-15", "Outcome 12 km"}).status, 0);
+    ASSERT_EQ(run({"goal", "done", "1"}).status, 0);
+    const Outcome done = run({"goals", "done", "--json"});
+    EXPECT_EQ(done.out,
+              R"([{"achieveTime":"2026年06月15日前","goalId":"1","goalTitle":"Outcome 12 km","isAchieve":"1"}])" "\n");
+    EXPECT_EQ(run({"goals", "open"}).out.find("Outcome 12 km"), std::string::npos);
+
+    const Outcome missing = run({"goal", "done", "9"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_FALSE(missing.err.empty());
+}
+
+TEST_F(CommandLine, AnUnreadableStoreIsReportedAndLeftAlone) {
+    fs::create_directories(database().parent_path());
+    const std::string garbage(10000, '#');
+    std::ofstream(database()) << garbage;
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"day", "2026-05-04"}, {"record", "2026-05-04", "9:00", "10:30", "读书", "高效工作"},
+          {"goals"}, {"goal", "add", "2026-06-01", "x"}}) {
+        const Outcome r = run(words);
+        EXPECT_EQ(r.status, 1) << words.front();
+        EXPECT_NE(r.err.find("store could not be opened"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(slurp(database()), garbage);
+}
+
+}  // namespace
+}  // namespace tolvane::cli

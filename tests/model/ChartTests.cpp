@@ -1,0 +1,83 @@
+#include <fstream>
+
+#include "model/MOVAUitl.h"
+#include "model/PlistUtil.h"
+#include "model/StoreFixture.h"
+#include "model/Support.h"
+#include "model/TimeRecord.h"
+#include "platform/PropertyList.h"
+
+namespace tolvane::model {
+namespace {
+
+using testsupport::local;
+
+// n rows of a category (empty for free slots).
+Records rows(std::initializer_list<std::pair<const char*, int>> runs) {
+    Records out;
+    for (const auto& [category, count] : runs)
+        for (int i = 0; i < count; ++i) {
+            Record row = {{"start", "1"}, {"end", "2"}};
+            if (*category) row["category"] = category;
+            out.push_back(row);
+        }
+    return out;
+}
+
+TEST(Chart, SharesOfAllSlotsOfThePeriod) {
+    using Shares = std::array<std::string, 5>;
+    struct Case {
+        const char* what;
+        Records input;
+        Shares expected;
+    };
+    const Case cases[] = {
+        {"free day", rows({{"", 34}}), {"0.00", "0.00", "0.00", "0.00", "0.00"}},
+        {"all efficient", rows({{"高效工作", 34}}), {"100.00", "0.00", "0.00", "0.00", "0.00"}},
+        {"half efficient", rows({{"高效工作", 17}, {"", 17}}), {"50.00", "0.00", "0.00", "0.00", "0.00"}},
+        {"one forced", rows({{"强迫工作", 1}, {"", 33}}), {"0.00", "0.00", "0.00", "0.00", "2.94"}},
+        {"a week's fun", rows({{"尽情娱乐", 7}, {"", 231}}), {"0.00", "0.00", "0.00", "2.94", "0.00"}},
+        {"unknown category", rows({{"休息", 17}, {"无效工作", 17}}), {"0.00", "50.00", "0.00", "0.00", "0.00"}},
+        {"no rows", {}, {"0.00", "0.00", "0.00", "0.00", "0.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PlistUtil::categoryShares(c.input), c.expected);
+    }
+}
+
+class ChartFile : public testsupport::StoreTest {};
+
+TEST_F(ChartFile, ShowingADayRewritesTheFileInItsFixedShape) {
+    const Moment day = local("2014-05-01 12:00");
+    const Records slots = MOVAUitl::getEventsByDateWithOneDay(day);
+    ASSERT_EQ(store.insertEventsByDate(event("1", slots[0].at("start"), slots[0].at("end"), "x", "休息放松")), 0);
+    TimeRecord::showDay(store, day);
+
+    const auto root = platform::PropertyList::read(PlistUtil::getDocumentPlistPath());
+    ASSERT_TRUE(root && root->isMap());
+    ASSERT_EQ(root->asMap().size(), 1u);
+    const platform::Value* data = root->asMap().find("data");
+    ASSERT_TRUE(data && data->isArray());
+    ASSERT_EQ(data->asArray().size(), 5u);
+    const char* expected[] = {"0.00", "0.00", "2.94", "0.00", "0.00"};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto& entry = data->asArray()[i].asMap();
+        ASSERT_EQ(entry.size(), 1u);
+        EXPECT_EQ(entry.find("value")->asString(), expected[i]);
+    }
+    EXPECT_EQ(PlistUtil::readShares()[2], "2.94");
+
+    // A week load replaces the day's figures.
+    TimeRecord::showPeriod(store, REDIDuvoRozezud::setCurrentWeekDay(day));
+    EXPECT_EQ(PlistUtil::readShares()[2], "0.42");  // 1 of 238
+}
+
+TEST_F(ChartFile, AnUnreadableChartFileReadsAsZeros) {
+    std::filesystem::create_directories(PlistUtil::getDocumentPlistPath().parent_path());
+    std::ofstream(PlistUtil::getDocumentPlistPath()) << "garbage";
+    EXPECT_EQ(PlistUtil::readShares()[0], "0.00");
+}
+
+}  // namespace
+}  // namespace tolvane::model

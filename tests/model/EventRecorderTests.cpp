@@ -1,0 +1,157 @@
+#include <fstream>
+#include <functional>
+#include <sqlite3.h>
+
+#include "model/EventRecorder.h"
+#include "model/MOVAUitl.h"
+#include "model/StoreFixture.h"
+#include "model/Support.h"
+#include "model/TimeRecord.h"
+#include "platform/Preferences.h"
+
+namespace tolvane::model {
+namespace {
+
+using EventRecorder::EventDraft;
+using EventRecorder::Outcome;
+using testsupport::local;
+using testsupport::stamp;
+
+class Recording : public testsupport::StoreTest {
+protected:
+    EventDraft draft(int from, int to, const std::string& name = "读书", const std::string& category = "休息放松") {
+        EventDraft d;
+        d.fromTimeStr = EventRecorder::boundaryStamp(from, day);
+        d.toTimeStr = EventRecorder::boundaryStamp(to, day);
+        d.name = name;
+        d.category = category;
+        d.description = "\n请输入事项说明";
+        d.actor = "小王";
+        d.location = "家";
+        return d;
+    }
+    EventRecorder::Result record(const EventDraft& d) {
+        return EventRecorder::recordEvent(store, preferences(), d, day, local("2014-05-01 20:00"));
+    }
+    platform::Preferences& preferences() { return platform::Preferences::standard(); }
+
+    const Moment day = local("2014-05-01 12:00");
+};
+
+TEST_F(Recording, ANewEventTakesOneRecordPerSlotNumberedFromTheCounter) {
+    ASSERT_TRUE(preferences().set("countPage", 10));
+    const auto result = record(draft(4, 7));
+    ASSERT_TRUE(result.saved());
+    EXPECT_EQ(result.inserted, 3);
+    EXPECT_EQ(result.updated, 0);
+    EXPECT_EQ(preferences().integer("countPage"), 13);
+
+    const Records rows = TimeRecord::loadDay(store, day);
+    const char* bounds[][2] = {{"09:00", "09:30"}, {"09:30", "10:00"}, {"10:00", "10:30"}};
+    for (int i = 0; i < 3; ++i) {
+        const Record& row = rows[4 + i];
+        EXPECT_EQ(row.at("eventId"), std::to_string(11 + i));
+        EXPECT_EQ(row.at("start"), stamp(std::string("2014-05-01 ") + bounds[i][0]));
+        EXPECT_EQ(row.at("end"), stamp(std::string("2014-05-01 ") + bounds[i][1]));
+        EXPECT_EQ(row.at("name"), "读书");
+        EXPECT_EQ(row.at("category"), "休息放松");
+        EXPECT_EQ(row.at("description"), "\n请输入事项说明");
+        EXPECT_EQ(row.at("actor"), "小王");
+        EXPECT_EQ(row.at("location"), "家");
+        EXPECT_EQ(row.at("lastmodify"), EventRecorder::lastModifyText(local("2014-05-01 20:00")));
+    }
+    EXPECT_EQ(rows[3].size(), 2u);
+    EXPECT_EQ(rows[7].size(), 2u);
+}
+
+TEST_F(Recording, SavingTheSameRangeAgainUpdatesAndInsertsNothing) {
+    ASSERT_TRUE(record(draft(4, 7)).saved());
+    const auto again = record(draft(4, 7, "写作", "高效工作"));
+    EXPECT_EQ(again.updated, 3);
+    EXPECT_EQ(again.inserted, 0);
+    EXPECT_EQ(preferences().integer("countPage"), 3);
+    const Records stored = store.getEventsByDate();
+    ASSERT_EQ(stored.size(), 3u);
+    for (const Record& r : stored) {
+        EXPECT_EQ(r.at("name"), "写作");
+        EXPECT_EQ(r.at("category"), "高效工作");
+    }
+}
+
+TEST_F(Recording, ARangeHalfOverAnEventUpdatesItsSlotsAndFillsTheFreeOnes) {
+    ASSERT_TRUE(record(draft(4, 7)).saved());          // 9:00 - 10:30
+    const auto result = record(draft(6, 9, "跑步"));  // 10:00 - 11:30
+    EXPECT_EQ(result.updated, 1);
+    EXPECT_EQ(result.inserted, 2);
+    const Records rows = TimeRecord::loadDay(store, day);
+    EXPECT_EQ(rows[4].at("name"), "读书");
+    EXPECT_EQ(rows[5].at("name"), "读书");
+    EXPECT_EQ(rows[6].at("name"), "跑步");
+    EXPECT_EQ(rows[6].at("eventId"), "3");
+    EXPECT_EQ(rows[8].at("eventId"), "5");
+}
+
+TEST_F(Recording, TheDaysEndCoversTheLastSlot) {
+    ASSERT_TRUE(record(draft(32, 34)).saved());
+    const Records rows = TimeRecord::loadDay(store, day);
+    EXPECT_EQ(rows[33].at("end"), stamp("2014-05-01 23:59"));
+    EXPECT_EQ(rows[33].at("name"), "读书");
+    EXPECT_EQ(rows[32].at("name"), "读书");
+}
+
+TEST_F(Recording, RefusalsComeInOrderAndWriteNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(EventDraft&)> spoil;
+        Outcome outcome;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no start, no name", [](EventDraft& d) { d.fromTimeStr.clear(); d.name.clear(); }, Outcome::MissingStart, "请输入开始时间!"},
+        {"no end", [](EventDraft& d) { d.toTimeStr.clear(); d.category.clear(); }, Outcome::MissingEnd, "请输入结束时间!"},
+        {"no name", [](EventDraft& d) { d.name.clear(); d.category.clear(); }, Outcome::MissingName, "请输入事项名称!"},
+        {"no category", [](EventDraft& d) { d.category.clear(); }, Outcome::MissingCategory, "请选择类别!"},
+        {"unknown category", [](EventDraft& d) { d.category = "休息"; }, Outcome::UnknownCategory, nullptr},
+        {"end before start", [this](EventDraft& d) { std::swap(d.fromTimeStr, d.toTimeStr); }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
+        {"empty range", [this](EventDraft& d) { d.toTimeStr = d.fromTimeStr; }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
+        {"start at the day's end", [this](EventDraft& d) { d.fromTimeStr = EventRecorder::boundaryStamp(34, day); }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventDraft d = draft(4, 7);
+        c.spoil(d);
+        const auto result = record(d);
+        EXPECT_EQ(result.outcome, c.outcome);
+        if (c.message) {
+            EXPECT_EQ(EventRecorder::message(result.outcome), c.message);
+        }
+        EXPECT_TRUE(store.getEventsByDate().empty());
+        EXPECT_FALSE(preferences().object("countPage"));
+    }
+    EXPECT_NE(EventRecorder::message(Outcome::UnknownCategory, "休息").find("休息放松"), std::string::npos);
+}
+
+TEST_F(Recording, ACounterBehindTheStoreContinuesAfterTheHighestIdentifier) {
+    ASSERT_TRUE(record(draft(4, 7)).saved());  // ids 1 to 3
+    ASSERT_TRUE(preferences().set("countPage", 1));  // as if the preferences had been restored from an old copy
+    const auto result = record(draft(10, 12, "午饭"));
+    ASSERT_TRUE(result.saved());
+    EXPECT_EQ(result.inserted, 2);
+    EXPECT_EQ(store.getEventsByDate().size(), 5u);
+    EXPECT_EQ(preferences().integer("countPage"), 5);
+    const Records rows = TimeRecord::loadDay(store, day);
+    EXPECT_EQ(rows[4].at("name"), "读书");
+    EXPECT_EQ(rows[10].at("name"), "午饭");
+    EXPECT_EQ(rows[11].at("eventId"), "5");
+}
+
+TEST_F(Recording, AStoreThatCannotOpenSavesNothingAndSaysSo) {
+    std::filesystem::create_directories(MOVADAO::databasePath().parent_path());
+    std::ofstream(MOVADAO::databasePath()) << std::string(4096, 'z');
+    const auto result = record(draft(4, 7));
+    EXPECT_EQ(result.outcome, Outcome::StoreUnavailable);
+    EXPECT_FALSE(preferences().object("countPage"));
+}
+
+}  // namespace
+}  // namespace tolvane::model

@@ -1,0 +1,151 @@
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <sqlite3.h>
+#include <thread>
+
+#include "model/MOVAUitl.h"
+#include "model/Support.h"
+#include "model/StoreFixture.h"
+#include "model/TimeRecord.h"
+
+namespace tolvane::model {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::local;
+using testsupport::stamp;
+
+class Store : public testsupport::StoreTest {};
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(Store, TheFirstOperationSeedsTheDatabaseWithAnIndexedEventTable) {
+    EXPECT_FALSE(fs::exists(MOVADAO::databasePath()));
+    EXPECT_TRUE(store.getEventsByDate().empty());
+    ASSERT_TRUE(fs::exists(MOVADAO::databasePath()));
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(MOVADAO::databasePath().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* plan = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT * FROM event WHERE start BETWEEN '1' AND '2'", -1, &plan, nullptr), SQLITE_OK);
+    std::string detail;
+    while (sqlite3_step(plan) == SQLITE_ROW) detail += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    sqlite3_finalize(plan);
+    sqlite3_close(db);
+    EXPECT_NE(detail.find("USING INDEX"), std::string::npos) << detail;
+}
+
+TEST_F(Store, RangeQueryTakesTheWholeDayButNotItsUpperBound) {
+    const Records slots = MOVAUitl::getEventsByDateWithOneDay(local("2014-05-01 12:00"));
+    const std::string dayStart = stamp("2014-05-01 07:00"), dayEnd = stamp("2014-05-01 23:59");
+    ASSERT_EQ(store.insertEventsByDate(event("1", slots[0].at("start"), slots[0].at("end"))), 0);
+    ASSERT_EQ(store.insertEventsByDate(event("2", slots[33].at("start"), slots[33].at("end"))), 0);
+    ASSERT_EQ(store.insertEventsByDate(event("3", dayEnd, dayEnd)), 0);  // starts exactly at the upper bound
+    ASSERT_EQ(store.insertEventsByDate(event("4", stamp("2014-05-02 07:00"), stamp("2014-05-02 07:30"))), 0);
+
+    const Records day = store.getEventsByDateWithOneMonth(dayStart, dayEnd);
+    std::set<std::string> ids;
+    for (const Record& r : day) ids.insert(r.at("eventId"));
+    EXPECT_EQ(ids, (std::set<std::string>{"1", "2"}));
+    EXPECT_EQ(day.front().size(), 9u);
+    EXPECT_EQ(store.getEventsByDate().size(), 4u);
+}
+
+TEST_F(Store, TextsAreStoredExactlyAsTyped) {
+    const std::string start = stamp("2014-05-01 07:00"), end = stamp("2014-05-01 07:30");
+    for (const std::string& name : {std::string("\"); DROP TABLE event; --"), std::string("name"),
+                                   std::string("it's \"quoted\""), std::string("start"), std::string("读书\n第二行")}) {
+        SCOPED_TRACE(name);
+        Record record = event("1", start, end, name);
+        record["description"] = name;
+        record["actor"] = "category";
+        if (store.getEventsByDate().empty()) ASSERT_EQ(store.insertEventsByDate(record), 0);
+        else ASSERT_EQ(store.updateEventsByEventId(record), 0);
+        const Records stored = store.getEventsByDate();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0], record);
+    }
+}
+
+TEST_F(Store, GoalsMoveFromOpenToAchieved) {
+    Record open = {{"goalId", "1"}, {"achieveTime", "2026年06月01日前"}, {"goalTitle", "Run 10 km"}, {"isAchieve", "0"}};
+    Record other = {{"goalId", "2"}, {"achieveTime", "2026年07月01日前"}, {"goalTitle", "Read"}, {"isAchieve", "0"}};
+    ASSERT_EQ(store.insertMarkByDate(open), 0);
+    ASSERT_EQ(store.insertMarkByDate(other), 0);
+    EXPECT_EQ(store.getMarkAll("0").size(), 2u);
+    EXPECT_TRUE(store.getMarkAll("1").empty());
+
+    open["isAchieve"] = "1";
+    ASSERT_EQ(store.updateMarkByEventId(open), 0);
+    ASSERT_EQ(store.getMarkAll("0").size(), 1u);
+    EXPECT_EQ(store.getMarkAll("0")[0].at("goalId"), "2");
+    ASSERT_EQ(store.getMarkAll("1").size(), 1u);
+    EXPECT_EQ(store.getMarkAll("1")[0], open);
+}
+
+TEST_F(Store, UpdatesOfUnknownIdentifiersChangeNothing) {
+    const Record stored = event("1", stamp("2014-05-01 07:00"), stamp("2014-05-01 07:30"));
+    ASSERT_EQ(store.insertEventsByDate(stored), 0);
+    EXPECT_EQ(store.updateEventsByEventId(event("99", "1", "2", "other")), 0);
+    EXPECT_EQ(store.updateMarkByEventId({{"goalId", "5"}, {"achieveTime", ""}, {"goalTitle", ""}, {"isAchieve", "1"}}), 0);
+    ASSERT_EQ(store.getEventsByDate().size(), 1u);
+    EXPECT_EQ(store.getEventsByDate()[0], stored);
+    EXPECT_TRUE(store.getMarkAll("1").empty());
+}
+
+TEST_F(Store, ADuplicateIdentifierIsRefused) {
+    ASSERT_EQ(store.insertEventsByDate(event("7", "1", "2")), 0);
+    EXPECT_EQ(store.insertEventsByDate(event("7", "3", "4")), SQLITE_CONSTRAINT);
+    EXPECT_EQ(store.getEventsByDate().size(), 1u);
+    EXPECT_EQ(store.highestEventId(), 7);
+}
+
+TEST_F(Store, ARemovedDatabaseIsSeededAgain) {
+    ASSERT_EQ(store.insertEventsByDate(event("1", "1", "2")), 0);
+    fs::remove(MOVADAO::databasePath());
+    EXPECT_TRUE(store.getEventsByDate().empty());
+    EXPECT_TRUE(fs::exists(MOVADAO::databasePath()));
+    EXPECT_EQ(store.insertEventsByDate(event("1", "1", "2")), 0);
+    EXPECT_EQ(store.getEventsByDate().size(), 1u);
+}
+
+TEST_F(Store, ACorruptDatabaseReadsEmptyAndIsNeverWritten) {
+    fs::create_directories(MOVADAO::databasePath().parent_path());
+    const std::string garbage(8192, 'x');
+    {
+        std::ofstream out(MOVADAO::databasePath(), std::ios::binary);
+        out << garbage;
+    }
+    EXPECT_FALSE(store.isAvailable());
+    EXPECT_FALSE(store.openError().empty());
+    EXPECT_TRUE(store.getEventsByDate().empty());
+    EXPECT_TRUE(store.getMarkAll("0").empty());
+    EXPECT_NE(store.insertEventsByDate(event("1", "1", "2")), 0);
+    EXPECT_NE(store.insertMarkByDate({{"goalId", "1"}}), 0);
+    EXPECT_EQ(TimeRecord::loadDay(store, local("2014-05-01 12:00")).size(), 34u);
+    EXPECT_EQ(slurp(MOVADAO::databasePath()), garbage);
+}
+
+TEST_F(Store, ABackgroundLoadAndMainThreadWritesDoNotInterleave) {
+    const Moment day = local("2014-05-01 12:00");
+    const Records slots = MOVAUitl::getEventsByDateWithOneDay(day);
+    std::atomic<bool> wrong{false};
+    std::thread background([&] {
+        for (int i = 0; i < 200; ++i) {
+            const Records rows = TimeRecord::loadDay(store, day);
+            if (rows.size() != 34) wrong = true;
+        }
+    });
+    for (int i = 0; i < 34; ++i)
+        EXPECT_EQ(store.insertEventsByDate(event(std::to_string(i + 1), slots[i].at("start"), slots[i].at("end"))), 0);
+    background.join();
+    EXPECT_FALSE(wrong);
+    EXPECT_EQ(TimeRecord::loadDay(store, day)[33].at("eventId"), "34");
+}
+
+}  // namespace
+}  // namespace tolvane::model

@@ -1,0 +1,203 @@
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/AtomicFile.h"
+#include "platform/Folders.h"
+#include "platform/Preferences.h"
+#include "platform/PropertyList.h"
+#include "platform/Value.h"
+#include "support/TestHome.h"
+
+namespace tolvane::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Decimal, KeepsTheExactTextAndReadsWholeNumbers) {
+    struct Case {
+        const char* text;
+        bool valid;
+        std::optional<std::int64_t> integer;
+    };
+    const Case cases[] = {
+        {"0.1", true, std::nullopt},
+        {"123456789012345678901234567890", true, std::nullopt},
+        {"-42", true, -42},
+        {"12.0", true, 12},
+        {"1.2e1", true, 12},
+        {"01", false, {}},
+        {"-", false, {}},
+        {"1.", false, {}},
+        {"1e", false, {}},
+        {"+1", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto decimal = Decimal::parse(c.text);
+        ASSERT_EQ(decimal.has_value(), c.valid);
+        if (!c.valid) continue;
+        EXPECT_EQ(decimal->text(), c.text);
+        EXPECT_EQ(decimal->toInteger(), c.integer);
+    }
+}
+
+TEST(ValueMap, KeepsFirstArrivalOrderAndReplacesInPlace) {
+    ValueMap map;
+    map.set("b", 1);
+    map.set("a", 2);
+    map.set("b", 3);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : map) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(map.find("b")->integerOr(0), 3);
+    EXPECT_TRUE(map.erase("b"));
+    EXPECT_EQ(map.find("b"), nullptr);
+    EXPECT_EQ(map.find("a")->integerOr(0), 2);
+}
+
+TEST(PropertyList, RoundTripsEveryKindOfValue) {
+    const Value original(ValueMap{
+        {"text", "读书 \"quoted\" <tag> & more"},
+        {"count", 42},
+        {"negative", -7},
+        {"real", 2.5},
+        {"flag", true},
+        {"when", Date{1400000000}},  // XML dates keep whole seconds
+        {"bytes", Data{0, 1, 2, 255}},
+        {"list", ValueArray{Value("a"), Value(1), Value(ValueMap{{"inner", "x"}})}},
+    });
+    auto xml = PropertyList::serialize(original);
+    ASSERT_TRUE(xml);
+    auto back = PropertyList::parse(*xml);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, original);
+}
+
+TEST(PropertyList, MalformedInputReadsAsNothing) {
+    for (const char* text : {"", "not xml", "<plist><dict><key>a</key>", "<?xml version=\"1.0\"?><plist><array><string>x</array></plist>"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(PropertyList::parse(text));
+    }
+}
+
+TEST(AtomicFile, RacingWritersLeaveOneWholeFile) {
+    testing::TestHome home;
+    const fs::path target = home.root() / "racing.txt";
+    const std::string a(200000, 'a'), b(300000, 'b');
+    std::thread first([&] {
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(writeFileAtomically(target, a));
+    });
+    std::thread second([&] {
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(writeFileAtomically(target, b));
+    });
+    first.join();
+    second.join();
+    const std::string content = slurp(target);
+    EXPECT_TRUE(content == a || content == b);
+    // No temporary files are left behind.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(home.root())) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST(Folders, OneRootWhenTolvaneHomeIsSet) {
+    testing::TestHome home;
+    EXPECT_EQ(Folders::documents(), home.root() / "Documents");
+    EXPECT_EQ(Folders::library(), home.root() / "Library");
+    EXPECT_EQ(Folders::caches(), home.root() / "Library" / "Caches");
+    EXPECT_EQ(Folders::temporary(), home.root() / "tmp");
+}
+
+TEST(Folders, XdgFoldersWithoutTolvaneHome) {
+    testing::TestHome home;
+    ::unsetenv("TOLVANE_HOME");
+    ::setenv("XDG_DATA_HOME", (home.root() / "data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", "relative/is/ignored", 1);
+    ::setenv("HOME", (home.root() / "home").c_str(), 1);
+    EXPECT_EQ(Folders::documents(), home.root() / "data" / "tolvane" / "Documents");
+    EXPECT_EQ(Folders::library(), home.root() / "data" / "tolvane" / "Library");
+    EXPECT_EQ(Folders::caches(), home.root() / "home" / ".cache" / "tolvane");
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_CACHE_HOME");
+}
+
+TEST(Preferences, MissingFileReadsEmptyAndWritesThrough) {
+    testing::TestHome home;
+    Preferences preferences(home.root() / "Library" / "Preferences" / "p.plist");
+    EXPECT_FALSE(preferences.object("countPage"));
+    EXPECT_EQ(preferences.integer("countPage"), 0);
+    ASSERT_TRUE(preferences.set("countPage", 3));
+    // A second instance stands for a second process reading the same file.
+    Preferences other(preferences.file());
+    EXPECT_EQ(other.integer("countPage"), 3);
+}
+
+TEST(Preferences, AWriteKeepsWhatAnotherProcessWroteMeanwhile) {
+    testing::TestHome home;
+    const fs::path file = home.root() / "p.plist";
+    Preferences window(file);
+    Preferences commandLine(file);
+    EXPECT_EQ(window.integer("countPage"), 0);  // the window has read (and cached) the file
+    ASSERT_TRUE(commandLine.set("countPage", 12));
+    ASSERT_TRUE(window.set("pageMark", 4));
+    Preferences fresh(file);
+    EXPECT_EQ(fresh.integer("countPage"), 12);
+    EXPECT_EQ(fresh.integer("pageMark"), 4);
+    EXPECT_EQ(window.integer("countPage"), 12);
+}
+
+TEST(Preferences, AnUnreadableFileReadsEmptyAndIsKeptAside) {
+    testing::TestHome home;
+    const fs::path file = home.root() / "p.plist";
+    {
+        std::ofstream out(file);
+        out << "<plist><dict><key>countPage</key><integer>9";
+    }
+    Preferences preferences(file);
+    EXPECT_EQ(preferences.integer("countPage"), 0);
+    ASSERT_TRUE(preferences.set("pageMark", 1));
+    EXPECT_EQ(Preferences(file).integer("pageMark"), 1);
+    bool keptAside = false;
+    for (const auto& entry : fs::directory_iterator(home.root()))
+        if (entry.path().filename().string().rfind("p.plist.unreadable-", 0) == 0)
+            keptAside = slurp(entry.path()).find("countPage") != std::string::npos;
+    EXPECT_TRUE(keptAside);
+}
+
+TEST(Preferences, ConcurrentProcessesLoseNoKey) {
+    testing::TestHome home;
+    const fs::path file = home.root() / "p.plist";
+    std::vector<pid_t> children;
+    for (int child = 0; child < 4; ++child) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Preferences mine(file);
+            for (int i = 0; i < 25; ++i) mine.set("key" + std::to_string(child) + "_" + std::to_string(i), i);
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    auto root = PropertyList::read(file);
+    ASSERT_TRUE(root && root->isMap());
+    EXPECT_EQ(root->asMap().size(), 100u);
+}
+
+}  // namespace
+}  // namespace tolvane::platform
