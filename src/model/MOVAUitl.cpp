@@ -61,22 +61,32 @@ std::uint32_t getColorWithCategoryName(std::string_view category) {
     return kFallbackColor;
 }
 
+namespace {
+
+// From 7:00 to 23:59 is 16 h 59 min of clock time. When exactly that much real
+// time passes between the two, the clocks did not change in between and every
+// slot edge lies a whole number of half hours after 7:00.
+constexpr long long kClockDay = (16 * 60 + 59) * 60;
+
+Records slotsFromEdges(long long from, const std::string& last) {
+    Records rows;
+    rows.reserve(kSlotCount);
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        rows.push_back({{"start", std::to_string(from + 1800LL * slot)},
+                        {"end", slot + 1 == kSlotCount ? last : std::to_string(from + 1800LL * (slot + 1))}});
+    return rows;
+}
+
+}  // namespace
+
 Records getEventsByDateWithOneDay(Moment day) {
     const std::string first = cal::NSStringToNSDate(timeStringFromIndex(0), day);
     const std::string last = cal::NSStringToNSDate(slotEndText(kSlotCount - 1), day);
-    const long long from = cal::timestampValue(first), to = cal::timestampValue(last);
+    const long long from = cal::timestampValue(first);
+    if (from != 0 && cal::timestampValue(last) - from == kClockDay) return slotsFromEdges(from, last);
+    // A zone that changes its clocks during the day: convert each edge on its own.
     Records rows;
     rows.reserve(kSlotCount);
-    // From 7:00 to 23:59 is 16 h 59 min of clock time. When exactly that much
-    // real time passes, the clocks did not change in between and every slot edge
-    // lies a whole number of half hours after 7:00; otherwise (a zone that
-    // changes its clocks during the day) each edge is converted on its own.
-    if (from != 0 && to - from == (16 * 60 + 59) * 60) {
-        for (int slot = 0; slot < kSlotCount; ++slot)
-            rows.push_back({{"start", std::to_string(from + 1800LL * slot)},
-                            {"end", slot + 1 == kSlotCount ? last : std::to_string(from + 1800LL * (slot + 1))}});
-        return rows;
-    }
     for (int slot = 0; slot < kSlotCount; ++slot)
         rows.push_back({{"start", cal::NSStringToNSDate(timeStringFromIndex(slot), day)},
                         {"end", cal::NSStringToNSDate(slotEndText(slot), day)}});
@@ -84,10 +94,16 @@ Records getEventsByDateWithOneDay(Moment day) {
 }
 
 Records getEventsByDateWithOneWeek(const Record& daySpan) {
-    // A day span's two stamps lie on one calendar day: that day's slots.
-    auto start = daySpan.find("start");
-    const auto day = cal::timeStampConvertToNSDate(start == daySpan.end() ? "0" : start->second);
-    return getEventsByDateWithOneDay(day.value_or(Moment{}));
+    auto field = [&](const char* key) {
+        auto it = daySpan.find(key);
+        return it == daySpan.end() ? std::string("0") : it->second;
+    };
+    // A day span holds the day's 7:00 and 23:59: usually all it takes.
+    const std::string first = field("start"), last = field("end");
+    const long long from = cal::timestampValue(first);
+    if (from != 0 && cal::timestampValue(last) - from == kClockDay && std::to_string(from) == first)
+        return slotsFromEdges(from, last);
+    return getEventsByDateWithOneDay(cal::timeStampConvertToNSDate(first).value_or(Moment{}));
 }
 
 Records getInputStampStartAndEnd(std::string_view from, std::string_view to, Moment day) {
