@@ -9,13 +9,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "model/EventRecorder.h"
 #include "model/MOVADAO.h"
 #include "model/MOVAUitl.h"
 #include "model/REDIDuvoRozezud.h"
 #include "model/TimeRecord.h"
-#include "platform/Folders.h"
 #include "support/RatioReporter.h"
+#include "support/TenYearStore.h"
 
 namespace {
 
@@ -23,10 +22,7 @@ namespace fs = std::filesystem;
 namespace cal = tolvane::model::REDIDuvoRozezud;
 using tolvane::model::MOVADAO;
 using tolvane::model::Moment;
-using tolvane::model::Record;
 using tolvane::model::Records;
-
-constexpr const char* kCategories[] = {"高效工作", "尽情娱乐", "休息放松", "强迫工作", "无效工作"};
 
 struct Stores {
     fs::path indexed;    // a TOLVANE_HOME with the full store
@@ -41,34 +37,11 @@ Moment day(const std::string& iso) { return *cal::convertToDateFrom(iso + " 12:0
 const Stores& stores() {
     static const Stores built = [] {
         Stores s;
-        std::string pattern = (fs::temp_directory_path() / "tolvane-bench-XXXXXX").string();
-        const fs::path root = ::mkdtemp(pattern.data());
+        const fs::path root = tolvane::bench::temporaryHome("tolvane-bench");
         s.indexed = root / "indexed";
         s.unindexed = root / "unindexed";
         s.month = day("2021-06-15");
-
-        useHome(s.indexed);
-        MOVADAO& store = MOVADAO::instance();
-        long long id = 0;
-        std::size_t rows = 0;
-        store.performBatch([&] {
-            for (Moment d = day("2016-01-01"); d < day("2026-01-01"); d = cal::addDays(d, 1)) {
-                for (const Record& slot : tolvane::model::MOVAUitl::getEventsByDateWithOneDay(d)) {
-                    Record record = slot;
-                    record["eventId"] = std::to_string(++id);
-                    record["category"] = kCategories[id % 5];
-                    record["name"] = "事项 " + std::to_string(id % 97);
-                    record["description"] = "";
-                    record["actor"] = "";
-                    record["location"] = "";
-                    record["lastmodify"] = "2026-01-01 00:00:00 +0000";
-                    store.insertEventsByDate(record);
-                    ++rows;
-                }
-            }
-            return true;
-        });
-        store.closeConnection();
+        const std::size_t rows = tolvane::bench::fillTenYears(s.indexed, day("2025-12-31"));
         std::fprintf(stderr, "store: %zu event rows over ten years\n", rows);
 
         fs::create_directories(s.unindexed / "Documents");

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,16 +12,23 @@
 namespace tolvane::bench {
 
 // Prints the usual table, then the ratios between named benchmarks of the same
-// run: how many times slower `slower` is than `faster`, by mean real time.
+// run: how many times slower `slower` is than `faster`, by real time (the
+// median when the benchmark ran repetitions, else the mean).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     using Ratio = std::pair<std::string, std::string>;  // {slower, faster}
     explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times_[name] = run.GetAdjustedRealTime();
+                medians_.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians_.count(name)) {
+                times_[name] = run.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -37,6 +45,7 @@ public:
 private:
     std::vector<Ratio> ratios_;
     std::map<std::string, double> times_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace tolvane::bench

@@ -37,7 +37,10 @@ std::filesystem::path getDocumentPlistPath() {
 bool inputDataArray(const Records& rows, int /*chartStyle*/) {
     ValueArray data;
     for (std::string& share : categoryShares(rows)) data.push_back(Value(ValueMap{{"value", Value(std::move(share))}}));
-    return platform::PropertyList::write(getDocumentPlistPath(), Value(ValueMap{{"data", Value(std::move(data))}}));
+    // The figures follow from the store and are written again on every load:
+    // replaced atomically for the chart, not worth a flush to disk each time.
+    return platform::PropertyList::write(getDocumentPlistPath(), Value(ValueMap{{"data", Value(std::move(data))}}),
+                                         platform::Durability::Unsynced);
 }
 
 std::array<std::string, 5> readShares() {

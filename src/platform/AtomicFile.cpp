@@ -33,20 +33,24 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, Durability durability) {
+    const bool synced = durability == Durability::Synced;
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     if (!Folders::ensure(folder)) return false;
 
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string pattern = folder.string();
+    pattern += "/.";
+    pattern += target.filename().string();
+    pattern += ".XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return false;
 
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes) && (!synced || ::fsync(fd) == 0);
     // mkostemp creates the file 0600; a replaced file keeps ordinary permissions.
     ok = ok && ::fchmod(fd, 0644) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(pattern.c_str(), target.c_str()) == 0) {
-        syncFolder(folder);
+        if (synced) syncFolder(folder);
         return true;
     }
     ::unlink(pattern.c_str());

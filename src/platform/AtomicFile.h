@@ -5,10 +5,18 @@
 
 namespace tolvane::platform {
 
+enum class Durability {
+    // On disk when the call returns: flushed before and after the rename.
+    Synced,
+    // Replaced atomically for every reader, left to the system to flush: for
+    // files the program can make again (figures derived from the store).
+    Unsynced,
+};
+
 // Writes the whole file or nothing: the bytes go to a temporary file in the same
-// folder, are flushed to disk, and the temporary file then replaces the target.
-// Readers see either the old or the new content, never a mix, and two writers
-// racing leave one of the two whole files.
-bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// folder, which then replaces the target. Readers see either the old or the
+// new content, never a mix, and two writers racing leave one of the two whole files.
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         Durability durability = Durability::Synced);
 
 }  // namespace tolvane::platform

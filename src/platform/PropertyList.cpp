@@ -195,9 +195,9 @@ std::optional<Value> read(const std::filesystem::path& file) {
     return parse(bytes);
 }
 
-bool write(const std::filesystem::path& file, const Value& value) {
+bool write(const std::filesystem::path& file, const Value& value, Durability durability) {
     auto xml = serialize(value);
-    return xml && writeFileAtomically(file, *xml);
+    return xml && writeFileAtomically(file, *xml, durability);
 }
 
 }  // namespace tolvane::platform::PropertyList

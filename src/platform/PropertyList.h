@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/AtomicFile.h"
 #include "platform/Value.h"
 
 // XML property lists, read and written with libplist. Maps, lists, texts,
@@ -20,6 +21,6 @@ std::optional<Value> read(const std::filesystem::path& file);
 
 // Replaces the file atomically; false when the value has no property-list form
 // or the file could not be written (the old file then stays as it was).
-bool write(const std::filesystem::path& file, const Value& value);
+bool write(const std::filesystem::path& file, const Value& value, Durability durability = Durability::Synced);
 
 }  // namespace tolvane::platform::PropertyList

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 namespace tolvane::platform {
@@ -60,40 +61,88 @@ std::optional<std::int64_t> Decimal::toInteger() const {
 
 double Decimal::toDouble() const { return std::strtod(text_.c_str(), nullptr); }
 
+namespace {
+
+constexpr std::size_t kIndexedSize = 16;
+
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
+}  // namespace
+
+struct ValueMap::Index {
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> positions;
+};
+
 ValueMap::ValueMap(std::initializer_list<Entry> entries) {
+    reserve(entries.size());
     for (const auto& entry : entries) set(entry.first, entry.second);
 }
 
+ValueMap::ValueMap(const ValueMap& other) : entries_(other.entries_) {
+    if (other.index_) rebuildIndex();
+}
+
+ValueMap& ValueMap::operator=(const ValueMap& other) {
+    if (this != &other) {
+        entries_ = other.entries_;
+        index_.reset();
+        if (other.index_) rebuildIndex();
+    }
+    return *this;
+}
+
+ValueMap::ValueMap() = default;
+ValueMap::ValueMap(ValueMap&& other) noexcept = default;
+ValueMap& ValueMap::operator=(ValueMap&& other) noexcept = default;
+ValueMap::~ValueMap() = default;
+
+void ValueMap::reserve(std::size_t count) { entries_.reserve(count); }
+
+std::ptrdiff_t ValueMap::position(std::string_view key) const {
+    if (index_) {
+        auto it = index_->positions.find(key);
+        return it == index_->positions.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].first == key) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
 const Value* ValueMap::find(std::string_view key) const {
-    auto it = index_.find(std::string(key));
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    const std::ptrdiff_t at = position(key);
+    return at < 0 ? nullptr : &entries_[static_cast<std::size_t>(at)].second;
 }
 
 Value* ValueMap::find(std::string_view key) {
-    auto it = index_.find(std::string(key));
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    const std::ptrdiff_t at = position(key);
+    return at < 0 ? nullptr : &entries_[static_cast<std::size_t>(at)].second;
 }
 
 void ValueMap::set(std::string key, Value value) {
-    if (auto it = index_.find(key); it != index_.end()) {
-        entries_[it->second].second = std::move(value);
+    if (Value* existing = find(key)) {
+        *existing = std::move(value);
         return;
     }
-    index_.emplace(key, entries_.size());
+    if (index_) index_->positions.emplace(key, entries_.size());
     entries_.emplace_back(std::move(key), std::move(value));
+    if (!index_ && entries_.size() > kIndexedSize) rebuildIndex();
 }
 
 bool ValueMap::erase(std::string_view key) {
-    auto it = index_.find(std::string(key));
-    if (it == index_.end()) return false;
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
-    reindex();
+    const std::ptrdiff_t at = position(key);
+    if (at < 0) return false;
+    entries_.erase(entries_.begin() + at);
+    if (index_) rebuildIndex();
     return true;
 }
 
-void ValueMap::reindex() {
-    index_.clear();
-    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+void ValueMap::rebuildIndex() {
+    index_ = std::make_unique<Index>();
+    index_->positions.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_->positions.emplace(entries_[i].first, i);
 }
 
 bool operator==(const ValueMap& a, const ValueMap& b) {
@@ -103,6 +152,33 @@ bool operator==(const ValueMap& a, const ValueMap& b) {
         if (!other || !(*other == value)) return false;
     }
     return true;
+}
+
+Value::~Value() {
+    if (!isArray() && !isMap()) return;
+    // Move every nested container's children onto one worklist, so each value
+    // is destroyed only after its own children were taken from it.
+    std::vector<Value> pending;
+    auto detach = [&pending](Value& value) {
+        if (value.isArray()) {
+            ValueArray& array = value.asArray();
+            for (Value& child : array)
+                if (child.isArray() || child.isMap()) pending.push_back(std::move(child));
+            array.clear();
+        } else if (value.isMap()) {
+            ValueMap& map = value.asMap();
+            for (auto& entry : map.entries_)
+                if (entry.second.isArray() || entry.second.isMap()) pending.push_back(std::move(entry.second));
+            map.entries_.clear();
+            map.index_.reset();
+        }
+    };
+    detach(*this);
+    while (!pending.empty()) {
+        Value next = std::move(pending.back());
+        pending.pop_back();
+        detach(next);
+    }
 }
 
 std::string Value::stringOr(std::string_view fallback) const {

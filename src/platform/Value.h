@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,32 +48,43 @@ using Data = std::vector<std::uint8_t>;
 class Value;
 
 // A map with text keys that remembers the order in which keys first arrived.
-// Setting an existing key replaces its value in place.
+// Setting an existing key replaces its value in place. Small maps (most of
+// them) are searched in order; a large one keeps an index beside its entries.
 class ValueMap {
 public:
     using Entry = std::pair<std::string, Value>;
+    using const_iterator = std::vector<Entry>::const_iterator;
 
-    ValueMap() = default;
+    ValueMap();
     ValueMap(std::initializer_list<Entry> entries);
+    ValueMap(const ValueMap& other);
+    ValueMap(ValueMap&& other) noexcept;
+    ValueMap& operator=(const ValueMap& other);
+    ValueMap& operator=(ValueMap&& other) noexcept;
+    ~ValueMap();
 
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     void set(std::string key, Value value);
     bool erase(std::string_view key);
+    void reserve(std::size_t count);
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
+    std::size_t size() const;
+    bool empty() const;
+    const_iterator begin() const;
+    const_iterator end() const;
 
     friend bool operator==(const ValueMap& a, const ValueMap& b);
 
 private:
-    void reindex();
+    friend class Value;
+    struct Index;
+    std::ptrdiff_t position(std::string_view key) const;
+    void rebuildIndex();
 
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, std::size_t> index_;
+    std::unique_ptr<Index> index_;  // only for maps past kIndexedSize
 };
 
 using ValueArray = std::vector<Value>;
@@ -85,6 +97,14 @@ public:
     enum class Type { Null, Boolean, Number, String, Data, Date, Array, Map };
 
     Value() = default;
+    Value(const Value&) = default;
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value&) = default;
+    Value& operator=(Value&&) noexcept = default;
+    // Takes nested lists and maps apart without recursing, so that however
+    // deep a value is nested, destroying it cannot overflow the stack.
+    ~Value();
+
     Value(std::nullptr_t) {}
     Value(bool b) : storage_(b) {}
     Value(Decimal d) : storage_(std::move(d)) {}
@@ -133,5 +153,10 @@ private:
                  ValueArray, ValueMap>
         storage_;
 };
+
+inline std::size_t ValueMap::size() const { return entries_.size(); }
+inline bool ValueMap::empty() const { return entries_.empty(); }
+inline ValueMap::const_iterator ValueMap::begin() const { return entries_.begin(); }
+inline ValueMap::const_iterator ValueMap::end() const { return entries_.end(); }
 
 }  // namespace tolvane::platform

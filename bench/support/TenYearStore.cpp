@@ -1,0 +1,47 @@
+#include "support/TenYearStore.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "model/MOVADAO.h"
+#include "model/MOVAUitl.h"
+#include "model/REDIDuvoRozezud.h"
+
+namespace tolvane::bench {
+
+namespace cal = model::REDIDuvoRozezud;
+
+std::size_t fillTenYears(const std::filesystem::path& home, model::Moment lastDay) {
+    static constexpr const char* kCategories[] = {"高效工作", "尽情娱乐", "休息放松", "强迫工作", "无效工作"};
+    ::setenv("TOLVANE_HOME", home.c_str(), 1);
+    model::MOVADAO& store = model::MOVADAO::instance();
+    long long id = 0;
+    std::size_t rows = 0;
+    store.performBatch([&] {
+        for (model::Moment day = cal::addDays(lastDay, -3652); day <= lastDay; day = cal::addDays(day, 1)) {
+            for (const model::Record& slot : model::MOVAUitl::getEventsByDateWithOneDay(day)) {
+                model::Record record = slot;
+                record["eventId"] = std::to_string(++id);
+                record["category"] = kCategories[id % 5];
+                record["name"] = "事项 " + std::to_string(id % 97);
+                record["description"] = "";
+                record["actor"] = "";
+                record["location"] = "";
+                record["lastmodify"] = "2026-01-01 00:00:00 +0000";
+                store.insertEventsByDate(record);
+                ++rows;
+            }
+        }
+        return true;
+    });
+    store.closeConnection();
+    return rows;
+}
+
+std::filesystem::path temporaryHome(const char* name) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+    return ::mkdtemp(pattern.data());
+}
+
+}  // namespace tolvane::bench

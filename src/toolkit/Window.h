@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "toolkit/ViewController.h"
+
+namespace tolvane::toolkit {
+
+// The application's one window, phone-sized (Display::size()), holding the root
+// screen's view. Modal screens and overlays (alerts, sheets, toasts) are laid
+// over it.
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    explicit Window(QWidget* parent = nullptr);
+    ~Window() override;
+
+    // The key window: the last one made key and visible.
+    static Window* keyWindow();
+
+    void setRootViewController(ViewController* controller);
+    ViewController* rootViewController() const { return root_.get(); }
+    void makeKeyAndVisible();
+
+signals:
+    // The first frame has been painted.
+    void firstFramePainted();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::unique_ptr<ViewController> root_;
+    bool painted_ = false;
+};
+
+}  // namespace tolvane::toolkit

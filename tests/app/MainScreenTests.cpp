@@ -1,0 +1,270 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/AppDelegate.h"
+#include "app/MOVALogoMenu.h"
+#include "app/MOVAMenuViewController.h"
+#include "app/MOVATimeMenu.h"
+#include "app/QDMainCell.h"
+#include "app/QDMenuButton.h"
+#include "model/EventRecorder.h"
+#include "model/MOVADAO.h"
+#include "model/MOVAUitl.h"
+#include "model/REDIDuvoRozezud.h"
+#include "platform/Preferences.h"
+#include "recording/MOVADatePicker.h"
+#include "support/TestHome.h"
+#include "support/WheelGestures.h"
+#include "toolkit/ActionSheet.h"
+#include "toolkit/Button.h"
+#include "toolkit/Display.h"
+#include "toolkit/LongPress.h"
+#include "toolkit/Style.h"
+#include "toolkit/NavigationController.h"
+#include "toolkit/PickerView.h"
+#include "toolkit/TableView.h"
+#include "toolkit/Window.h"
+
+namespace tolvane::app {
+namespace {
+
+namespace cal = model::REDIDuvoRozezud;
+using toolkit::IndexPath;
+
+// Presses and lets go without moving, as a finger taps.
+void tap(QWidget* widget, QPoint at = {}) {
+    ASSERT_TRUE(widget);
+    if (at.isNull()) at = widget->rect().center();
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void longPress(QWidget* widget) {
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    QTest::qWait(toolkit::LongPress::kMinimumPressMs + 150);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+class MainScreen : public ::testing::Test {
+protected:
+    MainScreen() { model::MOVADAO::instance().closeConnection(); }
+    ~MainScreen() override { model::MOVADAO::instance().closeConnection(); }
+
+    // Records FROM–TO (boundary indexes) of today.
+    void record(int from, int to, const std::string& name, const std::string& category) {
+        const model::Moment today = cal::now();
+        model::EventRecorder::EventDraft draft;
+        draft.fromTimeStr = model::EventRecorder::boundaryStamp(from, today);
+        draft.toTimeStr = model::EventRecorder::boundaryStamp(to, today);
+        draft.name = name;
+        draft.category = category;
+        ASSERT_TRUE(model::EventRecorder::recordEvent(model::MOVADAO::instance(), platform::Preferences::standard(),
+                                                      draft, today, cal::now())
+                        .saved());
+    }
+
+    void launch() {
+        delegate = std::make_unique<AppDelegate>();
+        ASSERT_TRUE(delegate->didFinishLaunching());
+        screen = static_cast<MOVAMenuViewController*>(delegate->mainNav()->topViewController());
+    }
+
+    toolkit::TableView* dayList() const { return screen->tableView(); }
+
+    // The row's cell, scrolled into view first.
+    QDMainCell* row(int index) {
+        dayList()->setContentOffset(std::max(0, dayList()->rectForRow({0, index}).top() - 100));
+        return qobject_cast<QDMainCell*>(dayList()->cellForRow({0, index}));
+    }
+
+    testing::TestHome home;
+    std::unique_ptr<AppDelegate> delegate;
+    MOVAMenuViewController* screen = nullptr;
+};
+
+TEST_F(MainScreen, ADayWithoutRecordsShows34FreeSlots) {
+    launch();
+    ASSERT_EQ(dayList()->numberOfRowsInSection(0), 34);
+    QDMainCell* first = row(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->timeLabel()->text(), "7:00 - 7:30");
+    EXPECT_TRUE(first->addEventButton()->isVisibleTo(first));
+    EXPECT_FALSE(first->contextLabel()->isVisibleTo(first));
+    EXPECT_EQ(first->statusLabel()->text(), "暂无状态");
+    EXPECT_EQ(first->statusColor(), toolkit::rgb(0xAAAAAA));
+    QDMainCell* last = row(33);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->timeLabel()->text(), "23:30 - 24:00");
+}
+
+TEST_F(MainScreen, RecordedSlotsShowTheirNameAndCategoryColour) {
+    record(4, 7, "读书", "休息放松");
+    record(8, 10, "开会", "强迫工作");
+    launch();
+    for (int slot : {4, 5, 6}) {
+        QDMainCell* cell = row(slot);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->contextLabel()->text(), "读书");
+        EXPECT_TRUE(cell->contextLabel()->isVisibleTo(cell));
+        EXPECT_FALSE(cell->addEventButton()->isVisibleTo(cell));
+        EXPECT_EQ(cell->statusLabel()->text(), "休息放松");
+        EXPECT_EQ(cell->statusColor(), toolkit::rgb(0x91D164));
+    }
+    EXPECT_EQ(row(8)->statusColor(), toolkit::rgb(0xFFBF42));
+    EXPECT_EQ(row(9)->contextLabel()->text(), "开会");
+    // A reused row that now shows a free slot loses the name and turns grey.
+    QDMainCell* free = row(30);
+    EXPECT_EQ(free->statusLabel()->text(), "暂无状态");
+    EXPECT_FALSE(free->contextLabel()->isVisibleTo(free));
+
+    dayList()->setContentOffset(0);
+    std::filesystem::create_directories(TOLVANE_TEST_OUTPUT);
+    delegate->window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/main-screen.png"));
+}
+
+TEST_F(MainScreen, OfTwoRecordsWithOneStartTheStoresLastShows) {
+    const auto freeSlots = model::MOVAUitl::getEventsByDateWithOneDay(cal::now());
+    auto& store = model::MOVADAO::instance();
+    for (const char* name : {"先", "后"}) {
+        model::Record r = freeSlots[2];
+        r["eventId"] = name;
+        r["name"] = name;
+        r["category"] = "高效工作";
+        ASSERT_EQ(store.insertEventsByDate(r), 0);
+    }
+    launch();
+    EXPECT_EQ(row(2)->contextLabel()->text(), "后");
+}
+
+TEST_F(MainScreen, PressesOnRowsReachTheScreensSignals) {
+    record(4, 5, "读书", "高效工作");
+    launch();
+    QSignalSpy editor(screen, &MOVAMenuViewController::eventEditorRequested);
+    QSignalSpy details(screen, &MOVAMenuViewController::eventDetailsRequested);
+
+    QDMainCell* freeSlot = row(3);
+    tap(freeSlot->addEventButton());
+    ASSERT_EQ(editor.count(), 1);
+    const auto opened = editor.takeFirst().at(0).value<std::optional<model::Record>>();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->size(), 2u);  // a free slot hands over only its range
+
+    longPress(row(4)->contextLabel());
+    ASSERT_EQ(details.count(), 1);
+    EXPECT_EQ(details.takeFirst().at(0).value<model::Record>().at("name"), "读书");
+
+    tap(screen->addButton());
+    ASSERT_EQ(editor.count(), 1);
+    EXPECT_FALSE(editor.takeFirst().at(0).value<std::optional<model::Record>>());
+}
+
+TEST_F(MainScreen, TheViewMenuAlwaysHasThreeRows) {
+    launch();
+    tap(screen->timeMenu());
+    ASSERT_TRUE(screen->cateTableView()->isVisible());
+    EXPECT_FALSE(dayList()->isVisible());
+    EXPECT_EQ(screen->tabStyle(), 0);
+    ASSERT_EQ(screen->cateTableView()->numberOfRowsInSection(0), 3);
+    const char* titles[] = {"按周显示", "按月显示", "设定日期"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(screen->cateTableView()->cellForRow({0, i})->text(), titles[i]);
+    tap(screen->timeMenu());
+    EXPECT_FALSE(screen->cateTableView()->isVisible());
+    EXPECT_TRUE(dayList()->isVisible());
+    EXPECT_EQ(dayList()->numberOfRowsInSection(0), 34);
+}
+
+TEST_F(MainScreen, DoneWithoutMovingThePickerKeepsThePreviousPeriod) {
+    launch();
+    const model::Moment before = screen->monthDate();
+    const QString title = screen->timeMenu()->upLabelText();
+    QSignalSpy chosen(screen, &MOVAMenuViewController::periodChosen);
+    tap(screen->timeMenu());
+    tap(screen->cateTableView()->cellForRow({0, 0}));
+    ASSERT_TRUE(screen->actionSheet());
+    ASSERT_EQ(screen->periodPicker()->numberOfRowsInComponent(1), 52);
+    tap(screen->actionSheet()->container()->findChild<toolkit::Button*>());
+    EXPECT_EQ(screen->monthDate(), before);
+    EXPECT_EQ(screen->monthDate(), *cal::getDateFormCurrentMonthWithIndex(0));
+    EXPECT_EQ(screen->timeMenu()->upLabelText(), title);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_TRUE(chosen.at(0).at(0).toBool());
+}
+
+TEST_F(MainScreen, ChoosingAMonthSetsThePeriodAndTheTitle) {
+    launch();
+    tap(screen->timeMenu());
+    tap(screen->cateTableView()->cellForRow({0, 1}));
+    toolkit::PickerView* picker = screen->periodPicker();
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->numberOfRowsInComponent(1), 12);
+    EXPECT_EQ(picker->titleForRow(4, 1), "五月");
+    ASSERT_TRUE(testing::dragWheelTo(picker, 1, "五月"));
+    EXPECT_EQ(picker->selectedRow(1), 4);
+    EXPECT_EQ(screen->timeMenu()->upLabelText(), QString::fromStdString(cal::convertToDateTextFrom(cal::now(), "yyyy")) + "-05");
+    EXPECT_EQ(screen->monthDate(), *cal::getDateFormCurrentMonthWithIndex(4));
+}
+
+TEST_F(MainScreen, TheDayChooserShowsTheChosenDay) {
+    record(0, 1, "今天的事", "高效工作");
+    launch();
+    tap(screen->timeMenu());
+    tap(screen->cateTableView()->cellForRow({0, 2}));
+    recording::MOVADatePicker* chooser = screen->datePicker();
+    ASSERT_TRUE(chooser && chooser->isVisible());
+    // "确定" at once takes today.
+    tap(chooser->findChild<toolkit::Button*>());
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_TRUE(dayList()->isVisible());
+    EXPECT_EQ(screen->timeMenu()->upLabelText(),
+              QString::fromStdString(cal::convertToDateTextFrom(cal::now(), cal::kIsoDatePattern)));
+    EXPECT_TRUE(screen->timeMenu()->downLabelText().startsWith("今天,"));
+    EXPECT_EQ(row(0)->contextLabel()->text(), "今天的事");
+}
+
+TEST_F(MainScreen, TheSideMenuReportsEntriesAndClosesFromItsDimmedArea) {
+    launch();
+    QSignalSpy chosen(screen, &MOVAMenuViewController::sideMenuChosen);
+    tap(screen->logoMenu());
+    ASSERT_TRUE(screen->menuView()->isVisible());
+    tap(screen->menuView()->entry(2));
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 2);
+    EXPECT_TRUE(screen->menuView()->isVisible());
+    std::filesystem::create_directories(TOLVANE_TEST_OUTPUT);
+    delegate->window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/side-menu.png"));
+    tap(screen->menuView(), QPoint(160, 400));
+    EXPECT_FALSE(screen->menuView()->isVisible());
+    EXPECT_TRUE(dayList()->isVisible());
+}
+
+TEST_F(MainScreen, TheDisplayModeDecidesTheDayListHeight) {
+    struct Case {
+        toolkit::Display::Mode mode;
+        int window, list;
+    };
+    for (const Case& c : {Case{toolkit::Display::Mode::Tall, 568, 459}, Case{toolkit::Display::Mode::Short, 480, 371}}) {
+        toolkit::Display::setMode(c.mode);
+        launch();
+        EXPECT_EQ(delegate->window()->height(), c.window);
+        EXPECT_EQ(dayList()->height(), c.list);
+        delegate.reset();
+    }
+    toolkit::Display::setMode(toolkit::Display::Mode::Tall);
+}
+
+TEST_F(MainScreen, TheTimeMenuShowsTodayOnTwoLines) {
+    launch();
+    const std::string today = cal::convertToDateTextFrom(cal::now(), cal::kIsoDatePattern);
+    EXPECT_EQ(screen->timeMenu()->upLabelText().toStdString(), today);
+    EXPECT_EQ(screen->timeMenu()->downLabelText().toStdString(), cal::convertWeekDateToString(today));
+    screen->timeMenu()->setType(1);
+    EXPECT_EQ(screen->timeMenu()->downLabel()->geometry(), QRect());
+    screen->timeMenu()->setType(0);
+    EXPECT_EQ(screen->timeMenu()->upLabel()->geometry(), QRect(0, 4, 80, 18));
+    EXPECT_EQ(screen->timeMenu()->downLabel()->text().toStdString(), cal::convertWeekDateToString(today));
+}
+
+}  // namespace
+}  // namespace tolvane::app

@@ -1,0 +1,224 @@
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTest>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "recording/MOVACatePicker.h"
+#include "recording/MOVADatePicker.h"
+#include "recording/MOVATimeIndexPicker.h"
+#include "support/WheelGestures.h"
+#include "toolkit/Button.h"
+#include "toolkit/PickerView.h"
+
+using tolvane::testing::dragWheelBy;
+using tolvane::testing::dragWheelTo;
+using tolvane::testing::savePicture;
+using tolvane::testing::titleInBand;
+using namespace tolvane::recording;
+using tolvane::toolkit::Button;
+using tolvane::toolkit::PickerView;
+
+namespace {
+
+// Stands where the editor or the main screen would: opens a chooser at the
+// bottom of a phone-sized view and writes down what it reports.
+class Opener : public TimeIndexPicker, public DatePickerDelegate, public MOVACateDelegate {
+public:
+    Opener() {
+        view.resize(320, 568);
+        view.show();
+    }
+
+    template <typename Chooser>
+    Chooser* open() {
+        auto* chooser = new Chooser(QRect(0, 568 - MOVABottomChooser::kHeight, 320, MOVABottomChooser::kHeight), &view);
+        chooser->setDelegate(this);
+        chooser->show();
+        return chooser;
+    }
+
+    void didSelectIndex(int index, MOVATimeIndexPicker*) override { this->index = index; }
+    void didSelectDatePicker(const std::string& text, tolvane::model::Moment date, MOVADatePicker*) override {
+        dateText = text;
+        this->date = date;
+    }
+    void didSelectCateIndex(int index, MOVACatePicker*) override { cateIndex = index; }
+
+    QWidget view;
+    std::optional<int> index;
+    std::optional<std::string> dateText;
+    std::optional<tolvane::model::Moment> date;
+    std::optional<int> cateIndex;
+};
+
+PickerView* wheelsOf(QWidget* chooser) { return chooser->findChild<PickerView*>(); }
+
+void clickConfirm(QWidget* chooser) {
+    auto* button = chooser->findChild<Button*>();
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->text(), "确定");
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QString isoText(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QDate localDay(tolvane::model::Moment moment) {
+    return QDateTime::fromSecsSinceEpoch(moment.time_since_epoch().count()).date();
+}
+
+TEST(BottomChooser, AllThreeShareOneLook) {
+    Opener opener;
+    for (QWidget* chooser : std::initializer_list<QWidget*>{opener.open<MOVATimeIndexPicker>(),
+                                                            opener.open<MOVADatePicker>(),
+                                                            opener.open<MOVACatePicker>()}) {
+        SCOPED_TRACE(chooser->metaObject()->className());
+        EXPECT_EQ(chooser->palette().color(QPalette::Window), QColor(Qt::white));
+        auto* button = chooser->findChild<Button*>();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->geometry(), QRect(260, 0, 60, 44));
+        EXPECT_EQ(button->text(), "确定");
+        PickerView* wheels = wheelsOf(chooser);
+        ASSERT_NE(wheels, nullptr);
+        EXPECT_EQ(QRect(wheels->mapTo(chooser, QPoint(0, 0)), wheels->size()), QRect(0, 44, 320, 216));
+    }
+}
+
+TEST(TimeIndexPicker, ReportsSevenOClockPlusHalfHoursForTheWheels) {
+    struct Case {
+        QString hour;
+        QString minutes;
+        int index;
+    };
+    for (const Case& c : {Case{"9", "30", 5}, Case{"24", "00", 34}, Case{"24", "30", 35}, Case{"7", "30", 1},
+                          Case{"12", "00", 10}, Case{"23", "30", 33}}) {
+        SCOPED_TRACE((c.hour + ":" + c.minutes).toStdString());
+        Opener opener;
+        auto* chooser = opener.open<MOVATimeIndexPicker>();
+        ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 0, c.hour));
+        ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 1, c.minutes));
+        if (c.index == 5) savePicture(chooser, "time_index_picker.png");
+        clickConfirm(chooser);
+        EXPECT_EQ(opener.index, c.index);
+        // Its opener takes it away; it does not go by itself.
+        EXPECT_TRUE(chooser->isVisible());
+    }
+}
+
+TEST(TimeIndexPicker, ConfirmedWithoutMovingReportsSevenOClock) {
+    Opener opener;
+    auto* chooser = opener.open<MOVATimeIndexPicker>();
+    EXPECT_EQ(titleInBand(wheelsOf(chooser), 0), "7");
+    EXPECT_EQ(titleInBand(wheelsOf(chooser), 1), "00");
+    clickConfirm(chooser);
+    EXPECT_EQ(opener.index, 0);
+}
+
+TEST(TimeIndexPicker, TheLastWheelPositionCountsNotTheFirstTried) {
+    Opener opener;
+    auto* chooser = opener.open<MOVATimeIndexPicker>();
+    ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 0, "20"));
+    ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 1, "30"));
+    ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 0, "8"));
+    clickConfirm(chooser);
+    EXPECT_EQ(opener.index, 3);
+}
+
+TEST(CatePicker, ReportsTheRowOfTheCategoryInMenuOrder) {
+    struct Case {
+        QString category;
+        int index;
+    };
+    for (const Case& c : {Case{"高效工作", 0}, Case{"尽情娱乐", 1}, Case{"休息放松", 2}, Case{"强迫工作", 3},
+                          Case{"无效工作", 4}}) {
+        SCOPED_TRACE(c.category.toStdString());
+        Opener opener;
+        auto* chooser = opener.open<MOVACatePicker>();
+        ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 0, c.category));
+        if (c.index == 2) savePicture(chooser, "cate_picker.png");
+        clickConfirm(chooser);
+        EXPECT_EQ(opener.cateIndex, c.index);
+        EXPECT_FALSE(chooser->isVisible());
+        EXPECT_EQ(chooser->parentWidget(), &opener.view);
+    }
+}
+
+TEST(CatePicker, ConfirmedWithoutMovingReportsEfficientWork) {
+    Opener opener;
+    auto* chooser = opener.open<MOVACatePicker>();
+    EXPECT_EQ(titleInBand(wheelsOf(chooser), 0), "高效工作");
+    clickConfirm(chooser);
+    EXPECT_EQ(opener.cateIndex, 0);
+}
+
+TEST(DayChooser, ConfirmedWithoutMovingReportsToday) {
+    Opener opener;
+    auto* chooser = opener.open<MOVADatePicker>();
+    savePicture(chooser, "date_picker.png");
+    clickConfirm(chooser);
+    ASSERT_TRUE(opener.dateText);
+    EXPECT_EQ(QString::fromStdString(*opener.dateText), isoText(QDate::currentDate()));
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}$").match(QString::fromStdString(*opener.dateText)).hasMatch());
+    EXPECT_EQ(localDay(*opener.date), QDate::currentDate());
+    EXPECT_FALSE(chooser->isVisible());
+}
+
+TEST(DayChooser, CannotGoPastToday) {
+    struct Case {
+        const char* wheel;
+        int component;
+        int rowsForward;
+    };
+    for (const Case& c : {Case{"day", 2, 1}, Case{"day", 2, 5}, Case{"month", 1, 1}, Case{"year", 0, 1},
+                          Case{"year", 0, 3}}) {
+        SCOPED_TRACE(std::string(c.wheel) + " +" + std::to_string(c.rowsForward));
+        Opener opener;
+        auto* chooser = opener.open<MOVADatePicker>();
+        PickerView* wheels = wheelsOf(chooser);
+        dragWheelBy(wheels, c.component, -32 * c.rowsForward);
+        const QDate today = QDate::currentDate();
+        EXPECT_EQ(titleInBand(wheels, 0), QStringLiteral("%1年").arg(today.year()));
+        EXPECT_EQ(titleInBand(wheels, 1), QStringLiteral("%1月").arg(today.month()));
+        EXPECT_EQ(titleInBand(wheels, 2), QStringLiteral("%1日").arg(today.day()));
+        clickConfirm(chooser);
+        ASSERT_TRUE(opener.dateText);
+        EXPECT_EQ(QString::fromStdString(*opener.dateText), isoText(today));
+    }
+}
+
+TEST(DayChooser, ReportsAnEarlierDayAsDateText) {
+    struct Case {
+        int yearsBack;
+    };
+    for (const Case& c : {Case{1}, Case{2}, Case{10}}) {
+        SCOPED_TRACE(c.yearsBack);
+        Opener opener;
+        auto* chooser = opener.open<MOVADatePicker>();
+        const QDate wanted = QDate::currentDate().addYears(-c.yearsBack);
+        ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 0, QStringLiteral("%1年").arg(wanted.year())));
+        clickConfirm(chooser);
+        ASSERT_TRUE(opener.dateText);
+        EXPECT_EQ(QString::fromStdString(*opener.dateText), isoText(wanted));
+        EXPECT_EQ(localDay(*opener.date), wanted);
+    }
+}
+
+TEST(DayChooser, ShownAgainItKeepsItsDayAndStillStopsAtToday) {
+    Opener opener;
+    auto* chooser = opener.open<MOVADatePicker>();
+    const QDate lastYear = QDate::currentDate().addYears(-1);
+    ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 0, QStringLiteral("%1年").arg(lastYear.year())));
+    clickConfirm(chooser);
+    chooser->show();
+    chooser->raise();
+    dragWheelBy(wheelsOf(chooser), 0, -32 * 3);
+    clickConfirm(chooser);
+    EXPECT_EQ(QString::fromStdString(opener.dateText.value_or("")), isoText(QDate::currentDate()));
+}
+
+}  // namespace
