@@ -29,5 +29,13 @@ asan-test: deps
 bench: build
 	@for b in $(BUILD)/bench/*_bench $(BUILD)/bench/*/*_bench; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done; true
 
+# The fuzz targets need clang's libFuzzer; each runs for a minute.
+fuzz: deps
+	cmake -S . -B fuzz-build -G Ninja -DTOLVANE_FUZZ=ON -DTOLVANE_CORE_ONLY=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build fuzz-build -j $(JOBS) --target json_fuzz
+	mkdir -p fuzz-build/corpus/json
+	fuzz-build/fuzz/json_fuzz -max_total_time=60 fuzz-build/corpus/json
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) fuzz-build

@@ -7,6 +7,8 @@
 #include "model/REDIDuvoRozezud.h"
 #include "model/TimeRecord.h"
 #include "platform/Log.h"
+#include "recording/AddEventViewController.h"
+#include "recording/VAROAlertView.h"
 #include "toolkit/ActionSheet.h"
 #include "toolkit/Button.h"
 #include "toolkit/Display.h"
@@ -174,7 +176,12 @@ void MOVAMenuViewController::popTimeMenu() {
 }
 
 void MOVAMenuViewController::addEvent(const std::optional<model::Record>& row) {
-    emit eventEditorRequested(row, myInputDate_);
+    auto* editor = new recording::AddEventViewController;
+    editor->editDic = row;
+    editor->isEdit = row.has_value();
+    editor->isFromDay = true;
+    editor->inputDate = myInputDate_;
+    presentViewController(editor, true);
 }
 
 void MOVAMenuViewController::buttonClickTag(int tab) {
@@ -191,7 +198,13 @@ void MOVAMenuViewController::menuCellClickWithType(const model::Record& row) {
         addEvent(row);
         return;
     }
-    emit eventDetailsRequested(row);
+    recording::VAROAlertView* card = recording::VAROAlertView::shareInstance();
+    card->setMOVAAlertViewWithDictionary(row);
+    card->callBackBlock = [this, card](const std::optional<model::Record>& chosen) {
+        card->hide();
+        if (chosen) alertViewButtonClick(*chosen);
+    };
+    card->showInView(view());
 }
 
 void MOVAMenuViewController::alertViewButtonClick(const model::Record& row) { addEvent(row); }

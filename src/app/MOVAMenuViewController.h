@@ -25,8 +25,8 @@ class MOVATimeMenu;
 
 // The screen the application opens on: one day as its 34 slots, the tabs
 // "记录" and "图表", the view menu to choose a week, a month or another day, and
-// the side menu. Screens it opens (the event editor, the event card, the goal
-// list, the settings and information pages) are reached through its signals.
+// the side menu. It opens the event editor and the event card itself; the goal
+// list, the settings and the information pages are reached through sideMenuChosen.
 class MOVAMenuViewController : public ui::QDBaseTableViewController,
                                public QDMenuViewDelegate,
                                public recording::DatePickerDelegate,
@@ -76,10 +76,8 @@ public:
     recording::MOVADatePicker* datePicker() const { return datePicker_; }
 
 signals:
-    // The later screens connect here: the editor (empty, or on a row), the
-    // event card for a recorded row, and the side menu's four pages.
-    void eventEditorRequested(const std::optional<model::Record>& row, model::Moment inputDate);
-    void eventDetailsRequested(const model::Record& row);
+    // The side menu's four pages (the goal list, the settings, the about page
+    // and the feedback mail) connect here.
     void sideMenuChosen(int index);
     // "完成" in the week/month chooser: the grid of that week (or month) takes the screen.
     void periodChosen(bool week, model::Moment monthDate);

@@ -15,7 +15,9 @@
 #include "model/MOVAUitl.h"
 #include "model/REDIDuvoRozezud.h"
 #include "platform/Preferences.h"
+#include "recording/AddEventViewController.h"
 #include "recording/MOVADatePicker.h"
+#include "recording/VAROAlertView.h"
 #include "support/TestHome.h"
 #include "support/WheelGestures.h"
 #include "toolkit/ActionSheet.h"
@@ -138,26 +140,34 @@ TEST_F(MainScreen, OfTwoRecordsWithOneStartTheStoresLastShows) {
     EXPECT_EQ(row(2)->contextLabel()->text(), "后");
 }
 
-TEST_F(MainScreen, PressesOnRowsReachTheScreensSignals) {
+TEST_F(MainScreen, PressesOnRowsOpenTheEditorOrTheCard) {
     record(4, 5, "读书", "高效工作");
     launch();
-    QSignalSpy editor(screen, &MOVAMenuViewController::eventEditorRequested);
-    QSignalSpy details(screen, &MOVAMenuViewController::eventDetailsRequested);
+    // The add button of a free slot opens the editor on that slot.
+    tap(row(3)->addEventButton());
+    auto* editor = dynamic_cast<recording::AddEventViewController*>(screen->presentedViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isEdit);
+    ASSERT_TRUE(editor->editDic);
+    EXPECT_EQ(editor->editDic->size(), 2u);  // a free slot hands over only its range
+    editor->cancelEvent();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->presentedViewController());
 
-    QDMainCell* freeSlot = row(3);
-    tap(freeSlot->addEventButton());
-    ASSERT_EQ(editor.count(), 1);
-    const auto opened = editor.takeFirst().at(0).value<std::optional<model::Record>>();
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->size(), 2u);  // a free slot hands over only its range
-
+    // A long press on a recorded slot shows its card.
     longPress(row(4)->contextLabel());
-    ASSERT_EQ(details.count(), 1);
-    EXPECT_EQ(details.takeFirst().at(0).value<model::Record>().at("name"), "读书");
+    recording::VAROAlertView* card = recording::VAROAlertView::shareInstance();
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->myDictionary().at("name"), "读书");
+    EXPECT_FALSE(screen->presentedViewController());
 
+    // The header's add button opens an empty editor.
+    card->hide();
     tap(screen->addButton());
-    ASSERT_EQ(editor.count(), 1);
-    EXPECT_FALSE(editor.takeFirst().at(0).value<std::optional<model::Record>>());
+    editor = dynamic_cast<recording::AddEventViewController*>(screen->presentedViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->isEdit);
+    EXPECT_FALSE(editor->editDic);
 }
 
 TEST_F(MainScreen, TheViewMenuAlwaysHasThreeRows) {
@@ -252,6 +262,24 @@ TEST_F(MainScreen, TheDisplayModeDecidesTheDayListHeight) {
         delegate.reset();
     }
     toolkit::Display::setMode(toolkit::Display::Mode::Tall);
+}
+
+TEST_F(MainScreen, TheTabsMoveTheirIndicator) {
+    launch();
+    const auto tabs = screen->tabMenuBg()->findChildren<toolkit::Button*>();
+    ASSERT_EQ(tabs.size(), 2);
+    tap(tabs[1]);
+    EXPECT_EQ(screen->tabLabel()->x(), 160);
+    tap(tabs[0]);
+    EXPECT_EQ(screen->tabLabel()->x(), 0);
+}
+
+TEST_F(MainScreen, OpeningByALinkChangesNothing) {
+    launch();
+    const auto rows = screen->dataArray();
+    EXPECT_TRUE(delegate->openURL(QUrl(QStringLiteral("tolvane://anything"))));
+    EXPECT_EQ(delegate->mainNav()->topViewController(), screen);
+    EXPECT_EQ(screen->dataArray(), rows);
 }
 
 TEST_F(MainScreen, TheTimeMenuShowsTodayOnTwoLines) {

@@ -1,0 +1,250 @@
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/AppDelegate.h"
+#include "app/MOVAMenuViewController.h"
+#include "app/QDMainCell.h"
+#include "model/MOVADAO.h"
+#include "model/MOVAUitl.h"
+#include "model/REDIDuvoRozezud.h"
+#include "platform/Preferences.h"
+#include "recording/AddEventViewController.h"
+#include "recording/MOVATimeIndexPicker.h"
+#include "recording/PopMenuItem.h"
+#include "recording/PopMenuView.h"
+#include "support/TestHome.h"
+#include "support/Typing.h"
+#include "support/WheelGestures.h"
+#include "toolkit/Alert.h"
+#include "toolkit/Button.h"
+#include "toolkit/NavigationController.h"
+#include "toolkit/PickerView.h"
+#include "toolkit/Style.h"
+#include "toolkit/TableView.h"
+#include "toolkit/Window.h"
+
+namespace tolvane::app {
+namespace {
+
+namespace cal = model::REDIDuvoRozezud;
+using recording::AddEventViewController;
+
+void tap(QWidget* widget, QPoint at = {}) {
+    ASSERT_TRUE(widget);
+    if (at.isNull()) at = widget->rect().center();
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// A person recording through the window: the day list, the editor, its pickers and menu.
+class Editing : public ::testing::Test {
+protected:
+    Editing() {
+        model::MOVADAO::instance().closeConnection();
+        delegate.didFinishLaunching();
+        screen = static_cast<MOVAMenuViewController*>(delegate.mainNav()->topViewController());
+    }
+    ~Editing() override { model::MOVADAO::instance().closeConnection(); }
+
+    QDMainCell* row(int index) {
+        toolkit::TableView* list = screen->tableView();
+        list->setContentOffset(std::max(0, list->rectForRow({0, index}).top() - 100));
+        return qobject_cast<QDMainCell*>(list->cellForRow({0, index}));
+    }
+
+    AddEventViewController* editor() const {
+        return dynamic_cast<AddEventViewController*>(screen->presentedViewController());
+    }
+
+    toolkit::TableViewCell* formRow(int index) { return editor()->formTable()->cellForRow({0, index}); }
+
+    // Opens a picker from a form row, turns its wheels to hour:minute and confirms.
+    void chooseTime(int formRowIndex, const QString& hour, const QString& minute) {
+        tap(formRow(formRowIndex));
+        recording::MOVATimeIndexPicker* picker = formRowIndex == 0 ? editor()->fromPicker() : editor()->toPicker();
+        ASSERT_TRUE(picker && picker->isVisible());
+        auto* wheels = picker->findChild<toolkit::PickerView*>();
+        ASSERT_TRUE(testing::dragWheelTo(wheels, 0, hour));
+        ASSERT_TRUE(testing::dragWheelTo(wheels, 1, minute));
+        tap(picker->findChild<toolkit::Button*>());
+    }
+
+    void chooseCategory(const QString& category) {
+        tap(formRow(3));
+        auto* menu = delegate.window()->findChild<recording::PopMenuView*>();
+        ASSERT_TRUE(menu);
+        int index = -1;
+        for (std::size_t i = 0; i < menu->menuItems().size(); ++i)
+            if (menu->menuItems()[i]->title() == category) index = static_cast<int>(i);
+        for (auto* button : menu->findChildren<toolkit::Button*>())
+            if (button->tag() == index && button->isVisible()) {
+                tap(button);
+                return;
+            }
+        FAIL() << "no menu item " << category.toStdString();
+    }
+
+    std::vector<toolkit::Alert*> alerts() const {
+        std::vector<toolkit::Alert*> shown;
+        for (auto* alert : delegate.window()->findChildren<toolkit::Alert*>())
+            if (alert->isVisible()) shown.push_back(alert);
+        return shown;
+    }
+
+    testing::TestHome home;
+    AppDelegate delegate;
+    MOVAMenuViewController* screen = nullptr;
+};
+
+TEST_F(Editing, RecordingNineToHalfPastTenFromSlotFour) {
+    ASSERT_TRUE(platform::Preferences::standard().set("countPage", 40));
+    tap(row(4)->addEventButton());
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->titleLabel()->text(), "编辑事项");
+    EXPECT_EQ(editor()->fromLabel()->text(), "9:00");
+    EXPECT_EQ(editor()->toTimeLabel()->text(), "9:30");
+
+    chooseTime(1, "10", "30");  // the end first
+    EXPECT_EQ(editor()->toTimeLabel()->text(), "10:30");
+    chooseTime(0, "9", "00");
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(editor()->fromLabel()->text(), "9:00");
+
+    tap(editor()->nameField());
+    testing::typeText(editor()->nameField(), QStringLiteral("读书"));
+    chooseCategory(QStringLiteral("休息放松"));
+    EXPECT_EQ(editor()->categoryLabel()->text(), "休息放松");
+    std::filesystem::create_directories(TOLVANE_TEST_OUTPUT);
+    delegate.window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/event-editor.png"));
+    tap(editor()->confirmButton());
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(editor());
+    for (int slot : {4, 5, 6}) {
+        QDMainCell* cell = row(slot);
+        EXPECT_EQ(cell->contextLabel()->text(), "读书") << slot;
+        EXPECT_EQ(cell->statusColor(), toolkit::rgb(0x91D164)) << slot;
+    }
+    EXPECT_EQ(row(7)->statusLabel()->text(), "暂无状态");
+    const model::Records stored = model::MOVADAO::instance().getEventsByDate();
+    ASSERT_EQ(stored.size(), 3u);
+    std::set<std::string> ids;
+    for (const auto& r : stored) ids.insert(r.at("eventId"));
+    EXPECT_EQ(ids, (std::set<std::string>{"41", "42", "43"}));
+    EXPECT_EQ(platform::Preferences::standard().integer("countPage"), 43);
+    EXPECT_EQ(stored.front().at("description"), AddEventViewController::kDescriptionPrompt);
+
+    // The same range again with another name updates and inserts nothing.
+    QTest::qWait(0);
+    tap(screen->addButton());
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->titleLabel()->text(), "新建事项");
+    chooseTime(1, "10", "30");
+    chooseTime(0, "9", "00");
+    testing::typeText(editor()->nameField(), QStringLiteral("写作"));
+    chooseCategory(QStringLiteral("高效工作"));
+    tap(editor()->confirmButton());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model::MOVADAO::instance().getEventsByDate().size(), 3u);
+    EXPECT_EQ(platform::Preferences::standard().integer("countPage"), 43);
+    EXPECT_EQ(row(5)->contextLabel()->text(), "写作");
+}
+
+TEST_F(Editing, ChecksComeInOrderAsToasts) {
+    tap(screen->addButton());
+    ASSERT_TRUE(editor());
+    auto toastText = [&] {
+        auto* toast = delegate.window()->findChild<QWidget*>(QStringLiteral("toast"));
+        auto* text = toast ? toast->findChild<QLabel*>(QStringLiteral("toastText")) : nullptr;
+        const QString shown = text ? text->text() : QString();
+        if (toast) delete toast;
+        return shown;
+    };
+    tap(editor()->confirmButton());
+    EXPECT_EQ(toastText(), "请输入开始时间!");
+    chooseTime(0, "7", "00");  // before any end, only 7:00 is accepted
+    tap(editor()->confirmButton());
+    EXPECT_EQ(toastText(), "请输入结束时间!");
+    chooseTime(1, "8", "00");
+    tap(editor()->confirmButton());
+    EXPECT_EQ(toastText(), "请输入事项名称!");
+    testing::typeText(editor()->nameField(), QStringLiteral("早读"));
+    tap(editor()->confirmButton());
+    EXPECT_EQ(toastText(), "请选择类别!");
+    EXPECT_TRUE(model::MOVADAO::instance().getEventsByDate().empty());
+    ASSERT_TRUE(editor());
+}
+
+TEST_F(Editing, RefusedTimesShowTheAlertAndKeepTheEarlierValue) {
+    tap(screen->addButton());
+    struct Case {
+        int formRow;
+        const char* hour;
+        const char* minute;
+    };
+    // A start before any end; a start of the day's end; an end past it.
+    for (const Case& c : {Case{0, "9", "00"}, Case{0, "24", "00"}, Case{1, "24", "30"}}) {
+        SCOPED_TRACE(std::string(c.hour) + ":" + c.minute);
+        chooseTime(c.formRow, c.hour, c.minute);
+        const auto shown = alerts();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0]->title(), "温馨提示");
+        EXPECT_EQ(shown[0]->message(), "开始时间要早于结束时间");
+        EXPECT_EQ(shown[0]->buttonTitles(), QStringList{"确定"});
+        shown[0]->clickButton(0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(editor()->fromTimeStr().empty());
+        EXPECT_TRUE(editor()->toTimeStr().empty());
+    }
+}
+
+TEST_F(Editing, TheDaysEndIsStoredAsOneMinuteToMidnight) {
+    tap(row(33)->addEventButton());
+    chooseTime(1, "24", "00");
+    EXPECT_EQ(editor()->toTimeLabel()->text(), "24:00");
+    testing::typeText(editor()->nameField(), QStringLiteral("睡前阅读"));
+    chooseCategory(QStringLiteral("休息放松"));
+    tap(editor()->confirmButton());
+    QCoreApplication::processEvents();
+    const model::Records stored = model::MOVADAO::instance().getEventsByDate();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].at("end"), cal::NSStringToNSDate("23:59", cal::now()));
+    EXPECT_EQ(row(33)->timeLabel()->text(), "23:30 - 24:00");
+}
+
+TEST_F(Editing, ALongPressOnARecordShowsItsCardAndEditOpensTheEditor) {
+    tap(row(10)->addEventButton());
+    testing::typeText(editor()->nameField(), QStringLiteral("午饭"));
+    editor()->peopleField()->setFocus();
+    testing::typeText(editor()->peopleField(), QStringLiteral("小王"));
+    chooseCategory(QStringLiteral("尽情娱乐"));
+    tap(editor()->confirmButton());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(editor());
+
+    QWidget* name = row(10)->contextLabel();
+    QTest::mousePress(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
+    QTest::qWait(650);
+    QTest::mouseRelease(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
+    QWidget* card = nullptr;
+    for (auto* w : delegate.window()->findChildren<QWidget*>())
+        if (w->metaObject()->className() == QByteArray("tolvane::recording::VAROAlertView") && w->isVisible()) card = w;
+    ASSERT_TRUE(card);
+    delegate.window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/event-card-from-day.png"));
+    toolkit::Button* edit = nullptr;
+    for (auto* b : card->findChildren<toolkit::Button*>())
+        if (b->text() == "编辑") edit = b;
+    tap(edit);
+    EXPECT_FALSE(card->isVisible());
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->titleLabel()->text(), "编辑事项");
+    EXPECT_EQ(editor()->nameField()->text(), "午饭");
+    EXPECT_EQ(editor()->peopleField()->text(), "小王");
+    EXPECT_EQ(editor()->categoryLabel()->text(), "尽情娱乐");
+}
+
+}  // namespace
+}  // namespace tolvane::app
