@@ -39,7 +39,7 @@ void writeBack(Value& value, std::size_t maxDepth, bool object) {
         check(again.has_value());
         // Comparing recurses once per level; with the limit in place that is shallow enough.
         if (maxDepth != 0) check(*again == value);
-        TallyJsonBase::release(*again);
+        again = {};
     }
 }
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(object.has_value() == parser.errorTrace().empty());
         if (object) {
             writeBack(*object, maxDepth, true);
-            TallyJsonBase::release(*object);
+            object = {};
         }
 
         std::optional<Value> fragment = parser.fragmentWithString(text);
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(fragment.has_value() || !object.has_value());
         if (fragment) {
             writeBack(*fragment, maxDepth, false);
-            TallyJsonBase::release(*fragment);
+            fragment = {};
         }
     }
     return 0;

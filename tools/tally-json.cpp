@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     const std::optional<std::string> json = writer.stringWithFragment(*value);
     // With --max-depth 0 the document may be nested deeper than a plain
     // destructor can unwind.
-    TallyJsonParser::release(*value);
+    value = {};
     if (!json) {
         printTrace(writer.errorTrace());
         return 1;

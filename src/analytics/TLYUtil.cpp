@@ -21,6 +21,9 @@
 #include <uuid/uuid.h>
 #include <zlib.h>
 
+#include "analytics/TallyJsonParser.h"
+#include "analytics/TallyJsonWriter.h"
+#include "analytics/TallySharedID.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
@@ -310,6 +313,8 @@ std::string carrierString() { return {}; }
 // lost but the tracking.
 std::optional<std::string> deviceMacAddressString() { return std::nullopt; }
 
+std::string sharedIDString() { return TallySharedID::standard().value(); }
+
 std::string deviceIDAdverString() { return {}; }
 
 std::string deviceIDVendorString() {
@@ -318,11 +323,7 @@ std::string deviceIDVendorString() {
     std::lock_guard lock(mutex);
     auto& preferences = platform::Preferences::standard();
     if (auto stored = preferences.string(key); isUuidText(stored)) return stored;
-    uuid_t fresh;
-    ::uuid_generate_random(fresh);
-    std::array<char, 37> text{};
-    ::uuid_unparse_upper(fresh, text.data());
-    std::string made(text.data());
+    std::string made = newUUIDString();
     // When the preferences cannot be written the identifier still holds for this
     // run; the next run makes another, as a reinstalled phone application would.
     preferences.set(key, platform::Value(made));
@@ -341,6 +342,36 @@ std::string sessionId(std::string_view appKey, std::time_t moment) {
 
 // --- Encoding helpers -------------------------------------------------------------
 
+namespace {
+
+// The trace as one log line, innermost error first, each error the way an
+// error describes itself: Error Domain=<domain> Code=<code> "<message>".
+std::string describeTrace(const std::vector<TallyJsonError>& trace) {
+    std::string text = "(";
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += "Error Domain=" + std::string(TallyJsonError::domain) + " Code=" + std::to_string(trace[i].code) +
+                " \"" + trace[i].message + "\"";
+    }
+    return text + ")";
+}
+
+}  // namespace
+
+std::optional<std::string> JSONFragment(const platform::Value& value) {
+    TallyJsonWriter writer;
+    std::optional<std::string> text = writer.stringWithFragment(value);
+    if (!text) platform::log("-JSONFragment failed. Error trace is: " + describeTrace(writer.errorTrace()));
+    return text;
+}
+
+std::optional<platform::Value> JSONValue(std::string_view text) {
+    TallyJsonParser parser;
+    std::optional<platform::Value> value = parser.objectWithString(text);
+    if (!value) platform::log("-JSONValue failed. Error trace is: " + describeTrace(parser.errorTrace()));
+    return value;
+}
+
 std::string md5Value(std::string_view text) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
@@ -352,6 +383,14 @@ std::string md5Value(std::string_view text) {
         hex += kHexDigits[digest[i] & 0x0F];
     }
     return hex;
+}
+
+std::string newUUIDString() {
+    uuid_t fresh;
+    ::uuid_generate_random(fresh);
+    std::array<char, 37> text{};
+    ::uuid_unparse_upper(fresh, text.data());
+    return text.data();
 }
 
 std::string urlEncode(std::string_view text) {

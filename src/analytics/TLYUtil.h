@@ -70,6 +70,10 @@ std::string carrierString();
 // The hardware address is never sent: see the source for why. Always none.
 std::optional<std::string> deviceMacAddressString();
 
+// The shared device identifier: TallySharedID::standard(), so the preferences
+// of the current home and the default shared pasteboard folder.
+std::string sharedIDString();
+
 // No advertising identifier exists here: always empty.
 std::string deviceIDAdverString();
 // A random UUID made once and kept in the user's preferences, so that it stays
@@ -90,6 +94,9 @@ std::string sessionId(std::string_view appKey, std::time_t moment);
 // crypto library refuses (a FIPS-only configuration has no MD5).
 std::string md5Value(std::string_view text);
 
+// A new random (version 4) UUID in its uppercase text form.
+std::string newUUIDString();
+
 // Every byte except ASCII letters, digits and "-._~" as "%XX" (uppercase hex).
 std::string urlEncode(std::string_view text);
 
@@ -107,6 +114,13 @@ std::optional<platform::Data> deflatedDataPrefixedWith(std::span<const std::uint
 // splitting a character. A byte that does not begin a well-formed character counts
 // as a character of its own, so malformed input is cut at a byte boundary.
 std::string getString(std::string_view text, std::size_t bytesLength);
+
+// Compact JSON text of any value, keys in map order, from a fresh writer. None
+// when the writer refuses the value; its error trace then goes to the platform log.
+std::optional<std::string> JSONFragment(const platform::Value& value);
+// The map or list the JSON text holds, from a fresh reader. None for any other
+// value or unreadable text; the reader's error trace then goes to the platform log.
+std::optional<platform::Value> JSONValue(std::string_view text);
 
 // The text, or empty text for none.
 std::string returnCheck(const std::optional<std::string>& value);

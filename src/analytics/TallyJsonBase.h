@@ -50,11 +50,6 @@ public:
     std::size_t maxDepth() const { return maxDepth_; }
     void setMaxDepth(std::size_t maxDepth) { maxDepth_ = maxDepth; }
 
-    // Takes a value apart without recursing. A value's own destructor recurses
-    // once per level of nesting, so a value read with maxDepth 0 from hostile
-    // input could exhaust the machine stack when it is dropped; hand such
-    // values here instead. Leaves `value` null.
-    static void release(platform::Value& value);
 
 protected:
     TallyJsonBase() = default;

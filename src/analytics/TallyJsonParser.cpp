@@ -153,6 +153,8 @@ std::optional<Value> TallyJsonParser::readFragment(std::optional<std::string_vie
     cursor_ = text->data();
     end_ = cursor_ + text->size();
     frames_.clear();
+    items_.clear();
+    keys_.clear();
     if (!readTree()) return std::nullopt;
 
     Value result = std::move(result_);
@@ -160,7 +162,6 @@ std::optional<Value> TallyJsonParser::readFragment(std::optional<std::string_vie
     skipWhitespace();
     if (cursor_ != end_) {
         addError(TallyJsonError::Garbage, "Garbage after JSON");
-        release(result);
         return std::nullopt;
     }
     return result;
@@ -180,7 +181,8 @@ bool TallyJsonParser::readTree() {
                     addError(TallyJsonError::TooDeep, "Nested too deep");
                     return fail(true);
                 }
-                frames_.emplace_back().isMap = *cursor_ == '{';
+                const bool isMap = *cursor_ == '{';
+                frames_.push_back(Frame{isMap, items_.size(), keys_.size()});
                 ++cursor_;
                 step = Step::Member;
             } else {
@@ -226,8 +228,7 @@ bool TallyJsonParser::readTree() {
                     return fail(false);
                 }
                 ++cursor_;
-                std::string& key = frames_.back().key;
-                key.clear();
+                std::string& key = keys_.emplace_back();
                 if (!readString(key)) {
                     addError(TallyJsonError::Parse, "Object key string expected");
                     return fail(false);
@@ -247,28 +248,36 @@ bool TallyJsonParser::readTree() {
 }
 
 // Hands a finished value to the container being read, or makes it the
-// result. Scalars are built in place: a list member directly in the list, a
-// map member as the argument of set().
+// result. A member is built in place on items_.
 template <typename... Args>
 void TallyJsonParser::deliver(Args&&... args) {
     if (frames_.empty()) {
         result_ = Value(std::forward<Args>(args)...);
-        return;
-    }
-    Frame& frame = frames_.back();
-    if (frame.isMap) {
-        // set() keeps a repeated key at its first place with the last value.
-        frame.map.set(std::move(frame.key), Value(std::forward<Args>(args)...));
     } else {
-        frame.list.emplace_back(std::forward<Args>(args)...);
+        items_.emplace_back(std::forward<Args>(args)...);
     }
 }
 
 void TallyJsonParser::closeContainer() {
-    Frame& frame = frames_.back();
-    Value container = frame.isMap ? Value(std::move(frame.map)) : Value(std::move(frame.list));
+    const Frame frame = frames_.back();
     frames_.pop_back();
-    deliver(std::move(container));
+    const auto firstItem = items_.begin() + static_cast<std::ptrdiff_t>(frame.itemStart);
+    if (frame.isMap) {
+        const auto firstKey = keys_.begin() + static_cast<std::ptrdiff_t>(frame.keyStart);
+        std::vector<ValueMap::Entry> entries;
+        entries.reserve(static_cast<std::size_t>(items_.end() - firstItem));
+        auto key = firstKey;
+        for (auto item = firstItem; item != items_.end(); ++item, ++key)
+            entries.emplace_back(std::move(*key), std::move(*item));
+        keys_.erase(firstKey, keys_.end());
+        items_.erase(firstItem, items_.end());
+        // A repeated key keeps its first place with the last value.
+        deliver(ValueMap(std::move(entries)));
+    } else {
+        ValueArray list(std::make_move_iterator(firstItem), std::make_move_iterator(items_.end()));
+        items_.erase(firstItem, items_.end());
+        deliver(std::move(list));
+    }
 }
 
 // Called once the innermost error is in the trace. Every container that was
@@ -276,23 +285,28 @@ void TallyJsonParser::closeContainer() {
 // when the innermost container raised the error itself (insideValue false) it
 // adds nothing more.
 bool TallyJsonParser::fail(bool insideValue) {
+    // Each open map's keys end where the next open map's begin; its last key
+    // is the one whose value was being read.
+    std::size_t mapEnd = keys_.size();
     std::size_t level = frames_.size();
-    if (!insideValue && level > 0) --level;
+    const std::size_t innermost = level;
     while (level-- > 0) {
         const Frame& frame = frames_[level];
+        const bool reportsContext = insideValue || level + 1 != innermost;
         if (frame.isMap) {
-            addError(TallyJsonError::Parse, "Object value expected for key: " + frame.key);
-        } else {
+            if (reportsContext && mapEnd > frame.keyStart)
+                addError(TallyJsonError::Parse, "Object value expected for key: " + keys_[mapEnd - 1]);
+            mapEnd = frame.keyStart;
+        } else if (reportsContext) {
             addError(TallyJsonError::Parse, "Expected value while parsing array");
         }
     }
-    // What was read so far may be nested deeply; take it apart without recursing.
-    for (Frame& frame : frames_) {
-        Value partial = frame.isMap ? Value(std::move(frame.map)) : Value(std::move(frame.list));
-        release(partial);
-    }
+    // What was read so far may be nested deeply; Value takes such trees apart
+    // without deep recursion.
     frames_.clear();
-    release(result_);
+    items_.clear();
+    keys_.clear();
+    result_ = Value();
     return false;
 }
 

@@ -31,13 +31,13 @@ public:
     std::optional<platform::Value> fragmentWithString(const char* text);
 
 private:
-    // A list or map being read, with the members finished so far; for a map
-    // also the key whose value is being read.
+    // A list or map being read. Its finished members wait on items_ from
+    // itemStart on (a map's keys on keys_ from keyStart on) and move into the
+    // container, which is allocated once at its final size, when it closes.
     struct Frame {
         bool isMap = false;
-        platform::ValueArray list;
-        platform::ValueMap map;
-        std::string key;
+        std::size_t itemStart = 0;
+        std::size_t keyStart = 0;
     };
 
     std::optional<platform::Value> readFragment(std::optional<std::string_view> text);
@@ -59,6 +59,11 @@ private:
     const char* end_ = nullptr;
     // The containers open around the read position, outermost first.
     std::vector<Frame> frames_;
+    // The finished members of all open lists and maps, innermost container's last.
+    std::vector<platform::Value> items_;
+    // The keys of all open maps, innermost map's last; a map whose value is
+    // being read has one key more than finished values.
+    std::vector<std::string> keys_;
     // The finished top-level value.
     platform::Value result_;
 };

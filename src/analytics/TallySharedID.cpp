@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,8 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include <openssl/evp.h>
-
+#include "analytics/TLYUtil.h"
 #include "platform/PropertyList.h"
 
 namespace tolvane::analytics {
@@ -50,27 +50,6 @@ void randomBytes(unsigned char* out, std::size_t count) {
     }
     std::random_device device;
     for (; count > 0; --count) *out++ = static_cast<unsigned char>(device());
-}
-
-// A random (version 4) UUID in the usual upper-case text form.
-std::string newUUIDText() {
-    std::array<unsigned char, 16> bytes{};
-    randomBytes(bytes.data(), bytes.size());
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    char text[37];
-    std::snprintf(text, sizeof text,
-                  "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
-                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    return text;
-}
-
-std::array<unsigned char, 16> md5(std::string_view text) {
-    std::array<unsigned char, 16> digest{};
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_md5(), nullptr);
-    return digest;
 }
 
 Date now() {
@@ -195,7 +174,7 @@ std::string TallySharedID::applicationUID(const std::optional<ValueMap>& record)
     if (record) {
         if (std::string kept = textIn(*record, kAppUIDKey); !kept.empty()) return kept;
     }
-    if (runUID_.empty()) runUID_ = newUUIDText();
+    if (runUID_.empty()) runUID_ = TLYUtil::newUUIDString();
     return runUID_;
 }
 
@@ -290,16 +269,25 @@ TallySharedID::Answer TallySharedID::compute() {
 }
 
 std::string TallySharedID::_generateFreshSharedID() {
-    const auto digest = md5(newUUIDText());
+    // The identifier is lowercase where the digest helper writes uppercase.
+    std::string text = TLYUtil::md5Value(TLYUtil::newUUIDString());
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    char hex[9];
+    if (text.size() != 32) {
+        // A crypto library without MD5 (FIPS-only) gives no digest; the digest
+        // only spreads the UUID's randomness, so random bytes serve as well.
+        std::array<unsigned char, 16> bytes{};
+        randomBytes(bytes.data(), bytes.size());
+        text.clear();
+        for (unsigned char byte : bytes) {
+            std::snprintf(hex, sizeof hex, "%02x", byte);
+            text += hex;
+        }
+    }
     std::uint32_t random = 0;
     randomBytes(reinterpret_cast<unsigned char*>(&random), sizeof random);
     random %= 4294967295u;
-    std::string text;
-    char hex[9];
-    for (unsigned char byte : digest) {
-        std::snprintf(hex, sizeof hex, "%02x", byte);
-        text += hex;
-    }
     std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(random));
     return text + hex;
 }

@@ -167,6 +167,8 @@ plist_t toNode(const Value& value, int depth) {
 
 std::optional<Value> parse(std::string_view xml) {
     if (xml.empty() || xml.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    // XML never holds a NUL byte, and libplist aborts on one inside a string.
+    if (xml.find('\0') != std::string_view::npos) return std::nullopt;
     plist_t root = nullptr;
     plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &root);
     if (!root) return std::nullopt;

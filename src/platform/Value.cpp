@@ -1,5 +1,7 @@
 #include "platform/Value.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -65,20 +67,55 @@ namespace {
 
 constexpr std::size_t kIndexedSize = 16;
 
-struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-};
+std::size_t hashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
 }  // namespace
 
+// Open addressing over the entries' positions, so the index holds no copy of
+// any key and takes one allocation however many keys the map has.
 struct ValueMap::Index {
-    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> positions;
+    // Each slot is a position in entries_ plus one; 0 marks a free slot. The
+    // size is a power of two and stays at least twice the number of entries,
+    // which keeps the runs of taken slots short.
+    std::vector<std::uint32_t> slots;
+
+    std::size_t mask() const { return slots.size() - 1; }
 };
 
 ValueMap::ValueMap(std::initializer_list<Entry> entries) {
     reserve(entries.size());
     for (const auto& entry : entries) set(entry.first, entry.second);
+}
+
+ValueMap::ValueMap(std::vector<Entry> entries) : entries_(std::move(entries)) {
+    if (entries_.size() > kIndexedSize) {
+        index_ = std::make_unique<Index>();
+        index_->slots.assign(std::bit_ceil(entries_.size() * 4), 0);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (!indexEntry(i)) {
+                mergeRepeatedKeys();
+                return;
+            }
+        }
+        return;
+    }
+    for (std::size_t i = 1; i < entries_.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (entries_[i].first == entries_[j].first) {
+                mergeRepeatedKeys();
+                return;
+            }
+        }
+    }
+}
+
+// The slow way for the rare list of entries that repeats a key.
+void ValueMap::mergeRepeatedKeys() {
+    std::vector<Entry> entries = std::move(entries_);
+    entries_.clear();
+    index_.reset();
+    entries_.reserve(entries.size());
+    for (Entry& entry : entries) set(std::move(entry.first), std::move(entry.second));
 }
 
 ValueMap::ValueMap(const ValueMap& other) : entries_(other.entries_) {
@@ -103,8 +140,12 @@ void ValueMap::reserve(std::size_t count) { entries_.reserve(count); }
 
 std::ptrdiff_t ValueMap::position(std::string_view key) const {
     if (index_) {
-        auto it = index_->positions.find(key);
-        return it == index_->positions.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+        const std::size_t mask = index_->mask();
+        for (std::size_t slot = hashKey(key) & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t taken = index_->slots[slot];
+            if (taken == 0) return -1;
+            if (entries_[taken - 1].first == key) return static_cast<std::ptrdiff_t>(taken - 1);
+        }
     }
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].first == key) return static_cast<std::ptrdiff_t>(i);
@@ -126,9 +167,12 @@ void ValueMap::set(std::string key, Value value) {
         *existing = std::move(value);
         return;
     }
-    if (index_) index_->positions.emplace(key, entries_.size());
     entries_.emplace_back(std::move(key), std::move(value));
-    if (!index_ && entries_.size() > kIndexedSize) rebuildIndex();
+    if (index_ && entries_.size() * 2 <= index_->slots.size()) {
+        indexEntry(entries_.size() - 1);
+    } else if (index_ || entries_.size() > kIndexedSize) {
+        rebuildIndex();
+    }
 }
 
 bool ValueMap::erase(std::string_view key) {
@@ -140,9 +184,23 @@ bool ValueMap::erase(std::string_view key) {
 }
 
 void ValueMap::rebuildIndex() {
-    index_ = std::make_unique<Index>();
-    index_->positions.reserve(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) index_->positions.emplace(entries_[i].first, i);
+    if (!index_) index_ = std::make_unique<Index>();
+    // Room for the map to double before the next rebuild.
+    index_->slots.assign(std::bit_ceil(std::max<std::size_t>(entries_.size() * 4, 64)), 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) indexEntry(i);
+}
+
+// Adds the entry at `position` to the index; false, adding nothing, when an
+// earlier entry already has its key.
+bool ValueMap::indexEntry(std::size_t position) {
+    const std::string& key = entries_[position].first;
+    const std::size_t mask = index_->mask();
+    std::size_t slot = hashKey(key) & mask;
+    for (; index_->slots[slot] != 0; slot = (slot + 1) & mask) {
+        if (entries_[index_->slots[slot] - 1].first == key) return false;
+    }
+    index_->slots[slot] = static_cast<std::uint32_t>(position + 1);
+    return true;
 }
 
 bool operator==(const ValueMap& a, const ValueMap& b) {
@@ -154,8 +212,24 @@ bool operator==(const ValueMap& a, const ValueMap& b) {
     return true;
 }
 
-Value::~Value() {
-    if (!isArray() && !isMap()) return;
+namespace {
+
+// How many levels of nesting a value may take apart by ordinary recursion
+// before the rest is taken apart on a worklist. Real documents are a handful
+// of levels deep and never reach the worklist; the limit keeps the stack
+// used by destruction small even on threads with small stacks.
+constexpr std::size_t kRecursiveDestructionDepth = 32;
+thread_local std::size_t destructionDepth = 0;
+
+}  // namespace
+
+void Value::destroyContainer() noexcept {
+    if (destructionDepth < kRecursiveDestructionDepth) {
+        ++destructionDepth;
+        storage_.emplace<std::monostate>();
+        --destructionDepth;
+        return;
+    }
     // Move every nested container's children onto one worklist, so each value
     // is destroyed only after its own children were taken from it.
     std::vector<Value> pending;

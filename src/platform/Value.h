@@ -57,6 +57,9 @@ public:
 
     ValueMap();
     ValueMap(std::initializer_list<Entry> entries);
+    // Takes the entries over in their order, with the same outcome as set()
+    // for each in turn: a repeated key keeps its first place and its last value.
+    explicit ValueMap(std::vector<Entry> entries);
     ValueMap(const ValueMap& other);
     ValueMap(ValueMap&& other) noexcept;
     ValueMap& operator=(const ValueMap& other);
@@ -82,6 +85,8 @@ private:
     struct Index;
     std::ptrdiff_t position(std::string_view key) const;
     void rebuildIndex();
+    bool indexEntry(std::size_t position);
+    void mergeRepeatedKeys();
 
     std::vector<Entry> entries_;
     std::unique_ptr<Index> index_;  // only for maps past kIndexedSize
@@ -101,9 +106,11 @@ public:
     Value(Value&&) noexcept = default;
     Value& operator=(const Value&) = default;
     Value& operator=(Value&&) noexcept = default;
-    // Takes nested lists and maps apart without recursing, so that however
+    // Takes nested lists and maps apart with bounded recursion, so that however
     // deep a value is nested, destroying it cannot overflow the stack.
-    ~Value();
+    ~Value() {
+        if (isArray() || isMap()) destroyContainer();
+    }
 
     Value(std::nullptr_t) {}
     Value(bool b) : storage_(b) {}
@@ -148,6 +155,8 @@ public:
     friend bool operator==(const Value& a, const Value& b) { return a.storage_ == b.storage_; }
 
 private:
+    void destroyContainer() noexcept;
+
     // The order of the alternatives follows Type.
     std::variant<std::monostate, bool, Decimal, std::string, platform::Data, platform::Date,
                  ValueArray, ValueMap>

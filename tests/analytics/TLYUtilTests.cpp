@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "analytics/TallySharedID.h"
 #include "platform/Preferences.h"
+#include "platform/SharedPasteboard.h"
 #include "support/TestHome.h"
 
 namespace tolvane::analytics {
@@ -571,6 +573,112 @@ TEST(TLYUtilIdentifiers, FactsThisMachineCannotSupply) {
     EXPECT_EQ(TLYUtil::sdkTypeString(), "iOS");
     EXPECT_EQ(TLYUtil::osString(), "iOS");
     EXPECT_EQ(TLYUtil::sdkVersionString(), "2.2.1.SharedID");
+}
+
+TEST(TLYUtilIdentifiers, SharedIdentifierIsStableAndPublishedInTheHomesPasteboards) {
+    TestHome home;
+    const fs::path pasteboards = home.root() / "pasteboards";
+    EnvironmentScope scope({{"TOLVANE_SHARED_PASTEBOARDS", pasteboards.c_str()}});
+
+    const std::string id = TLYUtil::sharedIDString();
+    ASSERT_EQ(id.size(), 40u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    EXPECT_EQ(TLYUtil::sharedIDString(), id);
+
+    // The identifier is kept in this home's preferences and published in the
+    // first slot of the folder the environment names.
+    const auto record = platform::Preferences::standard().object("SharedID");
+    ASSERT_TRUE(record && record->isMap());
+    ASSERT_TRUE(record->asMap().find("SharedID"));
+    EXPECT_EQ(record->asMap().find("SharedID")->stringOr(""), id);
+    const auto slot = platform::SharedPasteboard::pasteboardWithName(TallySharedID::slotName(0), false, pasteboards);
+    ASSERT_TRUE(slot);
+    const platform::ValueMap published = TallySharedID::_getDictFromPasteboard(*slot);
+    ASSERT_TRUE(published.find("SharedID"));
+    EXPECT_EQ(published.find("SharedID")->stringOr(""), id);
+}
+
+// --- JSON shortcuts -------------------------------------------------------------------------
+
+platform::Value decimal(std::string_view text) { return platform::Value(platform::Decimal::parse(text).value()); }
+
+TEST(TLYUtilJson, FragmentIsCompactInMapOrderAndReadsBackEqual) {
+    using platform::Value;
+    using platform::ValueArray;
+    using platform::ValueMap;
+    struct Case {
+        Value value;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {ValueMap{{"z", Value(1)}, {"a", ValueArray{Value(true), Value(), decimal("-2.5e3")}}},
+         R"({"z":1,"a":[true,null,-2.5e3]})"},
+        {ValueArray{Value("line\nbreak \"quoted\""), Value("\xE9\xAB\x98\xE6\x95\x88"), ValueMap{}},
+         "[\"line\\nbreak \\\"quoted\\\"\",\"\xE9\xAB\x98\xE6\x95\x88\",{}]"},
+        {ValueMap{{"event", ValueArray{ValueMap{{"tag", Value("record")}, {"acc", Value(3)}}}}},
+         R"({"event":[{"tag":"record","acc":3}]})"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> text = TLYUtil::JSONFragment(c.value);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, c.text);
+        const std::optional<Value> back = TLYUtil::JSONValue(*text);
+        ASSERT_TRUE(back) << *text;
+        EXPECT_TRUE(*back == c.value) << *text;
+        if (back->isMap()) {
+            // Map order survives the round trip, not only the members.
+            std::vector<std::string> sent, read;
+            for (const auto& entry : c.value.asMap()) sent.push_back(entry.first);
+            for (const auto& entry : back->asMap()) read.push_back(entry.first);
+            EXPECT_EQ(read, sent);
+        }
+    }
+    // Any single value is a fragment.
+    EXPECT_EQ(TLYUtil::JSONFragment(Value("text")), std::optional<std::string>("\"text\""));
+    EXPECT_EQ(TLYUtil::JSONFragment(Value(false)), std::optional<std::string>("false"));
+    EXPECT_EQ(TLYUtil::JSONFragment(decimal("0.1")), std::optional<std::string>("0.1"));
+}
+
+TEST(TLYUtilJson, FailuresAnswerNone) {
+    using platform::Value;
+    EXPECT_FALSE(TLYUtil::JSONFragment(Value(platform::Date{1})));
+    EXPECT_FALSE(TLYUtil::JSONFragment(Value(platform::Data{1, 2})));
+    EXPECT_FALSE(TLYUtil::JSONFragment(platform::ValueArray{Value(1), Value(platform::Date{1})}));
+    for (const char* text : {"", "[1,]", "{\"a\":}", "\"only a text\"", "42", "[1] x", "{\"a\":1"}) {
+        EXPECT_FALSE(TLYUtil::JSONValue(text)) << text;
+    }
+}
+
+// The text as an extended regular expression that matches only itself.
+std::string literally(std::string_view text) {
+    std::string pattern;
+    for (char c : text) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+TEST(TLYUtilJsonDeathTest, FailuresLogTheErrorTrace) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EnvironmentScope scope({{"TOLVANE_LOG", nullptr}});
+    const std::string expected =
+        "tolvane: -JSONFragment failed. Error trace is: (Error Domain=org.Kelvora.JSON.ErrorDomain Code=1 "
+        "\"JSON serialisation not supported for Date\")\n"
+        "tolvane: -JSONValue failed. Error trace is: (Error Domain=org.Kelvora.JSON.ErrorDomain Code=2 "
+        "\"No digits after initial minus\", Error Domain=org.Kelvora.JSON.ErrorDomain Code=3 "
+        "\"Object value expected for key: k\")\n";
+    EXPECT_EXIT(
+        {
+            // Successful calls log nothing.
+            TLYUtil::JSONFragment(platform::Value(1));
+            TLYUtil::JSONValue("[]");
+            TLYUtil::JSONFragment(platform::Value(platform::Date{1}));
+            TLYUtil::JSONValue(R"({"k":-})");
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^" + literally(expected) + "$");
 }
 
 // --- Debug log -------------------------------------------------------------------------------

@@ -515,7 +515,7 @@ TEST(TallyJsonDepthTest, ReaderLimitsNestedLists) {
             TallyJsonWriter writer;
             writer.setMaxDepth(0);
             EXPECT_EQ(writer.stringWithObject(*value), text);
-            TallyJsonBase::release(*value);
+            value = {};
             continue;
         }
         // The limit is reported where it was crossed; every list around it adds its context.
@@ -535,7 +535,7 @@ TEST(TallyJsonDepthTest, ReaderLimitsNestedMaps) {
         std::optional<Value> value = parser.objectWithString(text);
         EXPECT_EQ(value.has_value(), c.accepted);
         if (value) {
-            TallyJsonBase::release(*value);
+            value = {};
             continue;
         }
         const Trace& trace = parser.errorTrace();
@@ -574,8 +574,8 @@ TEST(TallyJsonDepthTest, WriterLimitsNesting) {
                 EXPECT_EQ(trace[i], (TallyJsonError{1, "Unsupported value for key key in object"}));
             }
         }
-        TallyJsonBase::release(lists);
-        TallyJsonBase::release(maps);
+        lists = {};
+        maps = {};
     }
 }
 
@@ -600,12 +600,12 @@ TEST(TallyJsonDepthTest, UnlimitedDepthDoesNotUseTheMachineStack) {
         if (std::optional<Value> value = parser.objectWithString(lists)) {
             outcome.listsRead = true;
             outcome.listsWritten = writer.stringWithObject(*value).value_or("");
-            TallyJsonBase::release(*value);
+            value = {};
         }
         if (std::optional<Value> value = parser.objectWithString(mixed)) {
             outcome.mixedRead = true;
             outcome.mixedWritten = writer.stringWithObject(*value).value_or("");
-            TallyJsonBase::release(*value);
+            value = {};
         }
         // Failures must drop what was read so far without recursing either:
         // an unclosed document, a complete one followed by garbage, and a
@@ -620,7 +620,7 @@ TEST(TallyJsonDepthTest, UnlimitedDepthDoesNotUseTheMachineStack) {
             outcome.builtWritten = true;
             outcome.builtText = std::move(*text);
         }
-        TallyJsonBase::release(built);
+        built = {};
     });
 
     EXPECT_TRUE(outcome.listsRead);
@@ -638,7 +638,7 @@ TEST(TallyJsonDepthTest, UnlimitedDepthDoesNotUseTheMachineStack) {
 
 TEST(TallyJsonDepthTest, ReleaseEmptiesAValue) {
     Value value = ValueMap{{"a", ValueArray{ValueMap{{"b", ValueArray{number("1")}}}, Value("x")}}, {"c", Value(true)}};
-    TallyJsonBase::release(value);
+    value = {};
     EXPECT_TRUE(value.isNull());
 }
 

@@ -66,6 +66,85 @@ TEST(ValueMap, KeepsFirstArrivalOrderAndReplacesInPlace) {
     EXPECT_EQ(map.find("a")->integerOr(0), 2);
 }
 
+std::vector<std::string> keysOf(const ValueMap& map) {
+    std::vector<std::string> keys;
+    for (const auto& entry : map) keys.push_back(entry.first);
+    return keys;
+}
+
+TEST(ValueMap, TakingEntriesOverEqualsSettingThemInTurn) {
+    // Sizes on both sides of the point where a map starts keeping an index,
+    // with and without repeated keys.
+    struct Case {
+        std::size_t keys;
+        std::vector<std::size_t> repeats;  // positions whose key is that of position 0, 1, ...
+    };
+    const Case cases[] = {{0, {}}, {3, {}}, {3, {2}}, {16, {15}}, {17, {}}, {17, {16}}, {40, {5, 39}}, {300, {}},
+                          {300, {299, 150}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.keys << " keys, " << c.repeats.size() << " repeated");
+        std::vector<ValueMap::Entry> entries;
+        for (std::size_t i = 0; i < c.keys; ++i) entries.emplace_back("key " + std::to_string(i), Value(static_cast<int>(i)));
+        for (std::size_t r = 0; r < c.repeats.size(); ++r) entries[c.repeats[r]].first = "key " + std::to_string(r);
+
+        ValueMap expected;
+        for (const auto& [key, value] : entries) expected.set(key, value);
+        const ValueMap taken(entries);
+
+        EXPECT_EQ(keysOf(taken), keysOf(expected));
+        ASSERT_EQ(taken.size(), expected.size());
+        for (const auto& [key, value] : expected) {
+            ASSERT_NE(taken.find(key), nullptr) << key;
+            EXPECT_EQ(*taken.find(key), value) << key;
+        }
+        EXPECT_EQ(taken.find("key " + std::to_string(c.keys)), nullptr);
+    }
+}
+
+TEST(ValueMap, LargeMapsFindEveryKeyThroughGrowthAndErasure) {
+    ValueMap map;
+    for (int i = 0; i < 1000; ++i) map.set("k" + std::to_string(i), i);
+    for (int i = 0; i < 1000; i += 3) EXPECT_TRUE(map.erase("k" + std::to_string(i)));
+    map.set("k1", -1);  // replaced in place
+    for (int i = 0; i < 1000; ++i) {
+        const Value* value = map.find("k" + std::to_string(i));
+        if (i % 3 == 0) {
+            EXPECT_EQ(value, nullptr) << i;
+        } else {
+            ASSERT_NE(value, nullptr) << i;
+            EXPECT_EQ(value->integerOr(0), i == 1 ? -1 : i);
+        }
+    }
+    EXPECT_EQ(map.size(), 666u);
+    EXPECT_EQ(keysOf(map).front(), "k1");
+    EXPECT_EQ(keysOf(map).back(), "k998");
+    const ValueMap copy = map;  // a copy has its own index
+    EXPECT_EQ(copy.find("k998")->integerOr(0), 998);
+    EXPECT_EQ(copy, map);
+}
+
+TEST(Value, DestroyingDeeplyNestedValuesDoesNotExhaustTheStack) {
+    // Far deeper than the machine stack could follow one frame per level.
+    constexpr int depth = 300000;
+    Value lists = ValueArray{Value("innermost")};
+    Value maps = ValueMap{{"leaf", Value(1)}};
+    for (int i = 0; i < depth; ++i) {
+        ValueArray outer;
+        outer.push_back(std::move(lists));
+        outer.push_back(Value(i));
+        lists = Value(std::move(outer));
+        ValueMap outerMap;
+        outerMap.set("inner", std::move(maps));
+        maps = Value(std::move(outerMap));
+    }
+    ValueArray pair;  // pushed, not listed: a braced list would copy, and copying recurses
+    pair.push_back(std::move(lists));
+    pair.push_back(std::move(maps));
+    Value both(std::move(pair));
+    both = Value();
+    EXPECT_TRUE(both.isNull());
+}
+
 TEST(PropertyList, RoundTripsEveryKindOfValue) {
     const Value original(ValueMap{
         {"text", "读书 \"quoted\" <tag> & more"},
@@ -85,7 +164,10 @@ TEST(PropertyList, RoundTripsEveryKindOfValue) {
 }
 
 TEST(PropertyList, MalformedInputReadsAsNothing) {
-    for (const char* text : {"", "not xml", "<plist><dict><key>a</key>", "<?xml version=\"1.0\"?><plist><array><string>x</array></plist>"}) {
+    using namespace std::string_literals;
+    for (const std::string& text : {""s, "not xml"s, "<plist><dict><key>a</key>"s,
+                                    "<?xml version=\"1.0\"?><plist><array><string>x</array></plist>"s,
+                                    "<plist><string>a\0b</string></plist>"s}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(PropertyList::parse(text));
     }
