@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace tolvane::analytics {
+
+// What the requests need to know of the analytics client at the moment they
+// are built: a copy, so a request in flight is not disturbed by later settings.
+struct TallyClientState {
+    // The effective application key and channel, as the client resolves them.
+    std::string appKey;
+    std::string channel;
+    // The application's own version override; empty means the bundle's version.
+    std::string appVersionOverride;
+    // Sent only when non-empty.
+    std::string wrapperType;
+    std::string wrapperVersion;
+    // The internal job policy (1, 2, 3 or 6) that the upload's bookkeeping follows.
+    int jobPolicy = 1;
+};
+
+}  // namespace tolvane::analytics
