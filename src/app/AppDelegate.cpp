@@ -1,17 +1,35 @@
 #include "app/AppDelegate.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMetaObject>
+#include <QUrl>
+
+#include "analytics/Tally.h"
+#include "analytics/TallySettings.h"
 #include "app/MOVAMenuViewController.h"
 #include "toolkit/NavigationController.h"
+#include "toolkit/Alert.h"
 #include "toolkit/Style.h"
 #include "toolkit/Window.h"
 
 namespace tolvane::app {
 
 AppDelegate::AppDelegate() = default;
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() { analytics::Tally::sharedInstance().setUpdateHandler({}); }
 
 bool AppDelegate::didFinishLaunching() {
     window_ = std::make_unique<toolkit::Window>();
+
+    // Analytics works on its own queues; with no host set it sends nothing.
+    auto& tally = analytics::Tally::sharedInstance();
+    tally.setUpdateHandler([](const analytics::TallyUpdateCheck::Offer& offer) {
+        // The client answers on its own thread; the alert belongs to the window's.
+        if (auto* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, [offer] { showUpdateOffer(offer); }, Qt::QueuedConnection);
+    });
+    tally.startWithAppkey(analytics::TallySettings::current().appKey(), 6, "Web");
+
     auto* mainScreen = new MOVAMenuViewController;
     mainNav_ = new toolkit::NavigationController(mainScreen);
     mainNav_->setBarTintColor(toolkit::rgb(0x484850));
@@ -21,5 +39,17 @@ bool AppDelegate::didFinishLaunching() {
 }
 
 bool AppDelegate::openURL(const QUrl&) { return true; }
+
+void AppDelegate::showUpdateOffer(const analytics::TallyUpdateCheck::Offer& offer) {
+    auto* alert = new toolkit::Alert(
+        QString::fromStdString(offer.title), QString::fromStdString(offer.message),
+        [](toolkit::Alert&, int index) {
+            if (index != 1) return;
+            const std::string link = analytics::Tally::sharedInstance().updateLink();
+            if (!link.empty()) QDesktopServices::openUrl(QUrl(QString::fromStdString(link)));
+        },
+        QString::fromStdString(offer.cancelTitle), {QString::fromStdString(offer.acceptTitle)});
+    alert->show();
+}
 
 }  // namespace tolvane::app

@@ -9,10 +9,17 @@ class NavigationController;
 class Window;
 }  // namespace tolvane::toolkit
 
+namespace tolvane::analytics {
+class Tally;
+namespace TallyUpdateCheck {
+struct Offer;
+}
+}  // namespace tolvane::analytics
+
 namespace tolvane::app {
 
-// Starts the application: the one window, the main screen at the root of a
-// navigation stack under a tinted bar.
+// Starts the application: the analytics client, the one window, the main
+// screen at the root of a navigation stack under a tinted bar.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +31,10 @@ public:
     bool openURL(const QUrl& url);
 
     toolkit::Window* window() const { return window_.get(); }
+
+    // The analytics client's update offer as the toolkit's alert; its accept
+    // button opens the link the client still holds (none after a session end).
+    static void showUpdateOffer(const analytics::TallyUpdateCheck::Offer& offer);
     toolkit::NavigationController* mainNav() const { return mainNav_; }
 
 private:

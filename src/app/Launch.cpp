@@ -1,13 +1,21 @@
 #include "app/Launch.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include "analytics/Tally.h"
 #include "app/AppDelegate.h"
+#include "platform/NotificationCenter.h"
 #include "toolkit/Window.h"
 
 namespace tolvane::app {
@@ -40,6 +48,53 @@ void reportFirstFrame(toolkit::Window* window) {
     });
 }
 
+// SIGTERM and SIGINT end the application the way closing its window does. The
+// handler may only do async-signal-safe work, so it writes one byte to a pipe
+// that the event loop watches.
+int quitPipe[2] = {-1, -1};
+
+void quitOnSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(quitPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void quitOnTerminationSignals(QApplication& application) {
+    if (::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
+        char bytes[16];
+        while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = quitOnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+// The application's life cycle reaches the analytics client through the
+// notification centre.
+void postLifeCycle(QApplication& application) {
+    using platform::NotificationCenter;
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &application,
+                     [](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive)
+                             NotificationCenter::defaultCenter().post(NotificationCenter::activation);
+                         else if (state == Qt::ApplicationInactive || state == Qt::ApplicationHidden)
+                             NotificationCenter::defaultCenter().post(NotificationCenter::resignation);
+                     });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [] {
+        NotificationCenter::defaultCenter().post(NotificationCenter::termination);
+        // The records of the last session are on disk before the process ends.
+        analytics::Tally::sharedInstance().waitForSaves();
+    });
+}
+
 }  // namespace
 
 int runWindow(int argc, char** argv) {
@@ -50,6 +105,8 @@ int runWindow(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setDesktopFileName(QStringLiteral("tolvane"));
+    quitOnTerminationSignals(application);
+    postLifeCycle(application);
     AppDelegate delegate;
     delegate.didFinishLaunching();
     if (std::getenv("TOLVANE_REPORT_FIRST_FRAME")) reportFirstFrame(delegate.window());

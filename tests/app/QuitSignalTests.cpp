@@ -1,0 +1,114 @@
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "analytics/TLYUtil.h"
+#include "analytics/TallyInternal.h"
+#include "platform/PropertyList.h"
+#include "support/TestHome.h"
+
+extern char** environ;
+
+namespace tolvane::app {
+namespace {
+
+using platform::Value;
+using platform::ValueArray;
+
+// Counts the uploads the child makes; its first launch is uploaded at once.
+class Service {
+public:
+    Service() {
+        server_.Post(".*", [this](const httplib::Request&, httplib::Response& response) {
+            uploads_.fetch_add(1);
+            response.set_content(R"({"success": "ok"})", "text/plain");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~Service() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+    int uploads() const { return uploads_.load(); }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<int> uploads_{0};
+};
+
+ValueArray pendingList(const char* kind) {
+    const auto plist = platform::PropertyList::read(analytics::TallyInternal::pendingJobFile());
+    if (!plist || !plist->isMap()) return {};
+    const Value* body = plist->asMap().find("body");
+    const Value* list = body && body->isMap() ? body->asMap().find(kind) : nullptr;
+    return list && list->isArray() ? list->asArray() : ValueArray();
+}
+
+class QuitSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(QuitSignal, EndsTheSessionAndSavesThePendingJobFile) {
+    testing::TestHome home;
+    Service service;
+    std::vector<std::string> settings = {
+        "TOLVANE_HOME=" + home.root().string(),
+        std::string("TOLVANE_RESOURCES=") + TOLVANE_TEST_RESOURCES,
+        "TOLVANE_LOG=0",
+        "QT_QPA_PLATFORM=offscreen",
+        "TALLY_APPKEY=0123456789abcdef01234567",
+        "TALLY_PRIMARY_HOST=" + service.host(),
+        "TALLY_FALLBACK_HOST=",
+    };
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string entry = *variable;
+        const bool replaced = std::any_of(settings.begin(), settings.end(), [&](const std::string& setting) {
+            return entry.compare(0, setting.find('=') + 1, setting, 0, setting.find('=') + 1) == 0;
+        });
+        if (!replaced) environment.push_back(*variable);
+    }
+    for (std::string& setting : settings) environment.push_back(setting.data());
+    environment.push_back(nullptr);
+
+    char program[] = TOLVANE_EXECUTABLE;
+    char* arguments[] = {program, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, program, nullptr, nullptr, arguments, environment.data()), 0);
+
+    // The first session's launch reaches the service: the window is up and its
+    // session open.
+    for (int i = 0; i < 30000 && service.uploads() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(service.uploads(), 1);
+
+    ASSERT_EQ(::kill(child, GetParam()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const ValueArray terminates = pendingList("terminate");
+    ASSERT_EQ(terminates.size(), 1u);
+    const Value* session = terminates[0].asMap().find("session_id");
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->asString().size(), 32u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, ::testing::Values(SIGTERM, SIGINT));
+
+}  // namespace
+}  // namespace tolvane::app
