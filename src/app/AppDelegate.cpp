@@ -43,10 +43,9 @@ bool AppDelegate::openURL(const QUrl&) { return true; }
 void AppDelegate::showUpdateOffer(const analytics::TallyUpdateCheck::Offer& offer) {
     auto* alert = new toolkit::Alert(
         QString::fromStdString(offer.title), QString::fromStdString(offer.message),
-        [](toolkit::Alert&, int index) {
-            if (index != 1) return;
-            const std::string link = analytics::Tally::sharedInstance().updateLink();
-            if (!link.empty()) QDesktopServices::openUrl(QUrl(QString::fromStdString(link)));
+        // Only an http or https link gets this far: the offer drops any other.
+        [link = offer.link](toolkit::Alert&, int index) {
+            if (index == 1 && !link.empty()) QDesktopServices::openUrl(QUrl(QString::fromStdString(link)));
         },
         QString::fromStdString(offer.cancelTitle), {QString::fromStdString(offer.acceptTitle)});
     alert->show();
