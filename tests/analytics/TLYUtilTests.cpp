@@ -17,6 +17,7 @@
 #include "analytics/TallySharedID.h"
 #include "platform/Preferences.h"
 #include "platform/SharedPasteboard.h"
+#include "support/EnvironmentScope.h"
 #include "support/TestHome.h"
 
 namespace tolvane::analytics {
@@ -37,31 +38,7 @@ void writeFile(const fs::path& file, const std::string& text) {
     out << text;
 }
 
-// Sets environment variables for one test and puts back what was there before.
-class EnvironmentScope {
-public:
-    EnvironmentScope(std::initializer_list<std::pair<const char*, const char*>> values) {
-        for (const auto& [name, value] : values) {
-            if (!saved_.count(name)) {
-                const char* old = std::getenv(name);
-                saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-            }
-            if (value) ::setenv(name, value, 1);
-            else ::unsetenv(name);
-        }
-    }
-    ~EnvironmentScope() {
-        for (const auto& [name, old] : saved_) {
-            if (old) ::setenv(name.c_str(), old->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
-    }
-    EnvironmentScope(const EnvironmentScope&) = delete;
-    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+using testing::EnvironmentScope;
 
 // --- MD5 ------------------------------------------------------------------------------
 

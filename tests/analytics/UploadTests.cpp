@@ -28,6 +28,7 @@
 #include "analytics/TallyUpdateCheck.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Preferences.h"
+#include "support/EnvironmentScope.h"
 #include "support/TestHome.h"
 
 namespace tolvane::analytics {
@@ -113,27 +114,7 @@ std::string closedHost() {
     return "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 }
 
-// Sets or unsets an environment variable for one test, restoring it after.
-class EnvironmentScope {
-public:
-    void set(const char* name, std::optional<std::string> value) {
-        if (!saved_.contains(name)) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~EnvironmentScope() {
-        for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+using testing::EnvironmentScope;
 
 std::string percentDecoded(std::string_view text) {
     std::string out;
