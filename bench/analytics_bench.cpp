@@ -22,6 +22,7 @@
 #include "analytics/TallySettings.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "support/LocalServer.h"
 #include "support/RatioReporter.h"
 
 namespace {
@@ -35,23 +36,16 @@ constexpr const char* kKey = "0123456789abcdef01234567";
 class Service {
 public:
     Service() {
-        server_.Post(".*", [](const httplib::Request&, httplib::Response& response) {
+        local_.server().Post(".*", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(R"({"success": "ok"})", "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        local_.start();
     }
-    ~Service() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string host() const { return local_.host(); }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    // Last, so that the server stops before the state its routes read goes.
+    tolvane::testing::LocalServer local_;
 };
 
 Service& service() {

@@ -19,6 +19,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Preferences.h"
 #include "platform/PropertyList.h"
+#include "support/LocalServer.h"
 #include "support/EnvironmentScope.h"
 #include "support/TestHome.h"
 
@@ -38,7 +39,7 @@ constexpr const char* kKey = "0123456789abcdef01234567";
 class Service {
 public:
     explicit Service(std::string answer = R"({"success": "ok"})") : answer_(std::move(answer)) {
-        server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        local_.server().Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex_);
             paths_.push_back(request.path);
             const std::string prefix = "content=";
@@ -48,18 +49,12 @@ public:
             documents_.push_back(parsed && parsed->isMap() ? parsed->asMap() : ValueMap());
             response.set_content(answer_, "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~Service() {
-        server_.stop();
-        thread_.join();
+        local_.start();
     }
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string host() const { return local_.host(); }
     std::vector<ValueMap> documents() const {
         std::lock_guard lock(mutex_);
         return documents_;
@@ -78,14 +73,14 @@ private:
         }
         return out;
     }
-
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::string answer_;
     std::vector<std::string> paths_;
     std::vector<ValueMap> documents_;
+
+    // Last, so that the server stops before the state its routes read goes.
+
+    tolvane::testing::LocalServer local_;
 };
 
 using testing::EnvironmentScope;

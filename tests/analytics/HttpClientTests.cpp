@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include "platform/HttpClient.h"
+#include "support/LocalServer.h"
 
 namespace tolvane::platform {
 namespace {
@@ -31,43 +32,36 @@ public:
             record(request);
             response.set_content(request.method + " " + request.body, "text/plain");
         };
-        server_.Get("/echo", echo);
-        server_.Post("/echo", echo);
-        server_.Put("/echo", echo);
-        server_.Get("/missing", [record](const httplib::Request& request, httplib::Response& response) {
+        local_.server().Get("/echo", echo);
+        local_.server().Post("/echo", echo);
+        local_.server().Put("/echo", echo);
+        local_.server().Get("/missing", [record](const httplib::Request& request, httplib::Response& response) {
             record(request);
             response.status = 404;
             response.set_content("no such page", "text/plain");
         });
-        server_.Get("/moved", [record](const httplib::Request& request, httplib::Response& response) {
+        local_.server().Get("/moved", [record](const httplib::Request& request, httplib::Response& response) {
             record(request);
             response.set_redirect("/echo");
         });
-        server_.Get("/to-file", [record](const httplib::Request& request, httplib::Response& response) {
+        local_.server().Get("/to-file", [record](const httplib::Request& request, httplib::Response& response) {
             record(request);
             response.set_redirect("file:///etc/passwd");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~Routes() {
-        server_.stop();
-        thread_.join();
+        local_.start();
     }
 
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(local_.port()) + path; }
     std::vector<Seen> seen() const {
         std::lock_guard lock(mutex_);
         return seen_;
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<Seen> seen_;
+    // Last, so that the server stops before the state its routes read goes.
+    tolvane::testing::LocalServer local_;
 };
 
 HttpRequest make(std::string method, std::string url, std::vector<std::pair<std::string, std::string>> headers = {}) {

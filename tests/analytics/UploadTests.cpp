@@ -28,6 +28,7 @@
 #include "analytics/TallyUpdateCheck.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Preferences.h"
+#include "support/LocalServer.h"
 #include "support/EnvironmentScope.h"
 #include "support/TestHome.h"
 
@@ -61,25 +62,18 @@ struct Received {
 class Service {
 public:
     explicit Service(std::string answer = kSuccess) : answer_(std::move(answer)) {
-        server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        local_.server().Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex_);
             received_.push_back({request.method, request.path, request.headers, request.body});
             response.status = status_;
             response.set_content(answer_, "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() before the loop runs would be missed and join() would never return.
-        for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~Service() {
-        server_.stop();
-        thread_.join();
+        local_.start();
     }
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string host() const { return local_.host(); }
     void answer(std::string text, int status = 200) {
         std::lock_guard lock(mutex_);
         answer_ = std::move(text);
@@ -91,13 +85,12 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::string answer_;
     int status_ = 200;
     std::vector<Received> received_;
+    // Last, so that the server stops before the state its routes read goes.
+    tolvane::testing::LocalServer local_;
 };
 
 // A port on 127.0.0.1 where nothing listens: bound for a moment, then closed.

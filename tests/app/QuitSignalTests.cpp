@@ -16,6 +16,7 @@
 #include "analytics/TLYUtil.h"
 #include "analytics/TallyInternal.h"
 #include "platform/PropertyList.h"
+#include "support/LocalServer.h"
 #include "support/TestHome.h"
 
 extern char** environ;
@@ -30,26 +31,19 @@ using platform::ValueArray;
 class Service {
 public:
     Service() {
-        server_.Post(".*", [this](const httplib::Request&, httplib::Response& response) {
+        local_.server().Post(".*", [this](const httplib::Request&, httplib::Response& response) {
             uploads_.fetch_add(1);
             response.set_content(R"({"success": "ok"})", "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        local_.start();
     }
-    ~Service() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string host() const { return local_.host(); }
     int uploads() const { return uploads_.load(); }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     std::atomic<int> uploads_{0};
+    // Last, so that the server stops before the state its routes read goes.
+    tolvane::testing::LocalServer local_;
 };
 
 ValueArray pendingList(const char* kind) {
