@@ -15,6 +15,7 @@
 #include "analytics/TallyCrashReporter.h"
 #include "analytics/TallyOnlineConfig.h"
 #include "analytics/TallySettings.h"
+#include "platform/DispatchGroup.h"
 #include "platform/Preferences.h"
 
 namespace tolvane::analytics {
@@ -187,6 +188,7 @@ TallyClientState Tally::clientState() const {
     state.wrapperType = wrapperType_;
     state.wrapperVersion = wrapperVersion_;
     state.jobPolicy = jobPolicy_.load();
+    state.network = network_.get_token();
     return state;
 }
 
@@ -232,18 +234,32 @@ void Tally::startSession() {
     {
         std::lock_guard lock(mutex_);
         launchTime_ = launchTime;
+        if (network_.stop_requested()) network_ = std::stop_source();
     }
-    launches_.async(creatQueue_, [this, id, launchTime] { launchStep(id, launchTime); });
+    {
+        std::lock_guard lock(launchMutex_);
+        pendingLaunches_.push_back({id, launchTime});
+    }
+    creatQueue_.async([this] { launchStep(); });
 }
 
-void Tally::launchStep(std::string sessionId, double launchTime) {
+void Tally::launchStep() {
+    {
+        std::lock_guard lock(launchMutex_);
+        if (pendingLaunches_.empty()) return;  // termination filed it
+        recordLaunch(pendingLaunches_.front());
+        pendingLaunches_.pop_front();
+    }
+    commit(CommitKind::launch);
+}
+
+void Tally::recordLaunch(const PendingLaunch& launch) {
     store_.waitForSaves();
     if (jobPolicy_.load() == 2) store_.clearInstanceData();
     store_.loadJobFromFileAndInstance(clientState().appVersionOverride);
-    store_.addLaunch(TLYLaunch(sessionId, launchTime).attributes());
-    TallyCrashReporter::setSessionId(sessionId);
+    store_.addLaunch(TLYLaunch(launch.sessionId, launch.time).attributes());
+    TallyCrashReporter::setSessionId(launch.sessionId);
     launchRecorded_.store(true);
-    commit(CommitKind::launch);
 }
 
 void Tally::stopSession() {
@@ -252,9 +268,20 @@ void Tally::stopSession() {
 }
 
 void Tally::terminate() {
+    {
+        // An upload under way gives up within a second; none starts.
+        std::lock_guard lock(mutex_);
+        network_.request_stop();
+    }
+    {
+        // A launch still queued would read and delete the file after the save
+        // below, so it is filed here, before the session's end. One being filed
+        // is waited for: it only reads the file.
+        std::lock_guard lock(launchMutex_);
+        for (const PendingLaunch& launch : pendingLaunches_) recordLaunch(launch);
+        pendingLaunches_.clear();
+    }
     if (sessionOpen_.exchange(false)) endSession(true);
-    // A launch step still queued would read and delete the file after this save.
-    launches_.wait();
     store_.saveJobAndClean(jobPolicy_.load() != 2);
 }
 
@@ -343,8 +370,8 @@ bool Tally::shouldUpload(CommitKind kind) {
 }
 
 void Tally::commit(CommitKind kind) {
-    if (!shouldUpload(kind)) return;
     const TallyClientState state = clientState();
+    if (state.network.stop_requested() || !shouldUpload(kind)) return;
     const TallySettings settings = TallySettings::current();
     store_.beginPerformJob([&](const TLYJob& job) { commitJob(store_, job, state, settings, sendQueue_); });
 }

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,7 +18,6 @@
 #include "analytics/TallyClientState.h"
 #include "analytics/TallyInternal.h"
 #include "analytics/TallyUpdateCheck.h"
-#include "platform/DispatchGroup.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Value.h"
@@ -116,8 +117,10 @@ public:
     // Ends the open session; does nothing when none is open (a resignation
     // followed by termination ends one session, not two).
     void stopSession();
-    // The application is quitting: ends the open session without waiting for
-    // the network and saves every record; waitForSaves() then waits for the file.
+    // The application is quitting: stops the client's requests, ends the open
+    // session and saves every record, waiting for nothing on the network and
+    // for no queue; waitForSaves() then waits for the file. A later activation
+    // starts over.
     void terminate();
     void appLaunched() {}
     void appTerminated() {}
@@ -179,11 +182,22 @@ public:
 private:
     enum class CommitKind { launch, terminate, event };
 
+    // A session start whose launch record is not filed yet.
+    struct PendingLaunch {
+        std::string sessionId;
+        double time = 0;
+    };
+
     double now() const;
     std::string ensureSessionIdLocked();
     std::string ensureSessionId();
     void installObservers();
-    void launchStep(std::string sessionId, double launchTime);
+    // The creation queue's step for the oldest pending launch: files it, then
+    // decides on an upload.
+    void launchStep();
+    // Reads the pending-job file back into the store and adds the launch
+    // record; under launchMutex_.
+    void recordLaunch(const PendingLaunch& launch);
     // Whether the collected records go now; on the queue that runs it.
     bool shouldUpload(CommitKind kind);
     void commit(CommitKind kind);
@@ -215,6 +229,8 @@ private:
     std::string updateLink_;
     std::function<void(const TallyUpdateCheck::Offer&)> updateHandler_;
     std::vector<platform::NotificationCenter::Token> observers_;
+    // Requested at termination; a session start makes a new one.
+    std::stop_source network_;
 
     std::atomic<int> publicPolicy_{1};
     std::atomic<int> jobPolicy_{1};
@@ -227,8 +243,11 @@ private:
     // Under job policy 6 no upload can be due before this moment.
     std::atomic<double> notBefore_{0};
 
-    // Launch steps queued; the exit waits for them before saving.
-    platform::DispatchGroup launches_;
+    // Held while a launch is filed. The creation queue files pending launches
+    // in order; termination files the ones still waiting itself instead of
+    // waiting for a queue that may sit behind a slow upload.
+    std::mutex launchMutex_;
+    std::deque<PendingLaunch> pendingLaunches_;
     // Starts a session one second after the start when no activation came.
     std::jthread fallback_;
     // Last, so they finish their tasks before anything those tasks use goes away.

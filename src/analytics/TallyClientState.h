@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stop_token>
 #include <string>
 
 namespace tolvane::analytics {
@@ -17,6 +18,9 @@ struct TallyClientState {
     std::string wrapperVersion;
     // The internal job policy (1, 2, 3 or 6) that the upload's bookkeeping follows.
     int jobPolicy = 1;
+    // Ends the requests built from this state when the client stops its
+    // network work: the application is quitting.
+    std::stop_token network;
 };
 
 }  // namespace tolvane::analytics

@@ -99,7 +99,8 @@ Outcome updateOnlineConfigSync(const TallySettings& settings, const TallyClientS
     if (!json) return {};
     for (const std::string& url : settings.urls(TallyRequest::kOnlineConfigPath)) {
         TLYUtil::debugLog("(Request  OnlineConfig) content=" + *json);
-        const auto response = platform::HttpClient::send(TallyRequest::formRequest(url, TallyRequest::formBody(*json)));
+        const auto response =
+            platform::HttpClient::send(TallyRequest::formRequest(url, TallyRequest::formBody(*json), state));
         if (response.answered()) return applyAnswer(response.body);
         TLYUtil::debugLog("(Error   OnlineConfig) " + response.error);
     }

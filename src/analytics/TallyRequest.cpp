@@ -71,17 +71,19 @@ platform::HttpRequest logUploadRequest(const std::string& url, std::string_view 
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
                        {"X-Tally-Sdk", sdkHeaderValue(state)},
                        {"Content-encoding", "deflate"}};
+    request.stop = state.network;
     if (auto deflated = TLYUtil::deflatedData(formBody))
         request.body = std::string(deflated->begin(), deflated->end());
     return request;
 }
 
-platform::HttpRequest formRequest(const std::string& url, std::string_view formBody) {
+platform::HttpRequest formRequest(const std::string& url, std::string_view formBody, const TallyClientState& state) {
     platform::HttpRequest request;
     request.method = "POST";
     request.url = url;
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     request.body = std::string(formBody);
+    request.stop = state.network;
     return request;
 }
 

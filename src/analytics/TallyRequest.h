@@ -36,7 +36,7 @@ std::string formBody(std::string_view json);
 platform::HttpRequest logUploadRequest(const std::string& url, std::string_view formBody,
                                        const TallyClientState& state);
 // POST with the plain form body: online configuration and update check.
-platform::HttpRequest formRequest(const std::string& url, std::string_view formBody);
+platform::HttpRequest formRequest(const std::string& url, std::string_view formBody, const TallyClientState& state);
 
 // Whether requests may go out at all: a host is set and the key has its form.
 // Says why not in the platform log.

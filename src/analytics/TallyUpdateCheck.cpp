@@ -54,7 +54,8 @@ std::optional<platform::ValueMap> checkAppUpdateResult(const TallySettings& sett
     if (!json) return std::nullopt;
     for (const std::string& url : settings.urls(TallyRequest::kUpdateCheckPath)) {
         TLYUtil::debugLog("(Request  checkAppUpdate) content=" + *json);
-        const auto response = platform::HttpClient::send(TallyRequest::formRequest(url, TallyRequest::formBody(*json)));
+        const auto response =
+            platform::HttpClient::send(TallyRequest::formRequest(url, TallyRequest::formBody(*json), state));
         if (response.answered()) {
             TLYUtil::debugLog("(Response checkAppUpdate) " + response.body);
             return readAnswer(response.body, state);

@@ -54,6 +54,14 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
     }
 }
 
+// libcurl asks at least once a second while it waits; a non-zero answer ends
+// the transfer with CURLE_ABORTED_BY_CALLBACK.
+int stopRequested(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
+constexpr const char* kStopped = "stopped before an answer came";
+
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -74,6 +82,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) noexcept {
         const auto scheme = schemeOf(request.url);
         if (!scheme) return failure("unsupported URL: " + request.url);
         if (request.method.empty() || !safeHeaderText(request.method)) return failure("bad method");
+        if (request.stop.stop_requested()) return failure(kStopped);
         if (!globalInit()) return failure("libcurl could not be initialised");
 
         std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -114,6 +123,11 @@ HttpResponse HttpClient::send(const HttpRequest& request) noexcept {
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+        if (request.stop.stop_possible()) {
+            curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, stopRequested);
+            curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &request.stop);
+            curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        }
         // A POST without a body still says so with "Content-Length: 0", so the
         // server does not wait for one.
         const std::string* payload = request.body ? &*request.body : nullptr;
@@ -128,6 +142,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) noexcept {
         else if (request.method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 
         const CURLcode code = curl_easy_perform(handle);
+        if (code == CURLE_ABORTED_BY_CALLBACK) return failure(kStopped);
         if (code != CURLE_OK) return failure(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
         long status = 0;
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@ struct HttpRequest {
     std::optional<std::string> body;
     // For the whole exchange, connecting included.
     std::chrono::milliseconds timeLimit{std::chrono::seconds(60)};
+    // A stop requested through it ends the exchange with an error, at once
+    // before it starts and within about a second while it runs.
+    std::stop_token stop;
 };
 
 // Either an answer (status and body, whatever the status) or an error text.

@@ -43,8 +43,10 @@ Preferences::Preferences(fs::path file) : file_(std::move(file)) {}
 Preferences& Preferences::standard() {
     // One instance per file, kept for the life of the process: the home can
     // change (tests point TOLVANE_HOME elsewhere), references must stay valid.
+    // Never destroyed, so a background thread still finishing while the
+    // process exits finds them intact.
     static std::mutex mutex;
-    static std::map<fs::path, std::unique_ptr<Preferences>> instances;
+    static auto& instances = *new std::map<fs::path, std::unique_ptr<Preferences>>;
     const fs::path file = Folders::library() / "Preferences" / "tolvane.plist";
     std::lock_guard lock(mutex);
     auto& slot = instances[file];

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "platform/PropertyList.h"
 #include "support/LocalServer.h"
 #include "support/EnvironmentScope.h"
+#include "support/SilentServer.h"
 #include "support/TestHome.h"
 
 namespace tolvane::analytics {
@@ -513,6 +515,55 @@ TEST_F(Client, TerminationSavesAtOnceWithoutUploading) {
     EXPECT_EQ(pendingList("terminate").size(), 1u);
     tally.waitUntilIdle();
     EXPECT_EQ(primary.documents().size(), 1u);
+}
+
+TEST_F(Client, QuittingWaitsForNoHostAndLosesNoRecord) {
+    testing::SilentServer silent;  // takes the upload and never answers
+    environment.set("TALLY_PRIMARY_HOST", silent.host());
+    start(6);
+    center.post(NotificationCenter::activation);  // the first launch goes at once
+    ASSERT_TRUE(silent.waitForRequests(1));
+    tally.event("open");
+    // The session's end now waits for its save behind the upload, and the next
+    // session's launch behind that.
+    center.post(NotificationCenter::resignation);
+    center.post(NotificationCenter::activation);
+
+    auto quit = std::async(std::launch::async, [this] {
+        center.post(NotificationCenter::termination);
+        tally.waitForSaves();
+    });
+    ASSERT_EQ(quit.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(pendingList("launch").size(), 2u);
+    EXPECT_EQ(pendingList("terminate").size(), 2u);
+    EXPECT_EQ(pendingList("event").size(), 1u);
+    // The held upload gives up; nothing else was sent.
+    tally.waitUntilIdle();
+    EXPECT_EQ(silent.arrived(), 1);
+    EXPECT_EQ(pendingList("launch").size(), 2u);
+}
+
+TEST_F(Client, WithoutAnActivationASessionStartsAfterOneSecond) {
+    environment.set("TALLY_PRIMARY_HOST", "");
+    tally.startWithAppkey(kKey, 6, "Web");
+    EXPECT_TRUE(tally.store().launches().empty());
+    for (int i = 0; i < 10000 && tally.store().launches().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(tally.store().launches().size(), 1u);
+    // The activation that comes late finds its session open.
+    activate();
+    EXPECT_EQ(tally.store().launches().size(), 1u);
+}
+
+TEST_F(Client, AnActivationWithinTheFirstSecondLeavesTheFallbackNothingToDo) {
+    environment.set("TALLY_PRIMARY_HOST", "");
+    start(6);
+    activate();
+    resign();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    tally.waitUntilIdle();
+    EXPECT_FALSE(tally.sessionId());
+    EXPECT_EQ(pendingList("launch").size(), 1u);
 }
 
 TEST_F(Client, TheOnlineConfigurationChangesPolicyAndIsAnnounced) {

@@ -1,5 +1,7 @@
 #include <chrono>
+#include <future>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +11,7 @@
 
 #include "platform/HttpClient.h"
 #include "support/LocalServer.h"
+#include "support/SilentServer.h"
 
 namespace tolvane::platform {
 namespace {
@@ -155,6 +158,27 @@ TEST(HttpClient, AClosedPortIsAnError) {
     const HttpResponse response = HttpClient::send(make("GET", url));
     EXPECT_FALSE(response.answered());
     EXPECT_FALSE(response.error.empty());
+}
+
+TEST(HttpClient, AStopEndsTheExchangeWithoutWaitingForTheHost) {
+    testing::SilentServer silent;
+    std::stop_source stop;
+    HttpRequest request = make("POST", silent.url("/upload"));
+    request.stop = stop.get_token();
+    auto sent = std::async(std::launch::async, [&request] { return HttpClient::send(request); });
+    ASSERT_TRUE(silent.waitForRequests(1));
+
+    stop.request_stop();
+    // The host still holds the request: only the stop can end it.
+    ASSERT_EQ(sent.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const HttpResponse response = sent.get();
+    EXPECT_FALSE(response.answered());
+    EXPECT_EQ(response.error, "stopped before an answer came");
+
+    // Once stopped, nothing more goes out.
+    const HttpResponse after = HttpClient::send(request);
+    EXPECT_FALSE(after.answered());
+    EXPECT_EQ(silent.arrived(), 1);
 }
 
 }  // namespace

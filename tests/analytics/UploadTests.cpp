@@ -258,7 +258,7 @@ TEST_F(Upload, TheRequestBodyIsTheZlibStreamOfTheFormBody) {
     EXPECT_EQ(static_cast<unsigned char>((*request.body)[0]), 0x78);  // zlib header
     EXPECT_EQ(inflated(*request.body), form);
 
-    const auto plain = TallyRequest::formRequest("http://127.0.0.1:1/x", form);
+    const auto plain = TallyRequest::formRequest("http://127.0.0.1:1/x", form, state);
     EXPECT_EQ(plain.body, form);
     ASSERT_EQ(plain.headers.size(), 1u);
     EXPECT_EQ(plain.headers[0].first, "Content-Type");

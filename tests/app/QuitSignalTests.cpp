@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "analytics/TallyInternal.h"
 #include "platform/PropertyList.h"
 #include "support/LocalServer.h"
+#include "support/SilentServer.h"
 #include "support/TestHome.h"
 
 extern char** environ;
@@ -54,18 +57,15 @@ ValueArray pendingList(const char* kind) {
     return list && list->isArray() ? list->asArray() : ValueArray();
 }
 
-class QuitSignal : public ::testing::TestWithParam<int> {};
-
-TEST_P(QuitSignal, EndsTheSessionAndSavesThePendingJobFile) {
-    testing::TestHome home;
-    Service service;
+// Starts the window in a child process whose analytics host is `host`.
+pid_t startWindow(const testing::TestHome& home, const std::string& host) {
     std::vector<std::string> settings = {
         "TOLVANE_HOME=" + home.root().string(),
         std::string("TOLVANE_RESOURCES=") + TOLVANE_TEST_RESOURCES,
         "TOLVANE_LOG=0",
         "QT_QPA_PLATFORM=offscreen",
         "TALLY_APPKEY=0123456789abcdef01234567",
-        "TALLY_PRIMARY_HOST=" + service.host(),
+        "TALLY_PRIMARY_HOST=" + host,
         "TALLY_FALLBACK_HOST=",
     };
     std::vector<char*> environment;
@@ -82,7 +82,37 @@ TEST_P(QuitSignal, EndsTheSessionAndSavesThePendingJobFile) {
     char program[] = TOLVANE_EXECUTABLE;
     char* arguments[] = {program, nullptr};
     pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, program, nullptr, nullptr, arguments, environment.data()), 0);
+    if (::posix_spawn(&child, program, nullptr, nullptr, arguments, environment.data()) != 0) return -1;
+    return child;
+}
+
+// The child's wait status, or none when it is still running after the limit
+// (it is then killed).
+std::optional<int> waitForExit(pid_t child, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(child, &status, WNOHANG) == child) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return std::nullopt;
+}
+
+void expectCleanExit(const std::optional<int>& status) {
+    ASSERT_TRUE(status) << "still running";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+class QuitSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(QuitSignal, EndsTheSessionAndSavesThePendingJobFile) {
+    testing::TestHome home;
+    Service service;
+    const pid_t child = startWindow(home, service.host());
+    ASSERT_GT(child, 0);
 
     // The first session's launch reaches the service: the window is up and its
     // session open.
@@ -90,10 +120,7 @@ TEST_P(QuitSignal, EndsTheSessionAndSavesThePendingJobFile) {
     ASSERT_EQ(service.uploads(), 1);
 
     ASSERT_EQ(::kill(child, GetParam()), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expectCleanExit(waitForExit(child, std::chrono::seconds(60)));
 
     const ValueArray terminates = pendingList("terminate");
     ASSERT_EQ(terminates.size(), 1u);
@@ -103,6 +130,21 @@ TEST_P(QuitSignal, EndsTheSessionAndSavesThePendingJobFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, ::testing::Values(SIGTERM, SIGINT));
+
+TEST(Quit, AHostThatNeverAnswersDoesNotHoldItUp) {
+    testing::TestHome home;
+    testing::SilentServer silent;
+    const pid_t child = startWindow(home, silent.host());
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(silent.waitForRequests(1));  // the launch's upload, held
+
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    // Far below the minute an upload may take.
+    expectCleanExit(waitForExit(child, std::chrono::seconds(20)));
+    // What the held upload carried is kept for the next start.
+    EXPECT_EQ(pendingList("launch").size(), 1u);
+    EXPECT_EQ(pendingList("terminate").size(), 1u);
+}
 
 }  // namespace
 }  // namespace tolvane::app
