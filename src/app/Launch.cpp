@@ -48,9 +48,10 @@ void reportFirstFrame(toolkit::Window* window) {
     });
 }
 
-// SIGTERM and SIGINT end the application the way closing its window does. The
-// handler may only do async-signal-safe work, so it writes one byte to a pipe
-// that the event loop watches.
+// SIGTERM, SIGINT and SIGHUP (the terminal or login session that started the
+// program going away) end the application the way closing its window does.
+// The handler may only do async-signal-safe work, so it writes one byte to a
+// pipe that the event loop watches.
 int quitPipe[2] = {-1, -1};
 
 void quitOnSignal(int) {
@@ -73,8 +74,12 @@ void quitOnTerminationSignals(QApplication& application) {
     action.sa_handler = quitOnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // A signal ignored from the start stays ignored (nohup, a background job).
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 // The application's life cycle reaches the analytics client through the

@@ -129,7 +129,22 @@ TEST_P(QuitSignal, EndsTheSessionAndSavesThePendingJobFile) {
     EXPECT_EQ(session->asString().size(), 32u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, ::testing::Values(SIGTERM, SIGINT));
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+TEST(Quit, AHangupIgnoredFromTheStartStaysIgnored) {
+    testing::TestHome home;
+    Service service;
+    // As under nohup: the child inherits the ignored hangup.
+    const auto previous = std::signal(SIGHUP, SIG_IGN);
+    const pid_t child = startWindow(home, service.host());
+    std::signal(SIGHUP, previous);
+    ASSERT_GT(child, 0);
+    for (int i = 0; i < 30000 && service.uploads() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(service.uploads(), 1);
+
+    ASSERT_EQ(::kill(child, SIGHUP), 0);
+    EXPECT_FALSE(waitForExit(child, std::chrono::seconds(1))) << "a hangup ended it";
+}
 
 TEST(Quit, AHostThatNeverAnswersDoesNotHoldItUp) {
     testing::TestHome home;
