@@ -20,8 +20,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Preferences.h"
 #include "platform/PropertyList.h"
-#include "support/LocalServer.h"
 #include "support/EnvironmentScope.h"
+#include "support/LocalServer.h"
+#include "support/PercentDecoding.h"
 #include "support/SilentServer.h"
 #include "support/TestHome.h"
 
@@ -46,7 +47,7 @@ public:
             paths_.push_back(request.path);
             const std::string prefix = "content=";
             std::string json;
-            if (request.body.rfind(prefix, 0) == 0) json = percentDecoded(request.body.substr(prefix.size()));
+            if (request.body.rfind(prefix, 0) == 0) json = testing::percentDecoded(request.body.substr(prefix.size()));
             const auto parsed = TLYUtil::JSONValue(json);
             documents_.push_back(parsed && parsed->isMap() ? parsed->asMap() : ValueMap());
             response.set_content(answer_, "text/plain");
@@ -63,18 +64,6 @@ public:
     }
 
 private:
-    static std::string percentDecoded(std::string_view text) {
-        std::string out;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '%' && i + 2 < text.size()) {
-                out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-                i += 2;
-            } else {
-                out += text[i];
-            }
-        }
-        return out;
-    }
     mutable std::mutex mutex_;
     std::string answer_;
     std::vector<std::string> paths_;

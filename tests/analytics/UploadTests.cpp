@@ -28,8 +28,9 @@
 #include "analytics/TallyUpdateCheck.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Preferences.h"
-#include "support/LocalServer.h"
 #include "support/EnvironmentScope.h"
+#include "support/LocalServer.h"
+#include "support/PercentDecoding.h"
 #include "support/TestHome.h"
 
 namespace tolvane::analytics {
@@ -109,18 +110,7 @@ std::string closedHost() {
 
 using testing::EnvironmentScope;
 
-std::string percentDecoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+using testing::percentDecoded;
 
 std::string inflated(const std::string& bytes) {
     std::string out(bytes.size() * 50 + 1024, '\0');
