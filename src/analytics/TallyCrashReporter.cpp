@@ -37,9 +37,10 @@ struct Prepared {
     std::optional<ValueMap> errorSupportInfo;
 };
 
+// Never destroyed: a session may still be filed while the process exits.
 Prepared& prepared() {
-    static Prepared instance;
-    return instance;
+    static Prepared* const instance = new Prepared;
+    return *instance;
 }
 
 // The note as a property list: "version", "session_id" when in a session,

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,18 @@ void quitOnTerminationSignals(QApplication& application) {
     }
 }
 
+// Ends the analytics session and saves its records, once. Normally quitting
+// does it; when the display goes away under the window (the X server ending
+// with the login session), Qt ends the process with exit() and no quit comes,
+// so the exit does it instead.
+void postTermination() {
+    static std::atomic<bool> posted{false};
+    if (posted.exchange(true)) return;
+    platform::NotificationCenter::defaultCenter().post(platform::NotificationCenter::termination);
+    // The records of the last session are on disk before the process ends.
+    analytics::Tally::sharedInstance().waitForSaves();
+}
+
 // The application's life cycle reaches the analytics client through the
 // notification centre.
 void postLifeCycle(QApplication& application) {
@@ -93,11 +106,8 @@ void postLifeCycle(QApplication& application) {
                          else if (state == Qt::ApplicationInactive || state == Qt::ApplicationHidden)
                              NotificationCenter::defaultCenter().post(NotificationCenter::resignation);
                      });
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [] {
-        NotificationCenter::defaultCenter().post(NotificationCenter::termination);
-        // The records of the last session are on disk before the process ends.
-        analytics::Tally::sharedInstance().waitForSaves();
-    });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, postTermination);
+    std::atexit(postTermination);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 namespace tolvane::platform {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed: termination may be posted while the process exits.
+    static NotificationCenter* const center = new NotificationCenter;
+    return *center;
 }
 
 NotificationCenter::Token NotificationCenter::observe(std::string name, Callback callback) {

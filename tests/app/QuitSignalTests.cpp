@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,13 +58,16 @@ ValueArray pendingList(const char* kind) {
     return list && list->isArray() ? list->asArray() : ValueArray();
 }
 
-// Starts the window in a child process whose analytics host is `host`.
-pid_t startWindow(const testing::TestHome& home, const std::string& host) {
+// Starts the window in a child process whose analytics host is `host`, on
+// the offscreen display unless `display` names an X display.
+pid_t startWindow(const testing::TestHome& home, const std::string& host, const std::string& display = {}) {
     std::vector<std::string> settings = {
         "TOLVANE_HOME=" + home.root().string(),
         std::string("TOLVANE_RESOURCES=") + TOLVANE_TEST_RESOURCES,
         "TOLVANE_LOG=0",
-        "QT_QPA_PLATFORM=offscreen",
+        display.empty() ? "QT_QPA_PLATFORM=offscreen" : "QT_QPA_PLATFORM=xcb",
+        "DISPLAY=" + display,
+        "WAYLAND_DISPLAY=",
         "TALLY_APPKEY=0123456789abcdef01234567",
         "TALLY_PRIMARY_HOST=" + host,
         "TALLY_FALLBACK_HOST=",
@@ -99,6 +103,51 @@ std::optional<int> waitForExit(pid_t child, std::chrono::seconds limit) {
     ::waitpid(child, &status, 0);
     return std::nullopt;
 }
+
+// A virtual X server on a display it picks itself; none when Xvfb is missing.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        const std::string fd = std::to_string(ready[1]);
+        char program[] = "Xvfb";
+        std::string arguments[] = {"-displayfd", fd, "-screen", "0", "640x1136x24", "-nolisten", "tcp"};
+        std::vector<char*> argv = {program};
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addclose(&actions, ready[0]);
+        ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const bool started = ::posix_spawnp(&server_, program, &actions, nullptr, argv.data(), environ) == 0;
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(ready[1]);
+        // Xvfb writes the display number once it accepts connections; end of
+        // file first means it did not start.
+        std::string number;
+        char c = 0;
+        while (started && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(ready[0]);
+        if (!started) server_ = 0;
+        if (!number.empty()) display_ = ":" + number;
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    ~VirtualDisplay() { stop(); }
+
+    const std::string& name() const { return display_; }
+    void stop() {
+        if (server_ <= 0) return;
+        ::kill(server_, SIGTERM);
+        ::waitpid(server_, nullptr, 0);
+        server_ = 0;
+    }
+
+private:
+    pid_t server_ = 0;
+    std::string display_;
+};
 
 void expectCleanExit(const std::optional<int>& status) {
     ASSERT_TRUE(status) << "still running";
@@ -144,6 +193,25 @@ TEST(Quit, AHangupIgnoredFromTheStartStaysIgnored) {
 
     ASSERT_EQ(::kill(child, SIGHUP), 0);
     EXPECT_FALSE(waitForExit(child, std::chrono::seconds(1))) << "a hangup ended it";
+}
+
+// The X server ends with the login session; the window's process ends with
+// it, and the session it had open is saved on the way out.
+TEST(Quit, TheDisplayGoingAwayLosesNoRecord) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no Xvfb here";
+    testing::TestHome home;
+    Service service;
+    const pid_t child = startWindow(home, service.host(), display.name());
+    ASSERT_GT(child, 0);
+    for (int i = 0; i < 30000 && service.uploads() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(service.uploads(), 1);
+
+    display.stop();
+    const std::optional<int> status = waitForExit(child, std::chrono::seconds(20));
+    ASSERT_TRUE(status) << "still running without its display";
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(pendingList("terminate").size(), 1u);
 }
 
 TEST(Quit, AHostThatNeverAnswersDoesNotHoldItUp) {
