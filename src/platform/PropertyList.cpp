@@ -23,10 +23,30 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
+// Containers nest at most this deep (the root counts as 0).
+constexpr int kMaxDepth = 1000;
+
+// Whether the document's arrays and dictionaries nest deeper than we read.
+// libplist builds and frees its tree recursively, so a document nested a
+// million deep would overflow the stack before our own walk could refuse it;
+// it is refused before libplist sees it. Self-closing "<array/>" holds nothing.
+bool nestsTooDeep(std::string_view xml) {
+    int depth = 0;
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+        const std::string_view tag = xml.substr(at + 1);
+        const bool closing = tag.starts_with('/');
+        const std::string_view name = closing ? tag.substr(1) : tag;
+        if (!name.starts_with("array") && !name.starts_with("dict")) continue;
+        const std::size_t end = tag.find('>');
+        if (end == std::string_view::npos) break;
+        if (closing) --depth;
+        else if (tag[end - 1] != '/' && ++depth > kMaxDepth + 1) return true;
+    }
+    return false;
+}
+
 std::optional<Value> toValue(plist_t node, int depth) {
-    // libplist itself recurses while parsing, so a depth guard here only
-    // protects our own walk from a pathological tree that libplist accepted.
-    if (depth > 1000) return std::nullopt;
+    if (depth > kMaxDepth) return std::nullopt;
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         std::uint8_t b = 0;
@@ -113,7 +133,7 @@ std::optional<Value> toValue(plist_t node, int depth) {
 
 // Builds the libplist node for a value; null answers no node.
 plist_t toNode(const Value& value, int depth) {
-    if (depth > 1000) return nullptr;
+    if (depth > kMaxDepth) return nullptr;
     switch (value.type()) {
     case Value::Type::Null: return nullptr;
     case Value::Type::Boolean: return plist_new_bool(value.asBoolean() ? 1 : 0);
@@ -169,6 +189,7 @@ std::optional<Value> parse(std::string_view xml) {
     if (xml.empty() || xml.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
     // XML never holds a NUL byte, and libplist aborts on one inside a string.
     if (xml.find('\0') != std::string_view::npos) return std::nullopt;
+    if (nestsTooDeep(xml)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &root);
     if (!root) return std::nullopt;

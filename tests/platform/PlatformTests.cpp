@@ -173,6 +173,23 @@ TEST(PropertyList, MalformedInputReadsAsNothing) {
     }
 }
 
+TEST(PropertyList, NestingDeeperThanAThousandIsRefusedWithoutOverflowingTheStack) {
+    const auto nested = [](int depth, std::string_view open, std::string_view close) {
+        std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+        for (int i = 0; i < depth; ++i) xml += open;
+        for (int i = 0; i < depth; ++i) xml += close;
+        return xml + "</plist>";
+    };
+    EXPECT_TRUE(PropertyList::parse(nested(1001, "<array>", "</array>")));
+    EXPECT_FALSE(PropertyList::parse(nested(1002, "<array>", "</array>")));
+    EXPECT_FALSE(PropertyList::parse(nested(2'000'000, "<array>", "</array>")));
+    EXPECT_FALSE(PropertyList::parse(nested(2'000'000, "<dict><key>k</key>", "</dict>")));
+    // Empty containers written short do not count.
+    std::string flat = "<plist><array>";
+    for (int i = 0; i < 5000; ++i) flat += "<array/><dict/>";
+    EXPECT_TRUE(PropertyList::parse(flat + "</array></plist>"));
+}
+
 TEST(AtomicFile, RacingWritersLeaveOneWholeFile) {
     testing::TestHome home;
     const fs::path target = home.root() / "racing.txt";
