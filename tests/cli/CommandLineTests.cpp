@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <spawn.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "support/TestHome.h"
 
@@ -191,6 +193,55 @@ TEST_F(CommandLine, GoalsFromAddToDone) {
     const Outcome missing = run({"goal", "done", "9"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_FALSE(missing.err.empty());
+}
+
+// Every read command's output on a fixed store, byte for byte. The files under
+// golden/ are what the program printed when they were made; a change to them is
+// a change people and scripts see. TOLVANE_WRITE_GOLDEN=1 rewrites them from the
+// program as it is (then read the diff before committing it).
+TEST_F(CommandLine, ReadCommandsPrintTheirGoldenOutput) {
+    ASSERT_EQ(run({"goals"}).status, 0);  // the first use seeds the store
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        const int status = sqlite3_exec(db, slurp(fs::path(TOLVANE_GOLDEN_DIR) / "store.sql").c_str(), nullptr,
+                                        nullptr, &error);
+        const std::string message = error ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(status, SQLITE_OK) << message;
+    }
+    const bool rewrite = std::getenv("TOLVANE_WRITE_GOLDEN") != nullptr;
+    // In order: each stats reads the figures the command before it left.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"day.txt", {"day", "2026-05-04"}},
+        {"day.json", {"day", "2026-05-04", "--json"}},
+        {"stats-day.txt", {"stats"}},
+        {"day-last-slot.txt", {"day", "2026-05-06"}},
+        {"day-empty.json", {"day", "2026-05-05", "--json"}},
+        {"week.txt", {"week", "2026-05-06"}},
+        {"week.json", {"week", "2026-05-06", "--json"}},
+        {"stats-week.json", {"stats", "--json"}},
+        {"month.txt", {"month", "2026-05"}},
+        {"month.json", {"month", "2026-05", "--json"}},
+        {"stats-month.txt", {"stats"}},
+        {"goals.txt", {"goals"}},
+        {"goals.json", {"goals", "open", "--json"}},
+        {"goals-done.txt", {"goals", "done"}},
+        {"goals-done.json", {"goals", "done", "--json"}},
+        {"help.txt", {"help"}},
+    };
+    for (const auto& [file, words] : cases) {
+        const Outcome r = run(words);
+        EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+        const fs::path golden = fs::path(TOLVANE_GOLDEN_DIR) / file;
+        if (rewrite) {
+            std::ofstream(golden, std::ios::binary) << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.out, slurp(golden)) << file;
+    }
 }
 
 TEST_F(CommandLine, AnUnreadableStoreIsReportedAndLeftAlone) {
