@@ -45,7 +45,7 @@ public:
 
 private:
     // Last, so that the server stops before the state its routes read goes.
-    tolvane::testing::LocalServer local_;
+    tolvane::testsupport::LocalServer local_;
 };
 
 Service& service() {

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "app/AppDelegate.h"
-#include "app/MOVAMenuViewController.h"
-#include "recording/AddEventViewController.h"
+#include "app/MainScreen.h"
+#include "recording/EventEditor.h"
 #include "recording/PopMenu.h"
 #include "support/RatioReporter.h"
 #include "support/TenYearStore.h"
@@ -23,19 +23,19 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tolvane::app::MOVAMenuViewController;
-using tolvane::recording::AddEventViewController;
+using tolvane::app::MainScreen;
+using tolvane::recording::EventEditor;
 
 struct Launched {
     tolvane::app::AppDelegate delegate;
-    MOVAMenuViewController* screen = nullptr;
+    MainScreen* screen = nullptr;
     Launched() {
         delegate.didFinishLaunching();
-        screen = static_cast<MOVAMenuViewController*>(delegate.mainNav()->topViewController());
+        screen = static_cast<MainScreen*>(delegate.mainNav()->topViewController());
         delegate.window()->grab();
     }
-    AddEventViewController* editor() const {
-        return dynamic_cast<AddEventViewController*>(screen->presentedViewController());
+    EventEditor* editor() const {
+        return dynamic_cast<EventEditor*>(screen->presentedViewController());
     }
 };
 
@@ -61,7 +61,7 @@ void BM_OpenEditor(benchmark::State& state) {
             state.SkipWithError("the editor did not open");
             break;
         }
-        a.editor()->cancelEvent();
+        a.editor()->cancel();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
@@ -71,7 +71,7 @@ void BM_OpenEditor(benchmark::State& state) {
 void BM_OpenCategoryMenu(benchmark::State& state) {
     auto& a = app();
     tap(a.screen->addButton());
-    AddEventViewController* editor = a.editor();
+    EventEditor* editor = a.editor();
     if (!editor) {
         state.SkipWithError("the editor did not open");
         return;
@@ -84,7 +84,7 @@ void BM_OpenCategoryMenu(benchmark::State& state) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
-    editor->cancelEvent();
+    editor->cancel();
     QCoreApplication::processEvents();
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "model/MOVADAO.h"
-#include "model/MOVAUitl.h"
-#include "model/REDIDuvoRozezud.h"
+#include "model/EventStore.h"
+#include "model/Slots.h"
+#include "model/Calendar.h"
 #include "model/TimeRecord.h"
 #include "support/RatioReporter.h"
 #include "support/TenYearStore.h"
@@ -19,8 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace cal = tolvane::model::REDIDuvoRozezud;
-using tolvane::model::MOVADAO;
+namespace cal = tolvane::model::calendar;
+using tolvane::model::EventStore;
 using tolvane::model::Moment;
 using tolvane::model::Records;
 
@@ -32,7 +32,7 @@ struct Stores {
 
 void useHome(const fs::path& home) { ::setenv("TOLVANE_HOME", home.c_str(), 1); }
 
-Moment day(const std::string& iso) { return *cal::convertToDateFrom(iso + " 12:00", "yyyy-MM-dd HH:mm"); }
+Moment day(const std::string& iso) { return *cal::parseMoment(iso + " 12:00", "yyyy-MM-dd HH:mm"); }
 
 const Stores& stores() {
     static const Stores built = [] {
@@ -57,17 +57,17 @@ const Stores& stores() {
 
 void BM_DayLoad(benchmark::State& state) {
     useHome(stores().indexed);
-    MOVADAO& store = MOVADAO::instance();
+    EventStore& store = EventStore::instance();
     const Moment d = stores().month;
     for (auto _ : state) benchmark::DoNotOptimize(tolvane::model::TimeRecord::loadDay(store, d));
 }
 
 void monthLoad(benchmark::State& state, const fs::path& home) {
     useHome(home);
-    MOVADAO& store = MOVADAO::instance();
+    EventStore& store = EventStore::instance();
     const Moment d = stores().month;
     for (auto _ : state)
-        benchmark::DoNotOptimize(tolvane::model::TimeRecord::loadPeriod(store, cal::setCurrentMonthDay(d)));
+        benchmark::DoNotOptimize(tolvane::model::TimeRecord::loadPeriod(store, cal::monthDaySpans(d)));
 }
 
 void BM_MonthLoad(benchmark::State& state) { monthLoad(state, stores().indexed); }
@@ -79,7 +79,7 @@ void BM_MonthSelectFloor(benchmark::State& state) {
     sqlite3_open_v2((stores().indexed / "Documents" / "MOVA.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* query = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM event WHERE start BETWEEN ?1 AND ?2", -1, &query, nullptr);
-    const Records month = cal::setCurrentMonthDay(stores().month);
+    const Records month = cal::monthDaySpans(stores().month);
     const std::string first = month.front().at("start"), last = std::to_string(std::stoll(month.back().at("end")) - 1);
     std::size_t rows = 0;
     for (auto _ : state) {

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "app/MOVAMenuViewController.h"
-#include "model/MOVADAO.h"
-#include "model/REDIDuvoRozezud.h"
+#include "app/MainScreen.h"
+#include "model/EventStore.h"
+#include "model/Calendar.h"
 #include "model/TimeRecord.h"
 #include "support/RatioReporter.h"
 #include "support/TenYearStore.h"
@@ -34,7 +34,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-namespace cal = tolvane::model::REDIDuvoRozezud;
+namespace cal = tolvane::model::calendar;
 
 const fs::path& home() {
     static const fs::path folder = [] {
@@ -125,7 +125,7 @@ void BM_DayReloadOnAppearance(benchmark::State& state) {
 
 void BM_DayLoadModelOnly(benchmark::State& state) {
     ::setenv("TOLVANE_HOME", home().c_str(), 1);
-    auto& store = tolvane::model::MOVADAO::instance();
+    auto& store = tolvane::model::EventStore::instance();
     const auto today = cal::now();
     for (auto _ : state) benchmark::DoNotOptimize(tolvane::model::TimeRecord::loadDay(store, today));
 }

@@ -43,8 +43,8 @@ Value eventRecord(int i) {
     static const char* const categories[] = {"\xE9\xAB\x98\xE6\x95\x88\xE5\xB7\xA5\xE4\xBD\x9C",  // 高效工作
                                              "\xE6\x97\xA0\xE6\x95\x88\xE5\xB7\xA5\xE4\xBD\x9C",  // 无效工作
                                              "rest", "entertainment", "forced work"};
-    static const char* const pages[] = {"MOVAMainViewController", "MOVAEventEditorViewController",
-                                        "MOVAWeekMonthViewController", "MOVAPieChartViewController"};
+    static const char* const pages[] = {"MainScreen", "EventEditor",
+                                        "PeriodGridScreen", "ChartScreen"};
     const std::string n = std::to_string(i);
     const std::int64_t start = 1709251200 + static_cast<std::int64_t>(i) * 1800;
 

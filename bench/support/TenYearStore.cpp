@@ -4,23 +4,23 @@
 #include <string>
 #include <unistd.h>
 
-#include "model/MOVADAO.h"
-#include "model/MOVAUitl.h"
-#include "model/REDIDuvoRozezud.h"
+#include "model/EventStore.h"
+#include "model/Slots.h"
+#include "model/Calendar.h"
 
 namespace tolvane::bench {
 
-namespace cal = model::REDIDuvoRozezud;
+namespace cal = model::calendar;
 
 std::size_t fillTenYears(const std::filesystem::path& home, model::Moment lastDay) {
     static constexpr const char* kCategories[] = {"高效工作", "尽情娱乐", "休息放松", "强迫工作", "无效工作"};
     ::setenv("TOLVANE_HOME", home.c_str(), 1);
-    model::MOVADAO& store = model::MOVADAO::instance();
+    model::EventStore& store = model::EventStore::instance();
     long long id = 0;
     std::size_t rows = 0;
     store.performBatch([&] {
         for (model::Moment day = cal::addDays(lastDay, -3652); day <= lastDay; day = cal::addDays(day, 1)) {
-            for (const model::Record& slot : model::MOVAUitl::getEventsByDateWithOneDay(day)) {
+            for (const model::Record& slot : model::slots::freeSlots(day)) {
                 model::Record record = slot;
                 record["eventId"] = std::to_string(++id);
                 record["category"] = kCategories[id % 5];
@@ -29,7 +29,7 @@ std::size_t fillTenYears(const std::filesystem::path& home, model::Moment lastDa
                 record["actor"] = "";
                 record["location"] = "";
                 record["lastmodify"] = "2026-01-01 00:00:00 +0000";
-                store.insertEventsByDate(record);
+                store.insertEvent(record);
                 ++rows;
             }
         }

@@ -7,7 +7,7 @@
 
 #include "analytics/Tally.h"
 #include "analytics/TallySettings.h"
-#include "app/MOVAMenuViewController.h"
+#include "app/MainScreen.h"
 #include "toolkit/NavigationController.h"
 #include "toolkit/Alert.h"
 #include "toolkit/Style.h"
@@ -30,7 +30,7 @@ bool AppDelegate::didFinishLaunching() {
     });
     tally.startWithAppkey(analytics::TallySettings::current().appKey(), 6, "Web");
 
-    auto* mainScreen = new MOVAMenuViewController;
+    auto* mainScreen = new MainScreen;
     mainNav_ = new toolkit::NavigationController(mainScreen);
     mainNav_->setBarTintColor(toolkit::rgb(0x484850));
     window_->setRootViewController(mainNav_);

@@ -9,17 +9,17 @@
 #include "cli/Output.h"
 #include "model/EventRecorder.h"
 #include "model/GoalBook.h"
-#include "model/MOVADAO.h"
-#include "model/MOVAUitl.h"
-#include "model/PlistUtil.h"
-#include "model/REDIDuvoRozezud.h"
+#include "model/EventStore.h"
+#include "model/Slots.h"
+#include "model/ChartFile.h"
+#include "model/Calendar.h"
 #include "model/TimeRecord.h"
 #include "platform/Preferences.h"
 
 namespace tolvane::cli::CommandLine {
 
-namespace cal = model::REDIDuvoRozezud;
-using model::MOVADAO;
+namespace cal = model::calendar;
+using model::EventStore;
 using model::Moment;
 using model::Record;
 using model::Records;
@@ -75,40 +75,40 @@ private:
 
 // Noon of the named day: any moment of the day would do, noon keeps clear of daylight-saving edges.
 Moment parseDay(const std::string& text) {
-    auto moment = cal::convertToDateFrom(text + " 12:00", "yyyy-MM-dd HH:mm");
+    auto moment = cal::parseMoment(text + " 12:00", "yyyy-MM-dd HH:mm");
     if (!moment || text.size() != 10) throw UsageError{"'" + text + "' is not a date (yyyy-MM-dd)"};
     return *moment;
 }
 
 Moment parseMonth(const std::string& text) {
-    auto moment = cal::convertToDateFrom(text + "-01 12:00", "yyyy-MM-dd HH:mm");
+    auto moment = cal::parseMoment(text + "-01 12:00", "yyyy-MM-dd HH:mm");
     if (!moment || text.size() != 7) throw UsageError{"'" + text + "' is not a month (yyyy-MM)"};
     return *moment;
 }
 
-Moment todayNoon() { return parseDay(cal::convertToDateTextFrom(cal::now(), cal::kIsoDatePattern)); }
+Moment todayNoon() { return parseDay(cal::formatMoment(cal::now(), cal::kIsoDatePattern)); }
 
 int parseBoundary(const std::string& text) {
-    const int boundary = model::MOVAUitl::boundaryIndexFromTimeString(text);
+    const int boundary = model::slots::boundaryOf(text);
     if (boundary < 0) throw UsageError{"'" + text + "' is no slot boundary (7:00, 7:30, … 24:00)"};
     return boundary;
 }
 
 std::string isoDate(const std::string& timestamp) {
-    auto moment = cal::timeStampConvertToNSDate(timestamp);
-    return moment ? cal::convertToDateTextFrom(*moment, cal::kIsoDatePattern) : std::string();
+    auto moment = cal::momentOf(timestamp);
+    return moment ? cal::formatMoment(*moment, cal::kIsoDatePattern) : std::string();
 }
 
 // The store must open before anything is read or written; say so plainly when it does not.
-bool storeOpens(MOVADAO& store, std::ostream& err) {
+bool storeOpens(EventStore& store, std::ostream& err) {
     if (store.isAvailable()) return true;
-    err << "tolvane: the store could not be opened: " << MOVADAO::databasePath().string() << " ("
+    err << "tolvane: the store could not be opened: " << EventStore::databasePath().string() << " ("
         << store.openError() << ")\n";
     return false;
 }
 
 std::string slotRange(int slot) {
-    return model::MOVAUitl::timeStringFromIndex(slot) + " - " + model::MOVAUitl::timeStringFromIndex(slot + 1);
+    return model::slots::edgeText(slot) + " - " + model::slots::edgeText(slot + 1);
 }
 
 Value slotJson(const Record& row, int slot) {
@@ -132,7 +132,7 @@ std::string categoryOf(const Record& row) {
 int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(0, 1);
     const Moment day = args.count() ? parseDay(args[0]) : todayNoon();
-    MOVADAO& store = MOVADAO::instance();
+    EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
     const Records rows = model::TimeRecord::showDay(store, day);
     if (args.json()) {
@@ -140,8 +140,8 @@ int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << '\n';
         return kOk;
     }
-    const std::string iso = cal::convertToDateTextFrom(day, cal::kIsoDatePattern);
-    out << iso << ' ' << cal::convertWeekDateToString(iso) << '\n';
+    const std::string iso = cal::formatMoment(day, cal::kIsoDatePattern);
+    out << iso << ' ' << cal::relativeDayText(iso) << '\n';
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Record& row = rows[i];
         const std::string category = categoryOf(row);
@@ -162,18 +162,18 @@ void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, std::ostre
     for (std::size_t d = 0; d < grid.dayCount(); ++d) {
         const std::string& start = grid.entry(0, d).at("start");
         const std::string iso = isoDate(start);
-        const std::string weekday = cal::convertWeekDayToString(cal::weekdayOf(cal::timeStampConvertToNSDate(start).value_or(Moment{})));
+        const std::string weekday = cal::weekdayName(cal::weekdayOf(cal::momentOf(start).value_or(Moment{})));
         out << Output::fit(names ? iso.substr(5) + " " + weekday : iso.substr(8), width);
     }
     out << '\n';
-    for (int slot = 0; slot < model::MOVAUitl::kSlotCount; ++slot) {
+    for (int slot = 0; slot < model::slots::kSlotCount; ++slot) {
         std::string line = Output::fit(slotRange(slot), 14);
         for (std::size_t d = 0; d < grid.dayCount(); ++d) {
             const Record& row = grid.entry(static_cast<std::size_t>(slot), d);
             const std::string category = categoryOf(row);
             std::string cell = "·";
             if (!category.empty())
-                cell = names ? row.at("name") : model::MOVAUitl::isCategory(category) ? cal::substringFromIndex(0, 1, category) : "?";
+                cell = names ? row.at("name") : model::slots::isCategory(category) ? cal::charactersBetween(0, 1, category) : "?";
             line += Output::fit(cell, width);
         }
         line.erase(line.find_last_not_of(' ') + 1);
@@ -185,9 +185,9 @@ int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostr
     args.expect(0, 1);
     Moment reference = todayNoon();
     if (args.count()) reference = week ? parseDay(args[0]) : parseMonth(args[0]);
-    MOVADAO& store = MOVADAO::instance();
+    EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
-    const Records spans = week ? cal::setCurrentWeekDay(reference) : cal::setCurrentMonthDay(reference);
+    const Records spans = week ? cal::weekDaySpans(reference) : cal::monthDaySpans(reference);
     const auto grid = model::TimeRecord::showPeriod(store, spans);
     if (args.json()) {
         ValueArray days;
@@ -195,7 +195,7 @@ int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostr
             const auto column = grid.column(d);
             days.push_back(dayJson(Records(column.begin(), column.end())));
         }
-        Output::writeJson(out, Value(ValueMap{{week ? "week" : "month", Value(week ? cal::getCurrentSelectWeakName(0, reference) : cal::convertToDateTextFrom(reference, "yyyy-MM"))},
+        Output::writeJson(out, Value(ValueMap{{week ? "week" : "month", Value(week ? cal::weekName(0, reference) : cal::formatMoment(reference, "yyyy-MM"))},
                                               {"days", Value(std::move(days))}}));
         out << '\n';
         return kOk;
@@ -207,18 +207,18 @@ int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostr
 
 int statsCommand(const Arguments& args, std::ostream& out) {
     args.expect(0, 0);
-    const auto shares = model::PlistUtil::readShares();
+    const auto shares = model::ChartFile::readShares();
     if (args.json()) {
         ValueArray entries;
         for (std::size_t i = 0; i < shares.size(); ++i)
-            entries.push_back(Value(ValueMap{{"category", Value(model::PlistUtil::kChartCategories[i])},
+            entries.push_back(Value(ValueMap{{"category", Value(model::ChartFile::kChartCategories[i])},
                                              {"value", Value(shares[i])}}));
         Output::writeJson(out, Value(ValueMap{{"data", Value(std::move(entries))}}));
         out << '\n';
         return kOk;
     }
     for (std::size_t i = 0; i < shares.size(); ++i)
-        out << Output::fit(model::PlistUtil::kChartCategories[i], 10) << shares[i] << "%\n";
+        out << Output::fit(model::ChartFile::kChartCategories[i], 10) << shares[i] << "%\n";
     return kOk;
 }
 
@@ -236,7 +236,7 @@ int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     draft.location = args.option("location");
     draft.description = args.option("description");
 
-    MOVADAO& store = MOVADAO::instance();
+    EventStore& store = EventStore::instance();
     const auto result = model::EventRecorder::recordEvent(store, platform::Preferences::standard(), draft, day, cal::now());
     if (result.outcome == model::EventRecorder::Outcome::StoreUnavailable) {
         storeOpens(store, err);
@@ -263,9 +263,9 @@ int goalsCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         if (args[0] == "done") state = "1";
         else if (args[0] != "open") throw UsageError{"goals takes 'open' or 'done'"};
     }
-    MOVADAO& store = MOVADAO::instance();
+    EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
-    Records goals = store.getMarkAll(state);
+    Records goals = store.goals(state);
     std::sort(goals.begin(), goals.end(), [](const Record& a, const Record& b) {
         return cal::timestampValue(a.at("goalId")) < cal::timestampValue(b.at("goalId"));
     });
@@ -289,7 +289,7 @@ int goalsCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (args.count() == 0) throw UsageError{"goal needs add, edit or done"};
     const std::string& action = args[0];
-    MOVADAO& store = MOVADAO::instance();
+    EventStore& store = EventStore::instance();
     model::GoalBook::Result result;
     if (action == "add") {
         args.expect(3, 3);

@@ -4,9 +4,9 @@
 #include <sqlite3.h>
 #include <unordered_set>
 
-#include "model/MOVADAO.h"
-#include "model/MOVAUitl.h"
-#include "model/REDIDuvoRozezud.h"
+#include "model/EventStore.h"
+#include "model/Slots.h"
+#include "model/Calendar.h"
 #include "platform/Preferences.h"
 
 namespace tolvane::model::EventRecorder {
@@ -20,9 +20,9 @@ Outcome check(const EventDraft& draft) {
     if (draft.toTimeStr.empty()) return Outcome::MissingEnd;
     if (draft.name.empty()) return Outcome::MissingName;
     if (draft.category.empty()) return Outcome::MissingCategory;
-    if (!MOVAUitl::isCategory(draft.category)) return Outcome::UnknownCategory;
+    if (!slots::isCategory(draft.category)) return Outcome::UnknownCategory;
     // An empty or reversed range would save nothing and look like a success.
-    if (REDIDuvoRozezud::timestampValue(draft.fromTimeStr) >= REDIDuvoRozezud::timestampValue(draft.toTimeStr))
+    if (calendar::timestampValue(draft.fromTimeStr) >= calendar::timestampValue(draft.toTimeStr))
         return Outcome::StartNotBeforeEnd;
     return Outcome::Saved;
 }
@@ -38,8 +38,8 @@ std::string message(Outcome outcome, std::string_view category) {
     case Outcome::MissingCategory: return "请选择类别!";
     case Outcome::UnknownCategory: {
         std::string text = "没有「" + std::string(category) + "」这个类别,请选择:";
-        for (std::size_t i = 0; i < MOVAUitl::kCategories.size(); ++i)
-            text += (i ? "、" : "") + std::string(MOVAUitl::kCategories[i]);
+        for (std::size_t i = 0; i < slots::kCategories.size(); ++i)
+            text += (i ? "、" : "") + std::string(slots::kCategories[i]);
         return text;
     }
     case Outcome::StartNotBeforeEnd: return "开始时间要早于结束时间";
@@ -50,7 +50,7 @@ std::string message(Outcome outcome, std::string_view category) {
 }
 
 std::string boundaryStamp(int boundary, Moment day) {
-    return REDIDuvoRozezud::NSStringToNSDate(MOVAUitl::timeStringForStamp(boundary), day);
+    return calendar::stampAt(slots::edgeTextForStamp(boundary), day);
 }
 
 std::string lastModifyText(Moment now) {
@@ -62,7 +62,7 @@ std::string lastModifyText(Moment now) {
     return text;
 }
 
-Result recordEvent(MOVADAO& store, platform::Preferences& preferences, const EventDraft& draft, Moment day,
+Result recordEvent(EventStore& store, platform::Preferences& preferences, const EventDraft& draft, Moment day,
                    Moment now) {
     Result result;
     result.outcome = check(draft);
@@ -75,29 +75,29 @@ Result recordEvent(MOVADAO& store, platform::Preferences& preferences, const Eve
     long long counter = preferences.integer(kCounterKey);
     const bool committed = store.performBatch([&] {
         // Slots already recorded keep their record and take the new texts.
-        const Records existing = store.getEventsByDateWithOneMonth(draft.fromTimeStr, draft.toTimeStr);
+        const Records existing = store.eventsStartingBetween(draft.fromTimeStr, draft.toTimeStr);
         std::unordered_set<std::string> occupied;
         for (const Record& e : existing) {
             record["eventId"] = e.at("eventId");
             record["start"] = e.at("start");
             record["end"] = e.at("end");
-            if (store.updateEventsByEventId(record) != SQLITE_OK) return false;
+            if (store.updateEvent(record) != SQLITE_OK) return false;
             occupied.insert(e.at("start"));
             ++result.updated;
         }
         // Every free slot of the range gets a record of its own.
-        for (const Record& slot : MOVAUitl::getInputStampStartAndEnd(draft.fromTimeStr, draft.toTimeStr, day)) {
+        for (const Record& slot : slots::freeSlotsWithin(draft.fromTimeStr, draft.toTimeStr, day)) {
             if (occupied.count(slot.at("start"))) continue;
             record["start"] = slot.at("start");
             record["end"] = slot.at("end");
             record["eventId"] = std::to_string(++counter);
-            int status = store.insertEventsByDate(record);
+            int status = store.insertEvent(record);
             if (status == SQLITE_CONSTRAINT) {
                 // The counter fell behind the store (preferences reset or restored
                 // from elsewhere): continue after the highest identifier in use.
                 counter = std::max(counter, store.highestEventId().value_or(0)) + 1;
                 record["eventId"] = std::to_string(counter);
-                status = store.insertEventsByDate(record);
+                status = store.insertEvent(record);
             }
             if (status != SQLITE_OK) return false;
             ++result.inserted;

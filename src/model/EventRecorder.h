@@ -10,7 +10,7 @@ class Preferences;
 }
 
 namespace tolvane::model {
-class MOVADAO;
+class EventStore;
 }
 
 // Recording what a run of slots of one day was spent on: one record per
@@ -56,7 +56,7 @@ std::string boundaryStamp(int boundary, Moment day);
 // Checks the draft (start, end, name, category, in that order, then the range)
 // and writes it over `day`. Nothing is written unless every check passes; the
 // writes land together or not at all.
-Result recordEvent(MOVADAO& store, platform::Preferences& preferences, const EventDraft& draft, Moment day,
+Result recordEvent(EventStore& store, platform::Preferences& preferences, const EventDraft& draft, Moment day,
                    Moment now);
 
 // "2014-05-01 03:04:05 +0000": the moment of a save as stored in lastmodify.

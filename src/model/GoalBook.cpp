@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include "model/MOVADAO.h"
-#include "model/REDIDuvoRozezud.h"
+#include "model/EventStore.h"
+#include "model/Calendar.h"
 #include "platform/Preferences.h"
 
 namespace tolvane::model::GoalBook {
@@ -39,36 +39,36 @@ std::string message(Outcome outcome) {
 }
 
 std::string deadlineText(Moment day) {
-    return REDIDuvoRozezud::convertToDateTextFrom(day, "yyyy年MM月dd日") + "前";
+    return calendar::formatMoment(day, "yyyy年MM月dd日") + "前";
 }
 
-Result addGoal(MOVADAO& store, platform::Preferences& preferences, std::string_view deadline, std::string_view title) {
+Result addGoal(EventStore& store, platform::Preferences& preferences, std::string_view deadline, std::string_view title) {
     if (Outcome outcome = check(deadline, title); outcome != Outcome::Saved) return {outcome, {}};
     long long id = preferences.integer(kCounterKey) + 1;
     Record goal = {{"goalId", std::to_string(id)},
                    {"achieveTime", std::string(deadline)},
                    {"goalTitle", std::string(title)},
                    {"isAchieve", "0"}};
-    int status = store.insertMarkByDate(goal);
+    int status = store.insertGoal(goal);
     if (status == SQLITE_CONSTRAINT) {
         // The counter fell behind the store: continue after the highest identifier in use.
         id = std::max(id, store.highestGoalId().value_or(0) + 1);
         goal["goalId"] = std::to_string(id);
-        status = store.insertMarkByDate(goal);
+        status = store.insertGoal(goal);
     }
     Result result = written(status, goal["goalId"]);
     if (result.saved()) preferences.set(kCounterKey, platform::Value(static_cast<std::int64_t>(id)));
     return result;
 }
 
-std::optional<Record> findGoal(MOVADAO& store, std::string_view goalId) {
+std::optional<Record> findGoal(EventStore& store, std::string_view goalId) {
     for (const char* state : {"0", "1"})
-        for (Record& goal : store.getMarkAll(state))
+        for (Record& goal : store.goals(state))
             if (goal["goalId"] == goalId) return std::move(goal);
     return std::nullopt;
 }
 
-Result editGoal(MOVADAO& store, std::string_view goalId, std::string_view deadline, std::string_view title) {
+Result editGoal(EventStore& store, std::string_view goalId, std::string_view deadline, std::string_view title) {
     if (Outcome outcome = check(deadline, title); outcome != Outcome::Saved) return {outcome, {}};
     if (!store.isAvailable()) return {Outcome::StoreUnavailable, {}};
     if (!findGoal(store, goalId)) return {Outcome::NoSuchGoal, {}};
@@ -76,15 +76,15 @@ Result editGoal(MOVADAO& store, std::string_view goalId, std::string_view deadli
                          {"achieveTime", std::string(deadline)},
                          {"goalTitle", std::string(title)},
                          {"isAchieve", "0"}};
-    return written(store.updateMarkByEventId(goal), std::string(goalId));
+    return written(store.updateGoal(goal), std::string(goalId));
 }
 
-Result markDone(MOVADAO& store, std::string_view goalId) {
+Result markDone(EventStore& store, std::string_view goalId) {
     if (!store.isAvailable()) return {Outcome::StoreUnavailable, {}};
     auto goal = findGoal(store, goalId);
     if (!goal) return {Outcome::NoSuchGoal, {}};
     (*goal)["isAchieve"] = "1";
-    return written(store.updateMarkByEventId(*goal), std::string(goalId));
+    return written(store.updateGoal(*goal), std::string(goalId));
 }
 
 }  // namespace tolvane::model::GoalBook

@@ -11,7 +11,7 @@ class Preferences;
 }
 
 namespace tolvane::model {
-class MOVADAO;
+class EventStore;
 }
 
 // Goals: a text with a deadline and a done flag, numbered from the "pageMark" counter.
@@ -35,13 +35,13 @@ std::string message(Outcome outcome);
 std::string deadlineText(Moment day);
 
 // A new open goal with the next identifier.
-Result addGoal(MOVADAO& store, platform::Preferences& preferences, std::string_view deadline, std::string_view title);
+Result addGoal(EventStore& store, platform::Preferences& preferences, std::string_view deadline, std::string_view title);
 // Rewrites a goal's deadline and text; an edited goal is open again.
-Result editGoal(MOVADAO& store, std::string_view goalId, std::string_view deadline, std::string_view title);
+Result editGoal(EventStore& store, std::string_view goalId, std::string_view deadline, std::string_view title);
 // Marks a goal achieved.
-Result markDone(MOVADAO& store, std::string_view goalId);
+Result markDone(EventStore& store, std::string_view goalId);
 
 // The goal with that identifier, open or achieved.
-std::optional<Record> findGoal(MOVADAO& store, std::string_view goalId);
+std::optional<Record> findGoal(EventStore& store, std::string_view goalId);
 
 }  // namespace tolvane::model::GoalBook

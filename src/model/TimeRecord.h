@@ -6,7 +6,7 @@
 #include "model/Types.h"
 
 namespace tolvane::model {
-class MOVADAO;
+class EventStore;
 }
 
 // Laying stored records over the day's 34 slots, for one day or a whole period.
@@ -18,9 +18,9 @@ namespace tolvane::model::TimeRecord {
 Records layRecordsOverSlots(Records stored, Records slots);
 
 // The day's 34 slot rows, slot 0 first.
-Records loadDay(MOVADAO& store, Moment day);
+Records loadDay(EventStore& store, Moment day);
 // As loadDay, and the chart data file then holds the day's shares.
-Records showDay(MOVADAO& store, Moment day);
+Records showDay(EventStore& store, Moment day);
 
 // A week or month laid out for the grid: every slot row of the period, day by
 // day, seen as one column per day or one grid row per slot.
@@ -32,13 +32,13 @@ public:
     const Records& flat() const { return flat_; }
 
 private:
-    friend PeriodGrid loadPeriod(MOVADAO&, const Records&);
+    friend PeriodGrid loadPeriod(EventStore&, const Records&);
     Records flat_;
 };
 
 // The period of the given day spans (Monday to Sunday, or day 1 to the last).
-PeriodGrid loadPeriod(MOVADAO& store, const Records& daySpans);
+PeriodGrid loadPeriod(EventStore& store, const Records& daySpans);
 // As loadPeriod, and the chart data file then holds the period's shares.
-PeriodGrid showPeriod(MOVADAO& store, const Records& daySpans);
+PeriodGrid showPeriod(EventStore& store, const Records& daySpans);
 
 }  // namespace tolvane::model::TimeRecord

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <utility>
 
-#include "model/MOVAUitl.h"
+#include "model/Slots.h"
 #include "toolkit/Style.h"
 
 namespace tolvane::recording {
@@ -35,10 +35,10 @@ void PopMenu::dismissMenu() { sharedMenu().dismiss(); }
 
 PopMenuView::Items PopMenu::categoryMenuItems(QObject* target, PopMenuItem::Action action) {
     PopMenuView::Items items;
-    for (std::string_view category : model::MOVAUitl::kCategories) {
+    for (std::string_view category : model::slots::kCategories) {
         const std::string name(category);
         items.push_back(PopMenuItem::menuItem(toolkit::text(name), QPixmap(), target,
-                                              toolkit::rgb(model::MOVAUitl::getColorWithCategoryName(name)), action));
+                                              toolkit::rgb(model::slots::categoryColor(name)), action));
     }
     return items;
 }
@@ -56,16 +56,16 @@ void PopMenu::setTitleFont(std::optional<QFont> font) { sharedTitleFont() = std:
 PopMenuView* PopMenu::show(QWidget* view, const QRectF& rect, PopMenuView::Items items) {
     dismiss();
     auto* menu = new PopMenuView;
-    menuView_ = menu;
+    sideMenu_ = menu;
     menu->showMenuInView(view, rect, std::move(items));
     return menu;
 }
 
 void PopMenu::dismiss() {
-    if (menuView_) menuView_->dismissMenu(false);
-    menuView_ = nullptr;
+    if (sideMenu_) sideMenu_->dismissMenu(false);
+    sideMenu_ = nullptr;
 }
 
-PopMenuView* PopMenu::menuView() const { return menuView_ && menuView_->parentWidget() ? menuView_.data() : nullptr; }
+PopMenuView* PopMenu::menuView() const { return sideMenu_ && sideMenu_->parentWidget() ? sideMenu_.data() : nullptr; }
 
 }  // namespace tolvane::recording

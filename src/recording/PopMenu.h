@@ -47,7 +47,7 @@ public:
 private:
     PopMenu() = default;
 
-    QPointer<PopMenuView> menuView_;
+    QPointer<PopMenuView> sideMenu_;
 };
 
 }  // namespace tolvane::recording

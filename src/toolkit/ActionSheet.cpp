@@ -36,7 +36,7 @@ void ActionSheet::showInWindow() {
 }
 
 void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated) {
-    emit dismissed(index);
+    Q_EMIT dismissed(index);
     Animation::animate(sheet_, "pos", QPoint(0, height()), animated ? 0.3 : 0, [this] { close(); });
 }
 

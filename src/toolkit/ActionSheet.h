@@ -19,7 +19,7 @@ public:
     void showInWindow();
     void dismissWithClickedButtonIndex(int index, bool animated);
 
-signals:
+Q_SIGNALS:
     void dismissed(int buttonIndex);
 
 private:

@@ -36,7 +36,7 @@ void Alert::show() {
 void Alert::clickButton(int index) {
     if (index < 0 || index >= buttons_.size()) return;
     hide();
-    emit clicked(index);
+    Q_EMIT clicked(index);
     if (delegate_) delegate_(*this, index);
     close();
 }

@@ -28,7 +28,7 @@ public:
     // What a tap on a button does (tests tap through this too).
     void clickButton(int index);
 
-signals:
+Q_SIGNALS:
     void clicked(int index);
 
 protected:

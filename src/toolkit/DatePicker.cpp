@@ -173,7 +173,7 @@ void DatePicker::didSelectRow(PickerView*, int, int) {
     date_ = chosen;
     // Wheels that went past what may be chosen turn back to it.
     showDate(true);
-    if (changed) emit dateChanged(date_);
+    if (changed) Q_EMIT dateChanged(date_);
 }
 
 void DatePicker::resizeEvent(QResizeEvent*) { wheels_->setGeometry(rect()); }

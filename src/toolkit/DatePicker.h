@@ -32,7 +32,7 @@ public:
 
     PickerView* pickerView() const { return wheels_; }
 
-signals:
+Q_SIGNALS:
     // The user's wheels came to rest on another date.
     void dateChanged(const QDateTime& date);
 

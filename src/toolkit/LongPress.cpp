@@ -10,7 +10,7 @@ LongPress::LongPress(QWidget* target) : QObject(target) {
     timer_.setInterval(kMinimumPressMs);
     connect(&timer_, &QTimer::timeout, this, [this] {
         fired_ = true;
-        emit recognized();
+        Q_EMIT recognized();
     });
     target->installEventFilter(this);
 }

@@ -17,7 +17,7 @@ public:
 
     explicit LongPress(QWidget* target);
 
-signals:
+Q_SIGNALS:
     void recognized();
 
 protected:

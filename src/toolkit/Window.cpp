@@ -60,7 +60,7 @@ bool Window::eventFilter(QObject*, QEvent* event) {
         QTimer::singleShot(0, this, [this] {
             if (painted_) return;
             painted_ = true;
-            emit firstFramePainted();
+            Q_EMIT firstFramePainted();
         });
     }
     return false;

@@ -23,7 +23,7 @@ public:
     ViewController* rootViewController() const { return root_.get(); }
     void makeKeyAndVisible();
 
-signals:
+Q_SIGNALS:
     // The first frame has been painted.
     void firstFramePainted();
 

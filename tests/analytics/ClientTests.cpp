@@ -47,7 +47,7 @@ public:
             paths_.push_back(request.path);
             const std::string prefix = "content=";
             std::string json;
-            if (request.body.rfind(prefix, 0) == 0) json = testing::percentDecoded(request.body.substr(prefix.size()));
+            if (request.body.rfind(prefix, 0) == 0) json = testsupport::percentDecoded(request.body.substr(prefix.size()));
             const auto parsed = TLYUtil::JSONValue(json);
             documents_.push_back(parsed && parsed->isMap() ? parsed->asMap() : ValueMap());
             response.set_content(answer_, "text/plain");
@@ -71,10 +71,10 @@ private:
 
     // Last, so that the server stops before the state its routes read goes.
 
-    tolvane::testing::LocalServer local_;
+    tolvane::testsupport::LocalServer local_;
 };
 
-using testing::EnvironmentScope;
+using testsupport::EnvironmentScope;
 
 double systemNow() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -142,7 +142,7 @@ protected:
         tally.waitUntilIdle();
     }
 
-    testing::TestHome home;
+    testsupport::TestHome home;
     EnvironmentScope environment;
     Service primary;
     NotificationCenter center;
@@ -507,7 +507,7 @@ TEST_F(Client, TerminationSavesAtOnceWithoutUploading) {
 }
 
 TEST_F(Client, QuittingWaitsForNoHostAndLosesNoRecord) {
-    testing::SilentServer silent;  // takes the upload and never answers
+    testsupport::SilentServer silent;  // takes the upload and never answers
     environment.set("TALLY_PRIMARY_HOST", silent.host());
     start(6);
     center.post(NotificationCenter::activation);  // the first launch goes at once

@@ -31,7 +31,7 @@ using tolvane::platform::Preferences;
 using tolvane::platform::Value;
 using tolvane::platform::ValueArray;
 using tolvane::platform::ValueMap;
-using tolvane::testing::TestHome;
+using tolvane::testsupport::TestHome;
 namespace TLYBinaryImage = tolvane::analytics::TLYBinaryImage;
 
 constexpr const char* kSession = "0123456789ABCDEF0123456789ABCDEF";
@@ -120,7 +120,7 @@ TEST_P(CrashCapture, BecomesOneErrorRecordAtTheNextStart) {
         EXPECT_LT(stack.find(c.function, firstFrame), stack.find('\n', firstFrame + 3)) << context;
     }
 
-    const std::string uuid = TLYBinaryImage::uuidString(tolvane::testing::buildIdOfFile(CRASH_CHILD));
+    const std::string uuid = TLYBinaryImage::uuidString(tolvane::testsupport::buildIdOfFile(CRASH_CHILD));
     const std::string facts = context.substr(stackEnd + 3);
     EXPECT_TRUE(facts.starts_with("\ndSYM UUID: " + uuid + "\nCPU Type: ")) << facts;
 #if defined(__x86_64__)

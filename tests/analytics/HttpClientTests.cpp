@@ -64,7 +64,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Seen> seen_;
     // Last, so that the server stops before the state its routes read goes.
-    tolvane::testing::LocalServer local_;
+    tolvane::testsupport::LocalServer local_;
 };
 
 HttpRequest make(std::string method, std::string url, std::vector<std::pair<std::string, std::string>> headers = {}) {
@@ -161,7 +161,7 @@ TEST(HttpClient, AClosedPortIsAnError) {
 }
 
 TEST(HttpClient, AStopEndsTheExchangeWithoutWaitingForTheHost) {
-    testing::SilentServer silent;
+    testsupport::SilentServer silent;
     std::stop_source stop;
     HttpRequest request = make("POST", silent.url("/upload"));
     request.stop = stop.get_token();

@@ -56,7 +56,7 @@ protected:
         store.closeEkvSession(session);
     }
 
-    testing::TestHome home;
+    testsupport::TestHome home;
 };
 
 TEST_F(PendingJob, IsNamedAfterTheBundleIdentifierInTheCaches) {

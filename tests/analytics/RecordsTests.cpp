@@ -38,7 +38,7 @@ public:
 };
 
 TEST(Records, AttributeMapsHoldTheirMembersOnlyWhenTheirConditionHolds) {
-    testing::ZoneScope utc("UTC");
+    testsupport::ZoneScope utc("UTC");
     TLYTerminate fullTerminate("S1", kNow);
     fullTerminate.duration = 42.5;
     fullTerminate.pageViews = {{"Main", 12}, {"Chart", 3}};

@@ -90,7 +90,7 @@ protected:
         std::ofstream(slotFile(number), std::ios::binary | std::ios::trunc) << content;
     }
 
-    testing::TestHome home;
+    testsupport::TestHome home;
     fs::path slots = home.root() / "slots";
 };
 

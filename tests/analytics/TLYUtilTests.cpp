@@ -24,8 +24,8 @@ namespace tolvane::analytics {
 namespace {
 
 namespace fs = std::filesystem;
-using tolvane::testing::TestHome;
-using tolvane::testing::ZoneScope;
+using tolvane::testsupport::TestHome;
+using tolvane::testsupport::ZoneScope;
 
 std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -38,7 +38,7 @@ void writeFile(const fs::path& file, const std::string& text) {
     out << text;
 }
 
-using testing::EnvironmentScope;
+using testsupport::EnvironmentScope;
 
 // --- MD5 ------------------------------------------------------------------------------
 

@@ -91,7 +91,7 @@ private:
     int status_ = 200;
     std::vector<Received> received_;
     // Last, so that the server stops before the state its routes read goes.
-    tolvane::testing::LocalServer local_;
+    tolvane::testsupport::LocalServer local_;
 };
 
 // A port on 127.0.0.1 where nothing listens: bound for a moment, then closed.
@@ -108,9 +108,9 @@ std::string closedHost() {
     return "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 }
 
-using testing::EnvironmentScope;
+using testsupport::EnvironmentScope;
 
-using testing::percentDecoded;
+using testsupport::percentDecoded;
 
 std::string inflated(const std::string& bytes) {
     std::string out(bytes.size() * 50 + 1024, '\0');
@@ -166,7 +166,7 @@ protected:
         return started;
     }
 
-    testing::TestHome home;
+    testsupport::TestHome home;
     EnvironmentScope environment;
     Service primary;
     Service fallback;
@@ -583,7 +583,7 @@ TEST(TallySettingsForm, KeysAndHostsOfTheRightFormOnly) {
 }
 
 TEST(TallySettingsSource, TheBundleGivesTheDefaultsAndTheEnvironmentOverrides) {
-    testing::TestHome home;
+    testsupport::TestHome home;
     EnvironmentScope environment;
     for (const char* name : {"TALLY_APPKEY", "TALLY_PRIMARY_HOST", "TALLY_FALLBACK_HOST"}) environment.set(name, std::nullopt);
 

@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "app/MOVAMenuViewController.h"
-#include "app/QDMainCell.h"
-#include "model/MOVADAO.h"
-#include "model/MOVAUitl.h"
-#include "model/REDIDuvoRozezud.h"
+#include "app/MainScreen.h"
+#include "app/SlotCell.h"
+#include "model/EventStore.h"
+#include "model/Slots.h"
+#include "model/Calendar.h"
 #include "platform/Preferences.h"
-#include "recording/AddEventViewController.h"
-#include "recording/MOVATimeIndexPicker.h"
+#include "recording/EventEditor.h"
+#include "recording/SlotTimePicker.h"
 #include "recording/PopMenuItem.h"
 #include "recording/PopMenuView.h"
 #include "support/TestHome.h"
@@ -30,8 +30,8 @@
 namespace tolvane::app {
 namespace {
 
-namespace cal = model::REDIDuvoRozezud;
-using recording::AddEventViewController;
+namespace cal = model::calendar;
+using recording::EventEditor;
 
 void tap(QWidget* widget, QPoint at = {}) {
     ASSERT_TRUE(widget);
@@ -43,20 +43,20 @@ void tap(QWidget* widget, QPoint at = {}) {
 class Editing : public ::testing::Test {
 protected:
     Editing() {
-        model::MOVADAO::instance().closeConnection();
+        model::EventStore::instance().closeConnection();
         delegate.didFinishLaunching();
-        screen = static_cast<MOVAMenuViewController*>(delegate.mainNav()->topViewController());
+        screen = static_cast<MainScreen*>(delegate.mainNav()->topViewController());
     }
-    ~Editing() override { model::MOVADAO::instance().closeConnection(); }
+    ~Editing() override { model::EventStore::instance().closeConnection(); }
 
-    QDMainCell* row(int index) {
+    SlotCell* row(int index) {
         toolkit::TableView* list = screen->tableView();
         list->setContentOffset(std::max(0, list->rectForRow({0, index}).top() - 100));
-        return qobject_cast<QDMainCell*>(list->cellForRow({0, index}));
+        return qobject_cast<SlotCell*>(list->cellForRow({0, index}));
     }
 
-    AddEventViewController* editor() const {
-        return dynamic_cast<AddEventViewController*>(screen->presentedViewController());
+    EventEditor* editor() const {
+        return dynamic_cast<EventEditor*>(screen->presentedViewController());
     }
 
     toolkit::TableViewCell* formRow(int index) { return editor()->formTable()->cellForRow({0, index}); }
@@ -64,11 +64,11 @@ protected:
     // Opens a picker from a form row, turns its wheels to hour:minute and confirms.
     void chooseTime(int formRowIndex, const QString& hour, const QString& minute) {
         tap(formRow(formRowIndex));
-        recording::MOVATimeIndexPicker* picker = formRowIndex == 0 ? editor()->fromPicker() : editor()->toPicker();
+        recording::SlotTimePicker* picker = formRowIndex == 0 ? editor()->fromPicker() : editor()->toPicker();
         ASSERT_TRUE(picker && picker->isVisible());
         auto* wheels = picker->findChild<toolkit::PickerView*>();
-        ASSERT_TRUE(testing::dragWheelTo(wheels, 0, hour));
-        ASSERT_TRUE(testing::dragWheelTo(wheels, 1, minute));
+        ASSERT_TRUE(testsupport::dragWheelTo(wheels, 0, hour));
+        ASSERT_TRUE(testsupport::dragWheelTo(wheels, 1, minute));
         tap(picker->findChild<toolkit::Button*>());
     }
 
@@ -94,9 +94,9 @@ protected:
         return shown;
     }
 
-    testing::TestHome home;
+    testsupport::TestHome home;
     AppDelegate delegate;
-    MOVAMenuViewController* screen = nullptr;
+    MainScreen* screen = nullptr;
 };
 
 TEST_F(Editing, RecordingNineToHalfPastTenFromSlotFour) {
@@ -105,16 +105,16 @@ TEST_F(Editing, RecordingNineToHalfPastTenFromSlotFour) {
     ASSERT_TRUE(editor());
     EXPECT_EQ(editor()->titleLabel()->text(), "编辑事项");
     EXPECT_EQ(editor()->fromLabel()->text(), "9:00");
-    EXPECT_EQ(editor()->toTimeLabel()->text(), "9:30");
+    EXPECT_EQ(editor()->toLabel()->text(), "9:30");
 
     chooseTime(1, "10", "30");  // the end first
-    EXPECT_EQ(editor()->toTimeLabel()->text(), "10:30");
+    EXPECT_EQ(editor()->toLabel()->text(), "10:30");
     chooseTime(0, "9", "00");
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(editor()->fromLabel()->text(), "9:00");
 
     tap(editor()->nameField());
-    testing::typeText(editor()->nameField(), QStringLiteral("读书"));
+    testsupport::typeText(editor()->nameField(), QStringLiteral("读书"));
     chooseCategory(QStringLiteral("休息放松"));
     EXPECT_EQ(editor()->categoryLabel()->text(), "休息放松");
     std::filesystem::create_directories(TOLVANE_TEST_OUTPUT);
@@ -124,18 +124,18 @@ TEST_F(Editing, RecordingNineToHalfPastTenFromSlotFour) {
 
     EXPECT_FALSE(editor());
     for (int slot : {4, 5, 6}) {
-        QDMainCell* cell = row(slot);
+        SlotCell* cell = row(slot);
         EXPECT_EQ(cell->contextLabel()->text(), "读书") << slot;
         EXPECT_EQ(cell->statusColor(), toolkit::rgb(0x91D164)) << slot;
     }
     EXPECT_EQ(row(7)->statusLabel()->text(), "暂无状态");
-    const model::Records stored = model::MOVADAO::instance().getEventsByDate();
+    const model::Records stored = model::EventStore::instance().allEvents();
     ASSERT_EQ(stored.size(), 3u);
     std::set<std::string> ids;
     for (const auto& r : stored) ids.insert(r.at("eventId"));
     EXPECT_EQ(ids, (std::set<std::string>{"41", "42", "43"}));
     EXPECT_EQ(platform::Preferences::standard().integer("countPage"), 43);
-    EXPECT_EQ(stored.front().at("description"), AddEventViewController::kDescriptionPrompt);
+    EXPECT_EQ(stored.front().at("description"), EventEditor::kDescriptionPrompt);
 
     // The same range again with another name updates and inserts nothing.
     QTest::qWait(0);
@@ -144,11 +144,11 @@ TEST_F(Editing, RecordingNineToHalfPastTenFromSlotFour) {
     EXPECT_EQ(editor()->titleLabel()->text(), "新建事项");
     chooseTime(1, "10", "30");
     chooseTime(0, "9", "00");
-    testing::typeText(editor()->nameField(), QStringLiteral("写作"));
+    testsupport::typeText(editor()->nameField(), QStringLiteral("写作"));
     chooseCategory(QStringLiteral("高效工作"));
     tap(editor()->confirmButton());
     QCoreApplication::processEvents();
-    EXPECT_EQ(model::MOVADAO::instance().getEventsByDate().size(), 3u);
+    EXPECT_EQ(model::EventStore::instance().allEvents().size(), 3u);
     EXPECT_EQ(platform::Preferences::standard().integer("countPage"), 43);
     EXPECT_EQ(row(5)->contextLabel()->text(), "写作");
 }
@@ -171,10 +171,10 @@ TEST_F(Editing, ChecksComeInOrderAsToasts) {
     chooseTime(1, "8", "00");
     tap(editor()->confirmButton());
     EXPECT_EQ(toastText(), "请输入事项名称!");
-    testing::typeText(editor()->nameField(), QStringLiteral("早读"));
+    testsupport::typeText(editor()->nameField(), QStringLiteral("早读"));
     tap(editor()->confirmButton());
     EXPECT_EQ(toastText(), "请选择类别!");
-    EXPECT_TRUE(model::MOVADAO::instance().getEventsByDate().empty());
+    EXPECT_TRUE(model::EventStore::instance().allEvents().empty());
     ASSERT_TRUE(editor());
 }
 
@@ -204,22 +204,22 @@ TEST_F(Editing, RefusedTimesShowTheAlertAndKeepTheEarlierValue) {
 TEST_F(Editing, TheDaysEndIsStoredAsOneMinuteToMidnight) {
     tap(row(33)->addEventButton());
     chooseTime(1, "24", "00");
-    EXPECT_EQ(editor()->toTimeLabel()->text(), "24:00");
-    testing::typeText(editor()->nameField(), QStringLiteral("睡前阅读"));
+    EXPECT_EQ(editor()->toLabel()->text(), "24:00");
+    testsupport::typeText(editor()->nameField(), QStringLiteral("睡前阅读"));
     chooseCategory(QStringLiteral("休息放松"));
     tap(editor()->confirmButton());
     QCoreApplication::processEvents();
-    const model::Records stored = model::MOVADAO::instance().getEventsByDate();
+    const model::Records stored = model::EventStore::instance().allEvents();
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].at("end"), cal::NSStringToNSDate("23:59", cal::now()));
+    EXPECT_EQ(stored[0].at("end"), cal::stampAt("23:59", cal::now()));
     EXPECT_EQ(row(33)->timeLabel()->text(), "23:30 - 24:00");
 }
 
 TEST_F(Editing, ALongPressOnARecordShowsItsCardAndEditOpensTheEditor) {
     tap(row(10)->addEventButton());
-    testing::typeText(editor()->nameField(), QStringLiteral("午饭"));
+    testsupport::typeText(editor()->nameField(), QStringLiteral("午饭"));
     editor()->peopleField()->setFocus();
-    testing::typeText(editor()->peopleField(), QStringLiteral("小王"));
+    testsupport::typeText(editor()->peopleField(), QStringLiteral("小王"));
     chooseCategory(QStringLiteral("尽情娱乐"));
     tap(editor()->confirmButton());
     QCoreApplication::processEvents();
@@ -231,7 +231,7 @@ TEST_F(Editing, ALongPressOnARecordShowsItsCardAndEditOpensTheEditor) {
     QTest::mouseRelease(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
     QWidget* card = nullptr;
     for (auto* w : delegate.window()->findChildren<QWidget*>())
-        if (w->metaObject()->className() == QByteArray("tolvane::recording::VAROAlertView") && w->isVisible()) card = w;
+        if (w->metaObject()->className() == QByteArray("tolvane::recording::EventCard") && w->isVisible()) card = w;
     ASSERT_TRUE(card);
     delegate.window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/event-card-from-day.png"));
     toolkit::Button* edit = nullptr;

@@ -5,19 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "app/MOVALogoMenu.h"
-#include "app/MOVAMenuViewController.h"
-#include "app/MOVATimeMenu.h"
-#include "app/QDMainCell.h"
-#include "app/QDMenuButton.h"
+#include "app/LogoButton.h"
+#include "app/MainScreen.h"
+#include "app/PeriodTitle.h"
+#include "app/SlotCell.h"
+#include "app/SideMenuButton.h"
 #include "model/EventRecorder.h"
-#include "model/MOVADAO.h"
-#include "model/MOVAUitl.h"
-#include "model/REDIDuvoRozezud.h"
+#include "model/EventStore.h"
+#include "model/Slots.h"
+#include "model/Calendar.h"
 #include "platform/Preferences.h"
-#include "recording/AddEventViewController.h"
-#include "recording/MOVADatePicker.h"
-#include "recording/VAROAlertView.h"
+#include "recording/EventEditor.h"
+#include "recording/DayChooser.h"
+#include "recording/EventCard.h"
 #include "support/TestHome.h"
 #include "support/WheelGestures.h"
 #include "toolkit/ActionSheet.h"
@@ -33,7 +33,7 @@
 namespace tolvane::app {
 namespace {
 
-namespace cal = model::REDIDuvoRozezud;
+namespace cal = model::calendar;
 using toolkit::IndexPath;
 
 // Presses and lets go without moving, as a finger taps.
@@ -49,10 +49,10 @@ void longPress(QWidget* widget) {
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
 }
 
-class MainScreen : public ::testing::Test {
+class MainScreenTest : public ::testing::Test {
 protected:
-    MainScreen() { model::MOVADAO::instance().closeConnection(); }
-    ~MainScreen() override { model::MOVADAO::instance().closeConnection(); }
+    MainScreenTest() { model::EventStore::instance().closeConnection(); }
+    ~MainScreenTest() override { model::EventStore::instance().closeConnection(); }
 
     // Records FROM–TO (boundary indexes) of today.
     void record(int from, int to, const std::string& name, const std::string& category) {
@@ -62,7 +62,7 @@ protected:
         draft.toTimeStr = model::EventRecorder::boundaryStamp(to, today);
         draft.name = name;
         draft.category = category;
-        ASSERT_TRUE(model::EventRecorder::recordEvent(model::MOVADAO::instance(), platform::Preferences::standard(),
+        ASSERT_TRUE(model::EventRecorder::recordEvent(model::EventStore::instance(), platform::Preferences::standard(),
                                                       draft, today, cal::now())
                         .saved());
     }
@@ -70,43 +70,43 @@ protected:
     void launch() {
         delegate = std::make_unique<AppDelegate>();
         ASSERT_TRUE(delegate->didFinishLaunching());
-        screen = static_cast<MOVAMenuViewController*>(delegate->mainNav()->topViewController());
+        screen = static_cast<MainScreen*>(delegate->mainNav()->topViewController());
     }
 
     toolkit::TableView* dayList() const { return screen->tableView(); }
 
     // The row's cell, scrolled into view first.
-    QDMainCell* row(int index) {
+    SlotCell* row(int index) {
         dayList()->setContentOffset(std::max(0, dayList()->rectForRow({0, index}).top() - 100));
-        return qobject_cast<QDMainCell*>(dayList()->cellForRow({0, index}));
+        return qobject_cast<SlotCell*>(dayList()->cellForRow({0, index}));
     }
 
-    testing::TestHome home;
+    testsupport::TestHome home;
     std::unique_ptr<AppDelegate> delegate;
-    MOVAMenuViewController* screen = nullptr;
+    MainScreen* screen = nullptr;
 };
 
-TEST_F(MainScreen, ADayWithoutRecordsShows34FreeSlots) {
+TEST_F(MainScreenTest, ADayWithoutRecordsShows34FreeSlots) {
     launch();
     ASSERT_EQ(dayList()->numberOfRowsInSection(0), 34);
-    QDMainCell* first = row(0);
+    SlotCell* first = row(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->timeLabel()->text(), "7:00 - 7:30");
     EXPECT_TRUE(first->addEventButton()->isVisibleTo(first));
     EXPECT_FALSE(first->contextLabel()->isVisibleTo(first));
     EXPECT_EQ(first->statusLabel()->text(), "暂无状态");
     EXPECT_EQ(first->statusColor(), toolkit::rgb(0xAAAAAA));
-    QDMainCell* last = row(33);
+    SlotCell* last = row(33);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->timeLabel()->text(), "23:30 - 24:00");
 }
 
-TEST_F(MainScreen, RecordedSlotsShowTheirNameAndCategoryColour) {
+TEST_F(MainScreenTest, RecordedSlotsShowTheirNameAndCategoryColour) {
     record(4, 7, "读书", "休息放松");
     record(8, 10, "开会", "强迫工作");
     launch();
     for (int slot : {4, 5, 6}) {
-        QDMainCell* cell = row(slot);
+        SlotCell* cell = row(slot);
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->contextLabel()->text(), "读书");
         EXPECT_TRUE(cell->contextLabel()->isVisibleTo(cell));
@@ -117,7 +117,7 @@ TEST_F(MainScreen, RecordedSlotsShowTheirNameAndCategoryColour) {
     EXPECT_EQ(row(8)->statusColor(), toolkit::rgb(0xFFBF42));
     EXPECT_EQ(row(9)->contextLabel()->text(), "开会");
     // A reused row that now shows a free slot loses the name and turns grey.
-    QDMainCell* free = row(30);
+    SlotCell* free = row(30);
     EXPECT_EQ(free->statusLabel()->text(), "暂无状态");
     EXPECT_FALSE(free->contextLabel()->isVisibleTo(free));
 
@@ -126,130 +126,130 @@ TEST_F(MainScreen, RecordedSlotsShowTheirNameAndCategoryColour) {
     delegate->window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/main-screen.png"));
 }
 
-TEST_F(MainScreen, OfTwoRecordsWithOneStartTheStoresLastShows) {
-    const auto freeSlots = model::MOVAUitl::getEventsByDateWithOneDay(cal::now());
-    auto& store = model::MOVADAO::instance();
+TEST_F(MainScreenTest, OfTwoRecordsWithOneStartTheStoresLastShows) {
+    const auto freeSlots = model::slots::freeSlots(cal::now());
+    auto& store = model::EventStore::instance();
     for (const char* name : {"先", "后"}) {
         model::Record r = freeSlots[2];
         r["eventId"] = name;
         r["name"] = name;
         r["category"] = "高效工作";
-        ASSERT_EQ(store.insertEventsByDate(r), 0);
+        ASSERT_EQ(store.insertEvent(r), 0);
     }
     launch();
     EXPECT_EQ(row(2)->contextLabel()->text(), "后");
 }
 
-TEST_F(MainScreen, PressesOnRowsOpenTheEditorOrTheCard) {
+TEST_F(MainScreenTest, PressesOnRowsOpenTheEditorOrTheCard) {
     record(4, 5, "读书", "高效工作");
     launch();
     // The add button of a free slot opens the editor on that slot.
     tap(row(3)->addEventButton());
-    auto* editor = dynamic_cast<recording::AddEventViewController*>(screen->presentedViewController());
+    auto* editor = dynamic_cast<recording::EventEditor*>(screen->presentedViewController());
     ASSERT_TRUE(editor);
-    EXPECT_TRUE(editor->isEdit);
-    ASSERT_TRUE(editor->editDic);
-    EXPECT_EQ(editor->editDic->size(), 2u);  // a free slot hands over only its range
-    editor->cancelEvent();
+    EXPECT_TRUE(editor->editing);
+    ASSERT_TRUE(editor->editedEvent);
+    EXPECT_EQ(editor->editedEvent->size(), 2u);  // a free slot hands over only its range
+    editor->cancel();
     QCoreApplication::processEvents();
     EXPECT_FALSE(screen->presentedViewController());
 
     // A long press on a recorded slot shows its card.
     longPress(row(4)->contextLabel());
-    recording::VAROAlertView* card = recording::VAROAlertView::shareInstance();
+    recording::EventCard* card = recording::EventCard::shared();
     EXPECT_TRUE(card->isVisible());
-    EXPECT_EQ(card->myDictionary().at("name"), "读书");
+    EXPECT_EQ(card->shownEvent().at("name"), "读书");
     EXPECT_FALSE(screen->presentedViewController());
 
     // The header's add button opens an empty editor.
     card->hide();
     tap(screen->addButton());
-    editor = dynamic_cast<recording::AddEventViewController*>(screen->presentedViewController());
+    editor = dynamic_cast<recording::EventEditor*>(screen->presentedViewController());
     ASSERT_TRUE(editor);
-    EXPECT_FALSE(editor->isEdit);
-    EXPECT_FALSE(editor->editDic);
+    EXPECT_FALSE(editor->editing);
+    EXPECT_FALSE(editor->editedEvent);
 }
 
-TEST_F(MainScreen, TheViewMenuAlwaysHasThreeRows) {
+TEST_F(MainScreenTest, TheViewMenuAlwaysHasThreeRows) {
     launch();
-    tap(screen->timeMenu());
-    ASSERT_TRUE(screen->cateTableView()->isVisible());
+    tap(screen->periodTitle());
+    ASSERT_TRUE(screen->dayTable()->isVisible());
     EXPECT_FALSE(dayList()->isVisible());
-    EXPECT_EQ(screen->tabStyle(), 0);
-    ASSERT_EQ(screen->cateTableView()->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(screen->tab(), 0);
+    ASSERT_EQ(screen->dayTable()->numberOfRowsInSection(0), 3);
     const char* titles[] = {"按周显示", "按月显示", "设定日期"};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(screen->cateTableView()->cellForRow({0, i})->text(), titles[i]);
-    tap(screen->timeMenu());
-    EXPECT_FALSE(screen->cateTableView()->isVisible());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(screen->dayTable()->cellForRow({0, i})->text(), titles[i]);
+    tap(screen->periodTitle());
+    EXPECT_FALSE(screen->dayTable()->isVisible());
     EXPECT_TRUE(dayList()->isVisible());
     EXPECT_EQ(dayList()->numberOfRowsInSection(0), 34);
 }
 
-TEST_F(MainScreen, DoneWithoutMovingThePickerKeepsThePreviousPeriod) {
+TEST_F(MainScreenTest, DoneWithoutMovingThePickerKeepsThePreviousPeriod) {
     launch();
-    const model::Moment before = screen->monthDate();
-    const QString title = screen->timeMenu()->upLabelText();
-    QSignalSpy chosen(screen, &MOVAMenuViewController::periodChosen);
-    tap(screen->timeMenu());
-    tap(screen->cateTableView()->cellForRow({0, 0}));
-    ASSERT_TRUE(screen->actionSheet());
+    const model::Moment before = screen->periodDate();
+    const QString title = screen->periodTitle()->upLabelText();
+    QSignalSpy chosen(screen, &MainScreen::periodChosen);
+    tap(screen->periodTitle());
+    tap(screen->dayTable()->cellForRow({0, 0}));
+    ASSERT_TRUE(screen->viewMenuSheet());
     ASSERT_EQ(screen->periodPicker()->numberOfRowsInComponent(1), 52);
-    tap(screen->actionSheet()->container()->findChild<toolkit::Button*>());
-    EXPECT_EQ(screen->monthDate(), before);
-    EXPECT_EQ(screen->monthDate(), *cal::getDateFormCurrentMonthWithIndex(0));
-    EXPECT_EQ(screen->timeMenu()->upLabelText(), title);
+    tap(screen->viewMenuSheet()->container()->findChild<toolkit::Button*>());
+    EXPECT_EQ(screen->periodDate(), before);
+    EXPECT_EQ(screen->periodDate(), *cal::monthOfYear(0));
+    EXPECT_EQ(screen->periodTitle()->upLabelText(), title);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_TRUE(chosen.at(0).at(0).toBool());
 }
 
-TEST_F(MainScreen, ChoosingAMonthSetsThePeriodAndTheTitle) {
+TEST_F(MainScreenTest, ChoosingAMonthSetsThePeriodAndTheTitle) {
     launch();
-    tap(screen->timeMenu());
-    tap(screen->cateTableView()->cellForRow({0, 1}));
+    tap(screen->periodTitle());
+    tap(screen->dayTable()->cellForRow({0, 1}));
     toolkit::PickerView* picker = screen->periodPicker();
     ASSERT_TRUE(picker);
     ASSERT_EQ(picker->numberOfRowsInComponent(1), 12);
     EXPECT_EQ(picker->titleForRow(4, 1), "五月");
-    ASSERT_TRUE(testing::dragWheelTo(picker, 1, "五月"));
+    ASSERT_TRUE(testsupport::dragWheelTo(picker, 1, "五月"));
     EXPECT_EQ(picker->selectedRow(1), 4);
-    EXPECT_EQ(screen->timeMenu()->upLabelText(), QString::fromStdString(cal::convertToDateTextFrom(cal::now(), "yyyy")) + "-05");
-    EXPECT_EQ(screen->monthDate(), *cal::getDateFormCurrentMonthWithIndex(4));
+    EXPECT_EQ(screen->periodTitle()->upLabelText(), QString::fromStdString(cal::formatMoment(cal::now(), "yyyy")) + "-05");
+    EXPECT_EQ(screen->periodDate(), *cal::monthOfYear(4));
 }
 
-TEST_F(MainScreen, TheDayChooserShowsTheChosenDay) {
+TEST_F(MainScreenTest, TheDayChooserShowsTheChosenDay) {
     record(0, 1, "今天的事", "高效工作");
     launch();
-    tap(screen->timeMenu());
-    tap(screen->cateTableView()->cellForRow({0, 2}));
-    recording::MOVADatePicker* chooser = screen->datePicker();
+    tap(screen->periodTitle());
+    tap(screen->dayTable()->cellForRow({0, 2}));
+    recording::DayChooser* chooser = screen->dayChooser();
     ASSERT_TRUE(chooser && chooser->isVisible());
     // "确定" at once takes today.
     tap(chooser->findChild<toolkit::Button*>());
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_TRUE(dayList()->isVisible());
-    EXPECT_EQ(screen->timeMenu()->upLabelText(),
-              QString::fromStdString(cal::convertToDateTextFrom(cal::now(), cal::kIsoDatePattern)));
-    EXPECT_TRUE(screen->timeMenu()->downLabelText().startsWith("今天,"));
+    EXPECT_EQ(screen->periodTitle()->upLabelText(),
+              QString::fromStdString(cal::formatMoment(cal::now(), cal::kIsoDatePattern)));
+    EXPECT_TRUE(screen->periodTitle()->downLabelText().startsWith("今天,"));
     EXPECT_EQ(row(0)->contextLabel()->text(), "今天的事");
 }
 
-TEST_F(MainScreen, TheSideMenuReportsEntriesAndClosesFromItsDimmedArea) {
+TEST_F(MainScreenTest, TheSideMenuReportsEntriesAndClosesFromItsDimmedArea) {
     launch();
-    QSignalSpy chosen(screen, &MOVAMenuViewController::sideMenuChosen);
-    tap(screen->logoMenu());
-    ASSERT_TRUE(screen->menuView()->isVisible());
-    tap(screen->menuView()->entry(2));
+    QSignalSpy chosen(screen, &MainScreen::sideMenuChosen);
+    tap(screen->logoButton());
+    ASSERT_TRUE(screen->sideMenu()->isVisible());
+    tap(screen->sideMenu()->entry(2));
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toInt(), 2);
-    EXPECT_TRUE(screen->menuView()->isVisible());
+    EXPECT_TRUE(screen->sideMenu()->isVisible());
     std::filesystem::create_directories(TOLVANE_TEST_OUTPUT);
     delegate->window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/side-menu.png"));
-    tap(screen->menuView(), QPoint(160, 400));
-    EXPECT_FALSE(screen->menuView()->isVisible());
+    tap(screen->sideMenu(), QPoint(160, 400));
+    EXPECT_FALSE(screen->sideMenu()->isVisible());
     EXPECT_TRUE(dayList()->isVisible());
 }
 
-TEST_F(MainScreen, TheDisplayModeDecidesTheDayListHeight) {
+TEST_F(MainScreenTest, TheDisplayModeDecidesTheDayListHeight) {
     struct Case {
         toolkit::Display::Mode mode;
         int window, list;
@@ -264,34 +264,34 @@ TEST_F(MainScreen, TheDisplayModeDecidesTheDayListHeight) {
     toolkit::Display::setMode(toolkit::Display::Mode::Tall);
 }
 
-TEST_F(MainScreen, TheTabsMoveTheirIndicator) {
+TEST_F(MainScreenTest, TheTabsMoveTheirIndicator) {
     launch();
-    const auto tabs = screen->tabMenuBg()->findChildren<toolkit::Button*>();
+    const auto tabs = screen->tabBar()->findChildren<toolkit::Button*>();
     ASSERT_EQ(tabs.size(), 2);
     tap(tabs[1]);
-    EXPECT_EQ(screen->tabLabel()->x(), 160);
+    EXPECT_EQ(screen->tabIndicator()->x(), 160);
     tap(tabs[0]);
-    EXPECT_EQ(screen->tabLabel()->x(), 0);
+    EXPECT_EQ(screen->tabIndicator()->x(), 0);
 }
 
-TEST_F(MainScreen, OpeningByALinkChangesNothing) {
+TEST_F(MainScreenTest, OpeningByALinkChangesNothing) {
     launch();
-    const auto rows = screen->dataArray();
+    const auto rows = screen->dayRows();
     EXPECT_TRUE(delegate->openURL(QUrl(QStringLiteral("tolvane://anything"))));
     EXPECT_EQ(delegate->mainNav()->topViewController(), screen);
-    EXPECT_EQ(screen->dataArray(), rows);
+    EXPECT_EQ(screen->dayRows(), rows);
 }
 
-TEST_F(MainScreen, TheTimeMenuShowsTodayOnTwoLines) {
+TEST_F(MainScreenTest, TheTimeMenuShowsTodayOnTwoLines) {
     launch();
-    const std::string today = cal::convertToDateTextFrom(cal::now(), cal::kIsoDatePattern);
-    EXPECT_EQ(screen->timeMenu()->upLabelText().toStdString(), today);
-    EXPECT_EQ(screen->timeMenu()->downLabelText().toStdString(), cal::convertWeekDateToString(today));
-    screen->timeMenu()->setType(1);
-    EXPECT_EQ(screen->timeMenu()->downLabel()->geometry(), QRect());
-    screen->timeMenu()->setType(0);
-    EXPECT_EQ(screen->timeMenu()->upLabel()->geometry(), QRect(0, 4, 80, 18));
-    EXPECT_EQ(screen->timeMenu()->downLabel()->text().toStdString(), cal::convertWeekDateToString(today));
+    const std::string today = cal::formatMoment(cal::now(), cal::kIsoDatePattern);
+    EXPECT_EQ(screen->periodTitle()->upLabelText().toStdString(), today);
+    EXPECT_EQ(screen->periodTitle()->downLabelText().toStdString(), cal::relativeDayText(today));
+    screen->periodTitle()->setType(1);
+    EXPECT_EQ(screen->periodTitle()->downLabel()->geometry(), QRect());
+    screen->periodTitle()->setType(0);
+    EXPECT_EQ(screen->periodTitle()->upLabel()->geometry(), QRect(0, 4, 80, 18));
+    EXPECT_EQ(screen->periodTitle()->downLabel()->text().toStdString(), cal::relativeDayText(today));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ public:
 private:
     std::atomic<int> uploads_{0};
     // Last, so that the server stops before the state its routes read goes.
-    tolvane::testing::LocalServer local_;
+    tolvane::testsupport::LocalServer local_;
 };
 
 ValueArray pendingList(const char* kind) {
@@ -60,7 +60,7 @@ ValueArray pendingList(const char* kind) {
 
 // Starts the window in a child process whose analytics host is `host`, on
 // the offscreen display unless `display` names an X display.
-pid_t startWindow(const testing::TestHome& home, const std::string& host, const std::string& display = {}) {
+pid_t startWindow(const testsupport::TestHome& home, const std::string& host, const std::string& display = {}) {
     std::vector<std::string> settings = {
         "TOLVANE_HOME=" + home.root().string(),
         std::string("TOLVANE_RESOURCES=") + TOLVANE_TEST_RESOURCES,
@@ -158,7 +158,7 @@ void expectCleanExit(const std::optional<int>& status) {
 class QuitSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(QuitSignal, EndsTheSessionAndSavesThePendingJobFile) {
-    testing::TestHome home;
+    testsupport::TestHome home;
     Service service;
     const pid_t child = startWindow(home, service.host());
     ASSERT_GT(child, 0);
@@ -181,7 +181,7 @@ TEST_P(QuitSignal, EndsTheSessionAndSavesThePendingJobFile) {
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 TEST(Quit, AHangupIgnoredFromTheStartStaysIgnored) {
-    testing::TestHome home;
+    testsupport::TestHome home;
     Service service;
     // As under nohup: the child inherits the ignored hangup.
     const auto previous = std::signal(SIGHUP, SIG_IGN);
@@ -200,7 +200,7 @@ TEST(Quit, AHangupIgnoredFromTheStartStaysIgnored) {
 TEST(Quit, TheDisplayGoingAwayLosesNoRecord) {
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "no Xvfb here";
-    testing::TestHome home;
+    testsupport::TestHome home;
     Service service;
     const pid_t child = startWindow(home, service.host(), display.name());
     ASSERT_GT(child, 0);
@@ -215,8 +215,8 @@ TEST(Quit, TheDisplayGoingAwayLosesNoRecord) {
 }
 
 TEST(Quit, AHostThatNeverAnswersDoesNotHoldItUp) {
-    testing::TestHome home;
-    testing::SilentServer silent;
+    testsupport::TestHome home;
+    testsupport::SilentServer silent;
     const pid_t child = startWindow(home, silent.host());
     ASSERT_GT(child, 0);
     ASSERT_TRUE(silent.waitForRequests(1));  // the launch's upload, held

@@ -6,7 +6,7 @@
 
 #include "analytics/TallyUpdateCheck.h"
 #include "app/AppDelegate.h"
-#include "model/MOVADAO.h"
+#include "model/EventStore.h"
 #include "support/TestHome.h"
 #include "toolkit/Alert.h"
 #include "toolkit/Window.h"
@@ -19,13 +19,13 @@ class Opener : public QObject {
     Q_OBJECT
 public:
     QList<QUrl> opened;
-public slots:
+public Q_SLOTS:
     void open(const QUrl& url) { opened.push_back(url); }
 };
 
 TEST(UpdateOffer, TheAlertOffersTheStoreAndOpensTheLink) {
-    testing::TestHome home;
-    model::MOVADAO::instance().closeConnection();
+    testsupport::TestHome home;
+    model::EventStore::instance().closeConnection();
     AppDelegate delegate;
     delegate.didFinishLaunching();
     Opener opener;
@@ -53,7 +53,7 @@ TEST(UpdateOffer, TheAlertOffersTheStoreAndOpensTheLink) {
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened[0], QUrl(QStringLiteral("http://example.org/tolvane")));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    model::MOVADAO::instance().closeConnection();
+    model::EventStore::instance().closeConnection();
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ protected:
 
     fs::path database() const { return home.root() / "Documents" / "MOVA.sqlite"; }
 
-    testing::TestHome home;
+    testsupport::TestHome home;
 };
 
 TEST_F(CommandLine, AnEmptyDayShows34FreeSlots) {

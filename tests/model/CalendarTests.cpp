@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "model/REDIDuvoRozezud.h"
+#include "model/Calendar.h"
 #include "support/TestHome.h"
 #include "model/Support.h"
 
 namespace tolvane::model {
 namespace {
 
-namespace cal = REDIDuvoRozezud;
+namespace cal = calendar;
 using testsupport::local;
 using testsupport::utc;
 
@@ -36,27 +36,27 @@ TEST(Calendar, TimeOfDayStampsFollowTheLocalZone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.day + " " + c.time);
-        testing::ZoneScope zone(c.zone);
-        EXPECT_EQ(value(cal::NSStringToNSDate(c.time, local(c.day))), c.expected);
+        testsupport::ZoneScope zone(c.zone);
+        EXPECT_EQ(value(cal::stampAt(c.time, local(c.day))), c.expected);
     }
 }
 
 TEST(Calendar, FullTextsReadLenientlyAndUnreadableTextsGiveZero) {
-    testing::ZoneScope zone("Asia/Shanghai");
+    testsupport::ZoneScope zone("Asia/Shanghai");
     const std::string expected = std::to_string(utc(2014, 4, 30, 23, 30));
-    EXPECT_EQ(cal::NSStringToNSTimeStamp("2014年05月01 07:30"), expected);
-    EXPECT_EQ(cal::NSStringToNSTimeStamp("2014年05月01 7:30"), expected);
-    EXPECT_EQ(cal::NSStringToNSTimeStamp("2014年05月01  7:30"), expected);
+    EXPECT_EQ(cal::stampOfFullText("2014年05月01 07:30"), expected);
+    EXPECT_EQ(cal::stampOfFullText("2014年05月01 7:30"), expected);
+    EXPECT_EQ(cal::stampOfFullText("2014年05月01  7:30"), expected);
     for (const char* bad : {"", "2014年05月01", "2014年13月01 7:30", "2014年02月30 7:30", "2014年05月01 24:00",
                             "2014年05月01 7:30x", "2014-05-01 7:30"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(cal::NSStringToNSTimeStamp(bad), "0");
+        EXPECT_EQ(cal::stampOfFullText(bad), "0");
     }
-    EXPECT_EQ(cal::timeStampConvertToFullTime(expected), "2014年05月01 07:30");
+    EXPECT_EQ(cal::fullTextOfStamp(expected), "2014年05月01 07:30");
 }
 
 TEST(Calendar, SlotEdgeTimes) {
-    testing::ZoneScope zone("Asia/Shanghai");
+    testsupport::ZoneScope zone("Asia/Shanghai");
     struct Case {
         const char* at;
         const char* shown;
@@ -65,14 +65,14 @@ TEST(Calendar, SlotEdgeTimes) {
                           Case{"2014-05-01 23:59", "24:00"}, Case{"2014-05-01 00:15", "0:15"},
                           Case{"2014-05-01 20:00", "20:00"}}) {
         SCOPED_TRACE(c.at);
-        EXPECT_EQ(cal::timeStampConvertToTime(testsupport::stamp(c.at)), c.shown);
+        EXPECT_EQ(cal::edgeTextOfStamp(testsupport::stamp(c.at)), c.shown);
     }
 }
 
 TEST(Calendar, TimestampsToMomentsDropTheSeconds) {
-    testing::ZoneScope zone("Asia/Shanghai");
+    testsupport::ZoneScope zone("Asia/Shanghai");
     const Moment moment = local("2014-05-01 07:30");
-    const auto back = cal::timeStampConvertToNSDate(std::to_string(moment.time_since_epoch().count() + 59));
+    const auto back = cal::momentOf(std::to_string(moment.time_since_epoch().count() + 59));
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, moment);
 }
@@ -80,12 +80,12 @@ TEST(Calendar, TimestampsToMomentsDropTheSeconds) {
 TEST(Calendar, WeekRunsMondayToSundayWhateverDayItIsAskedFor) {
     for (const char* zone : {"Asia/Shanghai", "Europe/Berlin"}) {
         SCOPED_TRACE(zone);
-        testing::ZoneScope scope(zone);
+        testsupport::ZoneScope scope(zone);
         // 23 to 29 March 2026: Berlin changes its clocks on the Sunday.
-        const Records monday = cal::setCurrentWeekDay(local("2026-03-23 08:00"));
+        const Records monday = cal::weekDaySpans(local("2026-03-23 08:00"));
         ASSERT_EQ(monday.size(), 7u);
         for (const char* day : {"2026-03-25 00:00", "2026-03-29 23:59", "2026-03-29 12:00"})
-            EXPECT_EQ(cal::setCurrentWeekDay(local(day)), monday) << day;
+            EXPECT_EQ(cal::weekDaySpans(local(day)), monday) << day;
         for (int i = 0; i < 7; ++i) {
             const std::string date = "2026-03-" + std::to_string(23 + i);
             EXPECT_EQ(monday[i].at("start"), testsupport::stamp(date + " 07:00"));
@@ -95,7 +95,7 @@ TEST(Calendar, WeekRunsMondayToSundayWhateverDayItIsAskedFor) {
 }
 
 TEST(Calendar, MonthListsEveryDayOfItsMonth) {
-    testing::ZoneScope zone("Asia/Shanghai");
+    testsupport::ZoneScope zone("Asia/Shanghai");
     struct Case {
         const char* first;
         const char* middle;
@@ -108,17 +108,17 @@ TEST(Calendar, MonthListsEveryDayOfItsMonth) {
                           Case{"2026-12-01 00:00", "2026-12-13 12:00", "2026-12-31 23:59", 31},
                           Case{"2026-04-01 00:00", "2026-04-13 12:00", "2026-04-30 23:59", 30}}) {
         SCOPED_TRACE(c.middle);
-        const Records month = cal::setCurrentMonthDay(local(c.middle));
+        const Records month = cal::monthDaySpans(local(c.middle));
         ASSERT_EQ(month.size(), c.days);
-        EXPECT_EQ(cal::setCurrentMonthDay(local(c.first)), month);
-        EXPECT_EQ(cal::setCurrentMonthDay(local(c.last)), month);
+        EXPECT_EQ(cal::monthDaySpans(local(c.first)), month);
+        EXPECT_EQ(cal::monthDaySpans(local(c.last)), month);
         EXPECT_EQ(month.front().at("start"), testsupport::stamp(std::string(c.first).substr(0, 10) + " 07:00"));
         EXPECT_EQ(month.back().at("end"), testsupport::stamp(std::string(c.last).substr(0, 10) + " 23:59"));
     }
 }
 
 TEST(Calendar, RelativeDayNames) {
-    testing::ZoneScope zone("Europe/Berlin");
+    testsupport::ZoneScope zone("Europe/Berlin");
     // Sunday 29 March 2026 has only 23 hours: the day after must still be "明天".
     const Moment now = local("2026-03-28 22:00");  // a Saturday
     struct Case {
@@ -129,35 +129,35 @@ TEST(Calendar, RelativeDayNames) {
                           Case{"2026-03-30", "明天,周一"}, Case{"2026-03-31", "(周二)"},
                           Case{"2026-03-27", "(周五)"}}) {
         SCOPED_TRACE(c.iso);
-        EXPECT_EQ(cal::convertWeekDateToString(c.iso, now), c.expected);
+        EXPECT_EQ(cal::relativeDayText(c.iso, now), c.expected);
     }
-    EXPECT_EQ(cal::convertWeekDayToString(0), "");
-    EXPECT_EQ(cal::convertWeekDayToString(8), "");
+    EXPECT_EQ(cal::weekdayName(0), "");
+    EXPECT_EQ(cal::weekdayName(8), "");
 }
 
 TEST(Calendar, PickerListsOfTheCurrentYear) {
-    testing::ZoneScope zone("Asia/Shanghai");
+    testsupport::ZoneScope zone("Asia/Shanghai");
     const Moment now = local("2026-12-13 09:00");
-    EXPECT_EQ(cal::getDateFormCurrentMonthWithIndex(0, now), local("2026-01-01 07:00"));
-    EXPECT_EQ(cal::getDateFormCurrentMonthWithIndex(11, now), local("2026-12-01 07:00"));
-    EXPECT_FALSE(cal::getDateFormCurrentMonthWithIndex(12, now));
-    EXPECT_FALSE(cal::getDateFormCurrentMonthWithIndex(-1, now));
+    EXPECT_EQ(cal::monthOfYear(0, now), local("2026-01-01 07:00"));
+    EXPECT_EQ(cal::monthOfYear(11, now), local("2026-12-01 07:00"));
+    EXPECT_FALSE(cal::monthOfYear(12, now));
+    EXPECT_FALSE(cal::monthOfYear(-1, now));
 
-    const auto weeks = cal::getOneYearWeakDate(now);
+    const auto weeks = cal::weekStartsOfYear(now);
     ASSERT_EQ(weeks.size(), 52u);
     EXPECT_EQ(weeks.front(), local("2026-01-01 00:00"));
     for (std::size_t i = 1; i < weeks.size(); ++i) EXPECT_EQ((weeks[i] - weeks[i - 1]).count(), 604800);
 
-    EXPECT_EQ(cal::getCurrentSelectWeakName(0, local("2014-04-30 12:00")), "04.28-05.04");
-    EXPECT_EQ(cal::getCurrentYearMonthName().size(), 12u);
-    EXPECT_EQ(cal::getCurrentYearMonthName().back(), "十二月");
+    EXPECT_EQ(cal::weekName(0, local("2014-04-30 12:00")), "04.28-05.04");
+    EXPECT_EQ(cal::monthNamesOfYear().size(), 12u);
+    EXPECT_EQ(cal::monthNamesOfYear().back(), "十二月");
 }
 
 TEST(Calendar, SubstringsCountCharactersNotBytes) {
-    EXPECT_EQ(cal::substringFromIndex(5, 10, "2014年05月01 07:30"), "05月01");
-    EXPECT_EQ(cal::substringFromIndex(11, std::string::npos, "2014年05月01 07:30"), "07:30");
-    EXPECT_EQ(cal::substringFromIndex(3, 2, "abc"), "");
-    EXPECT_EQ(cal::substringFromIndex(10, 20, "abc"), "");
+    EXPECT_EQ(cal::charactersBetween(5, 10, "2014年05月01 07:30"), "05月01");
+    EXPECT_EQ(cal::charactersBetween(11, std::string::npos, "2014年05月01 07:30"), "07:30");
+    EXPECT_EQ(cal::charactersBetween(3, 2, "abc"), "");
+    EXPECT_EQ(cal::charactersBetween(10, 20, "abc"), "");
 }
 
 }  // namespace

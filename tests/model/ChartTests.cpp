@@ -1,7 +1,7 @@
 #include <fstream>
 
-#include "model/MOVAUitl.h"
-#include "model/PlistUtil.h"
+#include "model/Slots.h"
+#include "model/ChartFile.h"
 #include "model/StoreFixture.h"
 #include "model/Support.h"
 #include "model/TimeRecord.h"
@@ -42,19 +42,19 @@ TEST(Chart, SharesOfAllSlotsOfThePeriod) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(PlistUtil::categoryShares(c.input), c.expected);
+        EXPECT_EQ(ChartFile::categoryShares(c.input), c.expected);
     }
 }
 
-class ChartFile : public testsupport::StoreTest {};
+class ChartFileTest : public testsupport::StoreTest {};
 
-TEST_F(ChartFile, ShowingADayRewritesTheFileInItsFixedShape) {
+TEST_F(ChartFileTest, ShowingADayRewritesTheFileInItsFixedShape) {
     const Moment day = local("2014-05-01 12:00");
-    const Records slots = MOVAUitl::getEventsByDateWithOneDay(day);
-    ASSERT_EQ(store.insertEventsByDate(event("1", slots[0].at("start"), slots[0].at("end"), "x", "休息放松")), 0);
+    const Records slots = slots::freeSlots(day);
+    ASSERT_EQ(store.insertEvent(event("1", slots[0].at("start"), slots[0].at("end"), "x", "休息放松")), 0);
     TimeRecord::showDay(store, day);
 
-    const auto root = platform::PropertyList::read(PlistUtil::getDocumentPlistPath());
+    const auto root = platform::PropertyList::read(ChartFile::path());
     ASSERT_TRUE(root && root->isMap());
     ASSERT_EQ(root->asMap().size(), 1u);
     const platform::Value* data = root->asMap().find("data");
@@ -66,17 +66,17 @@ TEST_F(ChartFile, ShowingADayRewritesTheFileInItsFixedShape) {
         ASSERT_EQ(entry.size(), 1u);
         EXPECT_EQ(entry.find("value")->asString(), expected[i]);
     }
-    EXPECT_EQ(PlistUtil::readShares()[2], "2.94");
+    EXPECT_EQ(ChartFile::readShares()[2], "2.94");
 
     // A week load replaces the day's figures.
-    TimeRecord::showPeriod(store, REDIDuvoRozezud::setCurrentWeekDay(day));
-    EXPECT_EQ(PlistUtil::readShares()[2], "0.42");  // 1 of 238
+    TimeRecord::showPeriod(store, calendar::weekDaySpans(day));
+    EXPECT_EQ(ChartFile::readShares()[2], "0.42");  // 1 of 238
 }
 
-TEST_F(ChartFile, AnUnreadableChartFileReadsAsZeros) {
-    std::filesystem::create_directories(PlistUtil::getDocumentPlistPath().parent_path());
-    std::ofstream(PlistUtil::getDocumentPlistPath()) << "garbage";
-    EXPECT_EQ(PlistUtil::readShares()[0], "0.00");
+TEST_F(ChartFileTest, AnUnreadableChartFileReadsAsZeros) {
+    std::filesystem::create_directories(ChartFile::path().parent_path());
+    std::ofstream(ChartFile::path()) << "garbage";
+    EXPECT_EQ(ChartFile::readShares()[0], "0.00");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include "model/EventRecorder.h"
-#include "model/MOVAUitl.h"
+#include "model/Slots.h"
 #include "model/StoreFixture.h"
 #include "model/Support.h"
 #include "model/TimeRecord.h"
@@ -70,7 +70,7 @@ TEST_F(Recording, SavingTheSameRangeAgainUpdatesAndInsertsNothing) {
     EXPECT_EQ(again.updated, 3);
     EXPECT_EQ(again.inserted, 0);
     EXPECT_EQ(preferences().integer("countPage"), 3);
-    const Records stored = store.getEventsByDate();
+    const Records stored = store.allEvents();
     ASSERT_EQ(stored.size(), 3u);
     for (const Record& r : stored) {
         EXPECT_EQ(r.at("name"), "写作");
@@ -125,7 +125,7 @@ TEST_F(Recording, RefusalsComeInOrderAndWriteNothing) {
         if (c.message) {
             EXPECT_EQ(EventRecorder::message(result.outcome), c.message);
         }
-        EXPECT_TRUE(store.getEventsByDate().empty());
+        EXPECT_TRUE(store.allEvents().empty());
         EXPECT_FALSE(preferences().object("countPage"));
     }
     EXPECT_NE(EventRecorder::message(Outcome::UnknownCategory, "休息").find("休息放松"), std::string::npos);
@@ -137,7 +137,7 @@ TEST_F(Recording, ACounterBehindTheStoreContinuesAfterTheHighestIdentifier) {
     const auto result = record(draft(10, 12, "午饭"));
     ASSERT_TRUE(result.saved());
     EXPECT_EQ(result.inserted, 2);
-    EXPECT_EQ(store.getEventsByDate().size(), 5u);
+    EXPECT_EQ(store.allEvents().size(), 5u);
     EXPECT_EQ(preferences().integer("countPage"), 5);
     const Records rows = TimeRecord::loadDay(store, day);
     EXPECT_EQ(rows[4].at("name"), "读书");
@@ -146,8 +146,8 @@ TEST_F(Recording, ACounterBehindTheStoreContinuesAfterTheHighestIdentifier) {
 }
 
 TEST_F(Recording, AStoreThatCannotOpenSavesNothingAndSaysSo) {
-    std::filesystem::create_directories(MOVADAO::databasePath().parent_path());
-    std::ofstream(MOVADAO::databasePath()) << std::string(4096, 'z');
+    std::filesystem::create_directories(EventStore::databasePath().parent_path());
+    std::ofstream(EventStore::databasePath()) << std::string(4096, 'z');
     const auto result = record(draft(4, 7));
     EXPECT_EQ(result.outcome, Outcome::StoreUnavailable);
     EXPECT_FALSE(preferences().object("countPage"));

@@ -1,4 +1,4 @@
-#include "model/MOVAUitl.h"
+#include "model/Slots.h"
 #include "model/StoreFixture.h"
 #include "model/Support.h"
 #include "model/TimeRecord.h"
@@ -15,12 +15,12 @@ TEST(Slots, BoundaryTexts) {
         const char* text;
     };
     for (const Case& c : {Case{0, "7:00"}, Case{1, "7:30"}, Case{2, "8:00"}, Case{33, "23:30"}, Case{34, "24:00"}}) {
-        EXPECT_EQ(MOVAUitl::timeStringFromIndex(c.boundary), c.text);
-        EXPECT_EQ(MOVAUitl::boundaryIndexFromTimeString(c.text), c.boundary);
+        EXPECT_EQ(slots::edgeText(c.boundary), c.text);
+        EXPECT_EQ(slots::boundaryOf(c.text), c.boundary);
     }
-    EXPECT_EQ(MOVAUitl::boundaryIndexFromTimeString("09:00"), 4);
+    EXPECT_EQ(slots::boundaryOf("09:00"), 4);
     for (const char* bad : {"6:30", "9:15", "24:30", "25:00", "9", "9:0", ":30", "x9:00", "9:00 "})
-        EXPECT_EQ(MOVAUitl::boundaryIndexFromTimeString(bad), -1) << bad;
+        EXPECT_EQ(slots::boundaryOf(bad), -1) << bad;
 }
 
 TEST(Slots, CategoryColours) {
@@ -31,16 +31,16 @@ TEST(Slots, CategoryColours) {
     for (const Case& c : {Case{"高效工作", 0xFEFE56}, Case{"尽情娱乐", 0x06B1EB}, Case{"休息放松", 0x91D164},
                           Case{"强迫工作", 0xFFBF42}, Case{"无效工作", 0xF1001A}, Case{"休息", 0x73AC3F},
                           Case{"", 0x73AC3F}})
-        EXPECT_EQ(MOVAUitl::getColorWithCategoryName(c.category), c.color) << c.category;
+        EXPECT_EQ(slots::categoryColor(c.category), c.color) << c.category;
 }
 
 TEST(Slots, ADayIs34AdjoiningSlotsFromSevenToMidnight) {
     for (const char* zone : {"Asia/Kolkata", "Europe/Berlin"}) {
         SCOPED_TRACE(zone);
-        testing::ZoneScope scope(zone);
+        testsupport::ZoneScope scope(zone);
         for (const char* day : {"2026-03-29 12:00", "2026-10-25 00:30", "2026-05-04 23:00"}) {
             SCOPED_TRACE(day);
-            const Records rows = MOVAUitl::getEventsByDateWithOneDay(local(day));
+            const Records rows = slots::freeSlots(local(day));
             ASSERT_EQ(rows.size(), 34u);
             const std::string date = std::string(day).substr(0, 10);
             EXPECT_EQ(rows.front().at("start"), stamp(date + " 07:00"));
@@ -51,34 +51,34 @@ TEST(Slots, ADayIs34AdjoiningSlotsFromSevenToMidnight) {
                 EXPECT_EQ(rows[i].size(), 2u);
                 EXPECT_EQ(rows[i].at("end"), rows[i + 1].at("start"));
             }
-            const Record span = REDIDuvoRozezud::daySpan(local(day));
-            EXPECT_EQ(MOVAUitl::getEventsByDateWithOneWeek(span), rows);
+            const Record span = calendar::daySpan(local(day));
+            EXPECT_EQ(slots::freeSlotsOfSpan(span), rows);
         }
     }
 }
 
 TEST(Slots, CoveredSlotsOfARange) {
-    testing::ZoneScope zone("Asia/Shanghai");
+    testsupport::ZoneScope zone("Asia/Shanghai");
     const Moment day = local("2014-05-01 12:00");
-    auto boundary = [&](int b) { return REDIDuvoRozezud::NSStringToNSDate(MOVAUitl::timeStringForStamp(b), day); };
-    EXPECT_EQ(MOVAUitl::getInputStampStartAndEnd(boundary(0), boundary(34), day).size(), 34u);
-    const Records some = MOVAUitl::getInputStampStartAndEnd(boundary(4), boundary(7), day);
+    auto boundary = [&](int b) { return calendar::stampAt(slots::edgeTextForStamp(b), day); };
+    EXPECT_EQ(slots::freeSlotsWithin(boundary(0), boundary(34), day).size(), 34u);
+    const Records some = slots::freeSlotsWithin(boundary(4), boundary(7), day);
     ASSERT_EQ(some.size(), 3u);
     EXPECT_EQ(some[0].at("start"), stamp("2014-05-01 09:00"));
     EXPECT_EQ(some[2].at("end"), stamp("2014-05-01 10:30"));
-    EXPECT_TRUE(MOVAUitl::getInputStampStartAndEnd(boundary(5), boundary(5), day).empty());
+    EXPECT_TRUE(slots::freeSlotsWithin(boundary(5), boundary(5), day).empty());
 }
 
 class Layout : public testsupport::StoreTest {};
 
 TEST_F(Layout, RecordsReplaceTheirSlotsAndTheRestStayFree) {
     const Moment day = local("2014-05-01 12:00");
-    const Records slots = MOVAUitl::getEventsByDateWithOneDay(day);
+    const Records slots = slots::freeSlots(day);
     for (int slot : {2, 3, 10})
-        ASSERT_EQ(store.insertEventsByDate(event(std::to_string(slot), slots[slot].at("start"), slots[slot].at("end"))), 0);
+        ASSERT_EQ(store.insertEvent(event(std::to_string(slot), slots[slot].at("start"), slots[slot].at("end"))), 0);
     // A record that starts between slot edges and one on the previous day never show.
-    ASSERT_EQ(store.insertEventsByDate(event("90", std::to_string(std::stoll(slots[5].at("start")) + 60), slots[5].at("end"))), 0);
-    ASSERT_EQ(store.insertEventsByDate(event("91", stamp("2014-04-30 09:00"), stamp("2014-04-30 09:30"))), 0);
+    ASSERT_EQ(store.insertEvent(event("90", std::to_string(std::stoll(slots[5].at("start")) + 60), slots[5].at("end"))), 0);
+    ASSERT_EQ(store.insertEvent(event("91", stamp("2014-04-30 09:00"), stamp("2014-04-30 09:30"))), 0);
 
     const Records rows = TimeRecord::loadDay(store, day);
     ASSERT_EQ(rows.size(), 34u);
@@ -90,8 +90,8 @@ TEST_F(Layout, RecordsReplaceTheirSlotsAndTheRestStayFree) {
 }
 
 TEST(LayoutRule, WhenRecordsShareAStartTheLastOneWins) {
-    testing::ZoneScope zone("Asia/Shanghai");
-    const Records slots = MOVAUitl::getEventsByDateWithOneDay(local("2014-05-01 12:00"));
+    testsupport::ZoneScope zone("Asia/Shanghai");
+    const Records slots = slots::freeSlots(local("2014-05-01 12:00"));
     Record first = slots[4], second = slots[4];
     first["name"] = "first";
     first["category"] = "高效工作";
@@ -103,9 +103,9 @@ TEST(LayoutRule, WhenRecordsShareAStartTheLastOneWins) {
 }
 
 TEST_F(Layout, APeriodGridHasOneColumnPerDayAnd34Rows) {
-    const Records week = REDIDuvoRozezud::setCurrentWeekDay(local("2014-04-30 12:00"));
-    const Records sunday = MOVAUitl::getEventsByDateWithOneWeek(week[6]);
-    ASSERT_EQ(store.insertEventsByDate(event("1", sunday[33].at("start"), sunday[33].at("end"), "late")), 0);
+    const Records week = calendar::weekDaySpans(local("2014-04-30 12:00"));
+    const Records sunday = slots::freeSlotsOfSpan(week[6]);
+    ASSERT_EQ(store.insertEvent(event("1", sunday[33].at("start"), sunday[33].at("end"), "late")), 0);
     const auto grid = TimeRecord::loadPeriod(store, week);
     ASSERT_EQ(grid.dayCount(), 7u);
     EXPECT_EQ(grid.flat().size(), 238u);

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "model/MOVADAO.h"
+#include "model/EventStore.h"
 #include "support/TestHome.h"
 
-namespace tolvane::model::testsupport {
+namespace tolvane::testsupport {
 
 // A fresh home with the seed database, in a fixed zone, and the shared store on it.
 class StoreTest : public ::testing::Test {
@@ -13,16 +13,16 @@ protected:
     StoreTest() : zone_("Asia/Shanghai") {}
     ~StoreTest() override { store.closeConnection(); }
 
-    Record event(const std::string& id, const std::string& start, const std::string& end,
+    model::Record event(const std::string& id, const std::string& start, const std::string& end,
                  const std::string& name = "读书", const std::string& category = "高效工作") {
         return {{"eventId", id},       {"start", start}, {"end", end},           {"category", category},
                 {"name", name},        {"description", ""}, {"actor", ""},       {"location", ""},
                 {"lastmodify", "2014-05-01 03:04:05 +0000"}};
     }
 
-    tolvane::testing::TestHome home;
-    tolvane::testing::ZoneScope zone_;
-    MOVADAO& store = MOVADAO::instance();
+    TestHome home;
+    ZoneScope zone_;
+    model::EventStore& store = model::EventStore::instance();
 };
 
-}  // namespace tolvane::model::testsupport
+}  // namespace tolvane::testsupport

@@ -4,7 +4,7 @@
 #include <sqlite3.h>
 #include <thread>
 
-#include "model/MOVAUitl.h"
+#include "model/Slots.h"
 #include "model/Support.h"
 #include "model/StoreFixture.h"
 #include "model/TimeRecord.h"
@@ -24,12 +24,12 @@ std::string slurp(const fs::path& file) {
 }
 
 TEST_F(Store, TheFirstOperationSeedsTheDatabaseWithAnIndexedEventTable) {
-    EXPECT_FALSE(fs::exists(MOVADAO::databasePath()));
-    EXPECT_TRUE(store.getEventsByDate().empty());
-    ASSERT_TRUE(fs::exists(MOVADAO::databasePath()));
+    EXPECT_FALSE(fs::exists(EventStore::databasePath()));
+    EXPECT_TRUE(store.allEvents().empty());
+    ASSERT_TRUE(fs::exists(EventStore::databasePath()));
 
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(MOVADAO::databasePath().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(EventStore::databasePath().c_str(), &db), SQLITE_OK);
     sqlite3_stmt* plan = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT * FROM event WHERE start BETWEEN '1' AND '2'", -1, &plan, nullptr), SQLITE_OK);
     std::string detail;
@@ -40,19 +40,19 @@ TEST_F(Store, TheFirstOperationSeedsTheDatabaseWithAnIndexedEventTable) {
 }
 
 TEST_F(Store, RangeQueryTakesTheWholeDayButNotItsUpperBound) {
-    const Records slots = MOVAUitl::getEventsByDateWithOneDay(local("2014-05-01 12:00"));
+    const Records slots = slots::freeSlots(local("2014-05-01 12:00"));
     const std::string dayStart = stamp("2014-05-01 07:00"), dayEnd = stamp("2014-05-01 23:59");
-    ASSERT_EQ(store.insertEventsByDate(event("1", slots[0].at("start"), slots[0].at("end"))), 0);
-    ASSERT_EQ(store.insertEventsByDate(event("2", slots[33].at("start"), slots[33].at("end"))), 0);
-    ASSERT_EQ(store.insertEventsByDate(event("3", dayEnd, dayEnd)), 0);  // starts exactly at the upper bound
-    ASSERT_EQ(store.insertEventsByDate(event("4", stamp("2014-05-02 07:00"), stamp("2014-05-02 07:30"))), 0);
+    ASSERT_EQ(store.insertEvent(event("1", slots[0].at("start"), slots[0].at("end"))), 0);
+    ASSERT_EQ(store.insertEvent(event("2", slots[33].at("start"), slots[33].at("end"))), 0);
+    ASSERT_EQ(store.insertEvent(event("3", dayEnd, dayEnd)), 0);  // starts exactly at the upper bound
+    ASSERT_EQ(store.insertEvent(event("4", stamp("2014-05-02 07:00"), stamp("2014-05-02 07:30"))), 0);
 
-    const Records day = store.getEventsByDateWithOneMonth(dayStart, dayEnd);
+    const Records day = store.eventsStartingBetween(dayStart, dayEnd);
     std::set<std::string> ids;
     for (const Record& r : day) ids.insert(r.at("eventId"));
     EXPECT_EQ(ids, (std::set<std::string>{"1", "2"}));
     EXPECT_EQ(day.front().size(), 9u);
-    EXPECT_EQ(store.getEventsByDate().size(), 4u);
+    EXPECT_EQ(store.allEvents().size(), 4u);
 }
 
 TEST_F(Store, TextsAreStoredExactlyAsTyped) {
@@ -63,9 +63,9 @@ TEST_F(Store, TextsAreStoredExactlyAsTyped) {
         Record record = event("1", start, end, name);
         record["description"] = name;
         record["actor"] = "category";
-        if (store.getEventsByDate().empty()) ASSERT_EQ(store.insertEventsByDate(record), 0);
-        else ASSERT_EQ(store.updateEventsByEventId(record), 0);
-        const Records stored = store.getEventsByDate();
+        if (store.allEvents().empty()) ASSERT_EQ(store.insertEvent(record), 0);
+        else ASSERT_EQ(store.updateEvent(record), 0);
+        const Records stored = store.allEvents();
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(stored[0], record);
     }
@@ -74,65 +74,65 @@ TEST_F(Store, TextsAreStoredExactlyAsTyped) {
 TEST_F(Store, GoalsMoveFromOpenToAchieved) {
     Record open = {{"goalId", "1"}, {"achieveTime", "2026年06月01日前"}, {"goalTitle", "Run 10 km"}, {"isAchieve", "0"}};
     Record other = {{"goalId", "2"}, {"achieveTime", "2026年07月01日前"}, {"goalTitle", "Read"}, {"isAchieve", "0"}};
-    ASSERT_EQ(store.insertMarkByDate(open), 0);
-    ASSERT_EQ(store.insertMarkByDate(other), 0);
-    EXPECT_EQ(store.getMarkAll("0").size(), 2u);
-    EXPECT_TRUE(store.getMarkAll("1").empty());
+    ASSERT_EQ(store.insertGoal(open), 0);
+    ASSERT_EQ(store.insertGoal(other), 0);
+    EXPECT_EQ(store.goals("0").size(), 2u);
+    EXPECT_TRUE(store.goals("1").empty());
 
     open["isAchieve"] = "1";
-    ASSERT_EQ(store.updateMarkByEventId(open), 0);
-    ASSERT_EQ(store.getMarkAll("0").size(), 1u);
-    EXPECT_EQ(store.getMarkAll("0")[0].at("goalId"), "2");
-    ASSERT_EQ(store.getMarkAll("1").size(), 1u);
-    EXPECT_EQ(store.getMarkAll("1")[0], open);
+    ASSERT_EQ(store.updateGoal(open), 0);
+    ASSERT_EQ(store.goals("0").size(), 1u);
+    EXPECT_EQ(store.goals("0")[0].at("goalId"), "2");
+    ASSERT_EQ(store.goals("1").size(), 1u);
+    EXPECT_EQ(store.goals("1")[0], open);
 }
 
 TEST_F(Store, UpdatesOfUnknownIdentifiersChangeNothing) {
     const Record stored = event("1", stamp("2014-05-01 07:00"), stamp("2014-05-01 07:30"));
-    ASSERT_EQ(store.insertEventsByDate(stored), 0);
-    EXPECT_EQ(store.updateEventsByEventId(event("99", "1", "2", "other")), 0);
-    EXPECT_EQ(store.updateMarkByEventId({{"goalId", "5"}, {"achieveTime", ""}, {"goalTitle", ""}, {"isAchieve", "1"}}), 0);
-    ASSERT_EQ(store.getEventsByDate().size(), 1u);
-    EXPECT_EQ(store.getEventsByDate()[0], stored);
-    EXPECT_TRUE(store.getMarkAll("1").empty());
+    ASSERT_EQ(store.insertEvent(stored), 0);
+    EXPECT_EQ(store.updateEvent(event("99", "1", "2", "other")), 0);
+    EXPECT_EQ(store.updateGoal({{"goalId", "5"}, {"achieveTime", ""}, {"goalTitle", ""}, {"isAchieve", "1"}}), 0);
+    ASSERT_EQ(store.allEvents().size(), 1u);
+    EXPECT_EQ(store.allEvents()[0], stored);
+    EXPECT_TRUE(store.goals("1").empty());
 }
 
 TEST_F(Store, ADuplicateIdentifierIsRefused) {
-    ASSERT_EQ(store.insertEventsByDate(event("7", "1", "2")), 0);
-    EXPECT_EQ(store.insertEventsByDate(event("7", "3", "4")), SQLITE_CONSTRAINT);
-    EXPECT_EQ(store.getEventsByDate().size(), 1u);
+    ASSERT_EQ(store.insertEvent(event("7", "1", "2")), 0);
+    EXPECT_EQ(store.insertEvent(event("7", "3", "4")), SQLITE_CONSTRAINT);
+    EXPECT_EQ(store.allEvents().size(), 1u);
     EXPECT_EQ(store.highestEventId(), 7);
 }
 
 TEST_F(Store, ARemovedDatabaseIsSeededAgain) {
-    ASSERT_EQ(store.insertEventsByDate(event("1", "1", "2")), 0);
-    fs::remove(MOVADAO::databasePath());
-    EXPECT_TRUE(store.getEventsByDate().empty());
-    EXPECT_TRUE(fs::exists(MOVADAO::databasePath()));
-    EXPECT_EQ(store.insertEventsByDate(event("1", "1", "2")), 0);
-    EXPECT_EQ(store.getEventsByDate().size(), 1u);
+    ASSERT_EQ(store.insertEvent(event("1", "1", "2")), 0);
+    fs::remove(EventStore::databasePath());
+    EXPECT_TRUE(store.allEvents().empty());
+    EXPECT_TRUE(fs::exists(EventStore::databasePath()));
+    EXPECT_EQ(store.insertEvent(event("1", "1", "2")), 0);
+    EXPECT_EQ(store.allEvents().size(), 1u);
 }
 
 TEST_F(Store, ACorruptDatabaseReadsEmptyAndIsNeverWritten) {
-    fs::create_directories(MOVADAO::databasePath().parent_path());
+    fs::create_directories(EventStore::databasePath().parent_path());
     const std::string garbage(8192, 'x');
     {
-        std::ofstream out(MOVADAO::databasePath(), std::ios::binary);
+        std::ofstream out(EventStore::databasePath(), std::ios::binary);
         out << garbage;
     }
     EXPECT_FALSE(store.isAvailable());
     EXPECT_FALSE(store.openError().empty());
-    EXPECT_TRUE(store.getEventsByDate().empty());
-    EXPECT_TRUE(store.getMarkAll("0").empty());
-    EXPECT_NE(store.insertEventsByDate(event("1", "1", "2")), 0);
-    EXPECT_NE(store.insertMarkByDate({{"goalId", "1"}}), 0);
+    EXPECT_TRUE(store.allEvents().empty());
+    EXPECT_TRUE(store.goals("0").empty());
+    EXPECT_NE(store.insertEvent(event("1", "1", "2")), 0);
+    EXPECT_NE(store.insertGoal({{"goalId", "1"}}), 0);
     EXPECT_EQ(TimeRecord::loadDay(store, local("2014-05-01 12:00")).size(), 34u);
-    EXPECT_EQ(slurp(MOVADAO::databasePath()), garbage);
+    EXPECT_EQ(slurp(EventStore::databasePath()), garbage);
 }
 
 TEST_F(Store, ABackgroundLoadAndMainThreadWritesDoNotInterleave) {
     const Moment day = local("2014-05-01 12:00");
-    const Records slots = MOVAUitl::getEventsByDateWithOneDay(day);
+    const Records slots = slots::freeSlots(day);
     std::atomic<bool> wrong{false};
     std::thread background([&] {
         for (int i = 0; i < 200; ++i) {
@@ -141,7 +141,7 @@ TEST_F(Store, ABackgroundLoadAndMainThreadWritesDoNotInterleave) {
         }
     });
     for (int i = 0; i < 34; ++i)
-        EXPECT_EQ(store.insertEventsByDate(event(std::to_string(i + 1), slots[i].at("start"), slots[i].at("end"))), 0);
+        EXPECT_EQ(store.insertEvent(event(std::to_string(i + 1), slots[i].at("start"), slots[i].at("end"))), 0);
     background.join();
     EXPECT_FALSE(wrong);
     EXPECT_EQ(TimeRecord::loadDay(store, day)[33].at("eventId"), "34");

@@ -3,14 +3,14 @@
 #include <chrono>
 #include <string>
 
-#include "model/REDIDuvoRozezud.h"
+#include "model/Calendar.h"
 #include "model/Types.h"
 
-namespace tolvane::model::testsupport {
+namespace tolvane::testsupport {
 
 // A local moment from "yyyy-MM-dd HH:mm"; fails the test loudly when the text is wrong.
-inline Moment local(const std::string& text) {
-    auto moment = REDIDuvoRozezud::convertToDateFrom(text, "yyyy-MM-dd HH:mm");
+inline model::Moment local(const std::string& text) {
+    auto moment = model::calendar::parseMoment(text, "yyyy-MM-dd HH:mm");
     if (!moment) throw std::invalid_argument("bad test date " + text);
     return *moment;
 }
@@ -26,4 +26,4 @@ inline long long utc(int y, unsigned m, unsigned d, int hour, int minute) {
     return duration_cast<seconds>((day + hours{hour} + minutes{minute}).time_since_epoch()).count();
 }
 
-}  // namespace tolvane::model::testsupport
+}  // namespace tolvane::testsupport

@@ -88,7 +88,7 @@ TEST(ExecutableImage, TheRunningProgram) {
     // Where main lies is inside the image: above the base.
     EXPECT_LT(image->baseAddress, reinterpret_cast<std::uintptr_t>(&ExecutableImage::current));
     EXPECT_FALSE(image->buildId.empty());
-    EXPECT_EQ(image->buildId, tolvane::testing::buildIdOfFile(image->path));
+    EXPECT_EQ(image->buildId, tolvane::testsupport::buildIdOfFile(image->path));
 }
 
 }  // namespace

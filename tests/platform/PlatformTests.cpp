@@ -191,7 +191,7 @@ TEST(PropertyList, NestingDeeperThanAThousandIsRefusedWithoutOverflowingTheStack
 }
 
 TEST(AtomicFile, RacingWritersLeaveOneWholeFile) {
-    testing::TestHome home;
+    testsupport::TestHome home;
     const fs::path target = home.root() / "racing.txt";
     const std::string a(200000, 'a'), b(300000, 'b');
     std::thread first([&] {
@@ -211,7 +211,7 @@ TEST(AtomicFile, RacingWritersLeaveOneWholeFile) {
 }
 
 TEST(Folders, OneRootWhenTolvaneHomeIsSet) {
-    testing::TestHome home;
+    testsupport::TestHome home;
     EXPECT_EQ(Folders::documents(), home.root() / "Documents");
     EXPECT_EQ(Folders::library(), home.root() / "Library");
     EXPECT_EQ(Folders::caches(), home.root() / "Library" / "Caches");
@@ -219,7 +219,7 @@ TEST(Folders, OneRootWhenTolvaneHomeIsSet) {
 }
 
 TEST(Folders, XdgFoldersWithoutTolvaneHome) {
-    testing::TestHome home;
+    testsupport::TestHome home;
     ::unsetenv("TOLVANE_HOME");
     ::setenv("XDG_DATA_HOME", (home.root() / "data").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", "relative/is/ignored", 1);
@@ -232,7 +232,7 @@ TEST(Folders, XdgFoldersWithoutTolvaneHome) {
 }
 
 TEST(Preferences, MissingFileReadsEmptyAndWritesThrough) {
-    testing::TestHome home;
+    testsupport::TestHome home;
     Preferences preferences(home.root() / "Library" / "Preferences" / "p.plist");
     EXPECT_FALSE(preferences.object("countPage"));
     EXPECT_EQ(preferences.integer("countPage"), 0);
@@ -243,7 +243,7 @@ TEST(Preferences, MissingFileReadsEmptyAndWritesThrough) {
 }
 
 TEST(Preferences, AWriteKeepsWhatAnotherProcessWroteMeanwhile) {
-    testing::TestHome home;
+    testsupport::TestHome home;
     const fs::path file = home.root() / "p.plist";
     Preferences window(file);
     Preferences commandLine(file);
@@ -257,7 +257,7 @@ TEST(Preferences, AWriteKeepsWhatAnotherProcessWroteMeanwhile) {
 }
 
 TEST(Preferences, AnUnreadableFileReadsEmptyAndIsKeptAside) {
-    testing::TestHome home;
+    testsupport::TestHome home;
     const fs::path file = home.root() / "p.plist";
     {
         std::ofstream out(file);
@@ -275,7 +275,7 @@ TEST(Preferences, AnUnreadableFileReadsEmptyAndIsKeptAside) {
 }
 
 TEST(Preferences, ConcurrentProcessesLoseNoKey) {
-    testing::TestHome home;
+    testsupport::TestHome home;
     const fs::path file = home.root() / "p.plist";
     std::vector<pid_t> children;
     for (int child = 0; child < 4; ++child) {

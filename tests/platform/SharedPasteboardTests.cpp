@@ -57,7 +57,7 @@ mode_t modeOf(const fs::path& path) {
 
 class SharedPasteboardTest : public ::testing::Test {
 protected:
-    testing::TestHome home;
+    testsupport::TestHome home;
     fs::path folder = home.root() / "boards";
 };
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "recording/VAROAlertView.h"
+#include "recording/EventCard.h"
 #include "support/Finger.h"
 #include "support/TestHome.h"
 #include "support/WheelGestures.h"
@@ -22,11 +22,11 @@
 #include "toolkit/Style.h"
 
 using tolvane::model::Record;
-using tolvane::recording::VAROAlertView;
+using tolvane::recording::EventCard;
 using tolvane::test_support::Finger;
-using tolvane::testing::savePicture;
-using tolvane::testing::TestHome;
-using tolvane::testing::ZoneScope;
+using tolvane::testsupport::savePicture;
+using tolvane::testsupport::TestHome;
+using tolvane::testsupport::ZoneScope;
 using tolvane::toolkit::Button;
 using tolvane::toolkit::Display;
 using tolvane::toolkit::rgb;
@@ -81,10 +81,10 @@ public:
         view->show();
     }
 
-    VAROAlertView* show(const Record& record) {
-        VAROAlertView* card = VAROAlertView::shareInstance();
-        card->setMOVAAlertViewWithDictionary(record);
-        card->callBackBlock = [this, card](const std::optional<Record>& answer) {
+    EventCard* show(const Record& record) {
+        EventCard* card = EventCard::shared();
+        card->setEvent(record);
+        card->onChoice = [this, card](const std::optional<Record>& answer) {
             card->hide();
             answers.push_back(answer);
         };
@@ -100,7 +100,7 @@ public:
     std::vector<std::optional<Record>> answers;
 };
 
-class EventCard : public ::testing::Test {
+class EventCardTest : public ::testing::Test {
 protected:
     TestHome home;
     ZoneScope zone{"Asia/Shanghai"};
@@ -153,9 +153,9 @@ int cardTop(const QImage& screen) {
     return -1;
 }
 
-TEST_F(EventCard, IsOneSharedCardWaitingToBeAdopted) {
-    QPointer<VAROAlertView> card = VAROAlertView::shareInstance();
-    EXPECT_EQ(VAROAlertView::shareInstance(), card.data());
+TEST_F(EventCardTest, IsOneSharedCardWaitingToBeAdopted) {
+    QPointer<EventCard> card = EventCard::shared();
+    EXPECT_EQ(EventCard::shared(), card.data());
     EXPECT_EQ(card->parentWidget(), nullptr);
     EXPECT_EQ(card->geometry(), QRect(0, 0, 320, Display::size().height()));
     {
@@ -165,15 +165,15 @@ TEST_F(EventCard, IsOneSharedCardWaitingToBeAdopted) {
     }
     // The owner's view took the card with it; the next event gets a fresh one.
     EXPECT_TRUE(card.isNull());
-    VAROAlertView* fresh = VAROAlertView::shareInstance();
+    EventCard* fresh = EventCard::shared();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->parentWidget(), nullptr);
 }
 
-TEST_F(EventCard, ShowsTheEventsDetails) {
+TEST_F(EventCardTest, ShowsTheEventsDetails) {
     Owner owner;
-    VAROAlertView* card = owner.show(kBreakfast);
-    EXPECT_EQ(card->myDictionary(), kBreakfast);
+    EventCard* card = owner.show(kBreakfast);
+    EXPECT_EQ(card->shownEvent(), kBreakfast);
     EXPECT_EQ(textsOn(card), (std::vector<QString>{"2024年03月05 09:00 - 9:30", "豆浆油条", "休息放松", "早餐", "小王",
                                                    "楼下早餐店", "取消", "编辑"}));
     QLabel* category = labelWithText(card, "休息放松");
@@ -188,12 +188,12 @@ TEST_F(EventCard, ShowsTheEventsDetails) {
     }
 }
 
-TEST_F(EventCard, TwoEventsInARowShowOnlyTheSecond) {
+TEST_F(EventCardTest, TwoEventsInARowShowOnlyTheSecond) {
     Owner owner;
     owner.show(kBreakfast);
     const QColor firstDarkness = owner.view->grab().toImage().pixelColor(10, 10);
 
-    VAROAlertView* card = owner.show(kMeeting);
+    EventCard* card = owner.show(kMeeting);
     const std::vector<QString> texts = textsOn(card);
     EXPECT_EQ(texts, (std::vector<QString>{"2024年03月05 15:00 - 16:00", "季度计划评审", "高效工作", "周会", "产品组全体",
                                            "三楼会议室", "取消", "编辑"}));
@@ -204,14 +204,14 @@ TEST_F(EventCard, TwoEventsInARowShowOnlyTheSecond) {
     EXPECT_EQ(owner.view->grab().toImage().pixelColor(10, 10), firstDarkness);
 }
 
-TEST_F(EventCard, AMissingValueLeavesItsLabelEmpty) {
+TEST_F(EventCardTest, AMissingValueLeavesItsLabelEmpty) {
     Owner owner;
-    VAROAlertView* card = owner.show({{"start", "1709600400"}, {"end", "1709602200"}, {"name", "早餐"}});
+    EventCard* card = owner.show({{"start", "1709600400"}, {"end", "1709602200"}, {"name", "早餐"}});
     EXPECT_EQ(textsOn(card), (std::vector<QString>{"2024年03月05 09:00 - 9:30", "早餐", "取消", "编辑"}));
     EXPECT_EQ(textsOn(owner.show({})), (std::vector<QString>{"取消", "编辑"}));
 }
 
-TEST_F(EventCard, SitsHigherOnTheShorterDisplay) {
+TEST_F(EventCardTest, SitsHigherOnTheShorterDisplay) {
     struct Case {
         Display::Mode mode;
         int height;
@@ -223,7 +223,7 @@ TEST_F(EventCard, SitsHigherOnTheShorterDisplay) {
         SCOPED_TRACE(c.picture);
         DisplayScope display(c.mode);
         Owner owner;
-        VAROAlertView* card = owner.show(kBreakfast);
+        EventCard* card = owner.show(kBreakfast);
         EXPECT_EQ(card->geometry(), QRect(0, 0, 320, c.height));
         EXPECT_EQ(backdropsOn(card), 1);
         EXPECT_EQ(cardTop(owner.view->grab().toImage()), c.top);
@@ -233,13 +233,13 @@ TEST_F(EventCard, SitsHigherOnTheShorterDisplay) {
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(cancel->geometry(), QRect(30, c.top + 212, 130, 38));
         EXPECT_EQ(edit->geometry(), QRect(155, c.top + 212, 130, 38));
-        EXPECT_EQ(cancel->tag(), VAROAlertView::kCancelTag);
-        EXPECT_EQ(edit->tag(), VAROAlertView::kEditTag);
+        EXPECT_EQ(cancel->tag(), EventCard::kCancelTag);
+        EXPECT_EQ(edit->tag(), EventCard::kEditTag);
         savePicture(owner.view.get(), c.picture);
     }
 }
 
-TEST_F(EventCard, CancelHandsBackNothingAndEditTheEvent) {
+TEST_F(EventCardTest, CancelHandsBackNothingAndEditTheEvent) {
     struct Case {
         const char* button;
         std::optional<Record> answer;
@@ -248,7 +248,7 @@ TEST_F(EventCard, CancelHandsBackNothingAndEditTheEvent) {
         SCOPED_TRACE(c.button);
         Owner owner;
         owner.show(kBreakfast);
-        VAROAlertView* card = owner.show(kMeeting);
+        EventCard* card = owner.show(kMeeting);
         Button* button = buttonTitled(card, c.button);
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -259,9 +259,9 @@ TEST_F(EventCard, CancelHandsBackNothingAndEditTheEvent) {
     }
 }
 
-TEST_F(EventCard, TouchesBesideTheButtonsDoNothing) {
+TEST_F(EventCardTest, TouchesBesideTheButtonsDoNothing) {
     Owner owner;
-    VAROAlertView* card = owner.show(kBreakfast);
+    EventCard* card = owner.show(kBreakfast);
     Finger finger(owner.view.get());
     // The dimmed screen above, beside and below the card, the card's face, a
     // label on it, and the rule between the buttons.
@@ -281,12 +281,12 @@ TEST_F(EventCard, TouchesBesideTheButtonsDoNothing) {
     EXPECT_EQ(owner.answers.front(), std::nullopt);
 }
 
-TEST_F(EventCard, CanBeRefilledFromItsOwnCallback) {
+TEST_F(EventCardTest, CanBeRefilledFromItsOwnCallback) {
     Owner owner;
-    VAROAlertView* card = owner.show(kBreakfast);
-    card->callBackBlock = [card](const std::optional<Record>&) { card->setMOVAAlertViewWithDictionary(kMeeting); };
+    EventCard* card = owner.show(kBreakfast);
+    card->onChoice = [card](const std::optional<Record>&) { card->setEvent(kMeeting); };
     QTest::mouseClick(buttonTitled(card, "编辑"), Qt::LeftButton);
-    EXPECT_EQ(card->myDictionary(), kMeeting);
+    EXPECT_EQ(card->shownEvent(), kMeeting);
     EXPECT_EQ(textsOn(card).front(), "2024年03月05 15:00 - 16:00");
     EXPECT_EQ(backdropsOn(card), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

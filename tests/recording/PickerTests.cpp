@@ -9,17 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "recording/MOVACatePicker.h"
-#include "recording/MOVADatePicker.h"
-#include "recording/MOVATimeIndexPicker.h"
+#include "recording/CategoryPicker.h"
+#include "recording/DayChooser.h"
+#include "recording/SlotTimePicker.h"
 #include "support/WheelGestures.h"
 #include "toolkit/Button.h"
 #include "toolkit/PickerView.h"
 
-using tolvane::testing::dragWheelBy;
-using tolvane::testing::dragWheelTo;
-using tolvane::testing::savePicture;
-using tolvane::testing::titleInBand;
+using tolvane::testsupport::dragWheelBy;
+using tolvane::testsupport::dragWheelTo;
+using tolvane::testsupport::savePicture;
+using tolvane::testsupport::titleInBand;
 using namespace tolvane::recording;
 using tolvane::toolkit::Button;
 using tolvane::toolkit::PickerView;
@@ -28,7 +28,7 @@ namespace {
 
 // Stands where the editor or the main screen would: opens a chooser at the
 // bottom of a phone-sized view and writes down what it reports.
-class Opener : public TimeIndexPicker, public DatePickerDelegate, public MOVACateDelegate {
+class Opener : public SlotTimePickerDelegate, public DayChooserDelegate, public CategoryPickerDelegate {
 public:
     Opener() {
         view.resize(320, 568);
@@ -37,18 +37,18 @@ public:
 
     template <typename Chooser>
     Chooser* open() {
-        auto* chooser = new Chooser(QRect(0, 568 - MOVABottomChooser::kHeight, 320, MOVABottomChooser::kHeight), &view);
+        auto* chooser = new Chooser(QRect(0, 568 - BottomChooser::kHeight, 320, BottomChooser::kHeight), &view);
         chooser->setDelegate(this);
         chooser->show();
         return chooser;
     }
 
-    void didSelectIndex(int index, MOVATimeIndexPicker*) override { this->index = index; }
-    void didSelectDatePicker(const std::string& text, tolvane::model::Moment date, MOVADatePicker*) override {
+    void didChooseBoundary(int index, SlotTimePicker*) override { this->index = index; }
+    void didChooseDay(const std::string& text, tolvane::model::Moment date, DayChooser*) override {
         dateText = text;
         this->date = date;
     }
-    void didSelectCateIndex(int index, MOVACatePicker*) override { cateIndex = index; }
+    void didChooseCategory(int index, CategoryPicker*) override { cateIndex = index; }
 
     QWidget view;
     std::optional<int> index;
@@ -74,9 +74,9 @@ QDate localDay(tolvane::model::Moment moment) {
 
 TEST(BottomChooser, AllThreeShareOneLook) {
     Opener opener;
-    for (QWidget* chooser : std::initializer_list<QWidget*>{opener.open<MOVATimeIndexPicker>(),
-                                                            opener.open<MOVADatePicker>(),
-                                                            opener.open<MOVACatePicker>()}) {
+    for (QWidget* chooser : std::initializer_list<QWidget*>{opener.open<SlotTimePicker>(),
+                                                            opener.open<DayChooser>(),
+                                                            opener.open<CategoryPicker>()}) {
         SCOPED_TRACE(chooser->metaObject()->className());
         EXPECT_EQ(chooser->palette().color(QPalette::Window), QColor(Qt::white));
         auto* button = chooser->findChild<Button*>();
@@ -89,7 +89,7 @@ TEST(BottomChooser, AllThreeShareOneLook) {
     }
 }
 
-TEST(TimeIndexPicker, ReportsSevenOClockPlusHalfHoursForTheWheels) {
+TEST(SlotTimePickerDelegate, ReportsSevenOClockPlusHalfHoursForTheWheels) {
     struct Case {
         QString hour;
         QString minutes;
@@ -99,7 +99,7 @@ TEST(TimeIndexPicker, ReportsSevenOClockPlusHalfHoursForTheWheels) {
                           Case{"12", "00", 10}, Case{"23", "30", 33}}) {
         SCOPED_TRACE((c.hour + ":" + c.minutes).toStdString());
         Opener opener;
-        auto* chooser = opener.open<MOVATimeIndexPicker>();
+        auto* chooser = opener.open<SlotTimePicker>();
         ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 0, c.hour));
         ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 1, c.minutes));
         if (c.index == 5) savePicture(chooser, "time_index_picker.png");
@@ -110,18 +110,18 @@ TEST(TimeIndexPicker, ReportsSevenOClockPlusHalfHoursForTheWheels) {
     }
 }
 
-TEST(TimeIndexPicker, ConfirmedWithoutMovingReportsSevenOClock) {
+TEST(SlotTimePickerDelegate, ConfirmedWithoutMovingReportsSevenOClock) {
     Opener opener;
-    auto* chooser = opener.open<MOVATimeIndexPicker>();
+    auto* chooser = opener.open<SlotTimePicker>();
     EXPECT_EQ(titleInBand(wheelsOf(chooser), 0), "7");
     EXPECT_EQ(titleInBand(wheelsOf(chooser), 1), "00");
     clickConfirm(chooser);
     EXPECT_EQ(opener.index, 0);
 }
 
-TEST(TimeIndexPicker, TheLastWheelPositionCountsNotTheFirstTried) {
+TEST(SlotTimePickerDelegate, TheLastWheelPositionCountsNotTheFirstTried) {
     Opener opener;
-    auto* chooser = opener.open<MOVATimeIndexPicker>();
+    auto* chooser = opener.open<SlotTimePicker>();
     ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 0, "20"));
     ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 1, "30"));
     ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 0, "8"));
@@ -138,7 +138,7 @@ TEST(CatePicker, ReportsTheRowOfTheCategoryInMenuOrder) {
                           Case{"无效工作", 4}}) {
         SCOPED_TRACE(c.category.toStdString());
         Opener opener;
-        auto* chooser = opener.open<MOVACatePicker>();
+        auto* chooser = opener.open<CategoryPicker>();
         ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 0, c.category));
         if (c.index == 2) savePicture(chooser, "cate_picker.png");
         clickConfirm(chooser);
@@ -150,7 +150,7 @@ TEST(CatePicker, ReportsTheRowOfTheCategoryInMenuOrder) {
 
 TEST(CatePicker, ConfirmedWithoutMovingReportsEfficientWork) {
     Opener opener;
-    auto* chooser = opener.open<MOVACatePicker>();
+    auto* chooser = opener.open<CategoryPicker>();
     EXPECT_EQ(titleInBand(wheelsOf(chooser), 0), "高效工作");
     clickConfirm(chooser);
     EXPECT_EQ(opener.cateIndex, 0);
@@ -158,7 +158,7 @@ TEST(CatePicker, ConfirmedWithoutMovingReportsEfficientWork) {
 
 TEST(DayChooser, ConfirmedWithoutMovingReportsToday) {
     Opener opener;
-    auto* chooser = opener.open<MOVADatePicker>();
+    auto* chooser = opener.open<DayChooser>();
     savePicture(chooser, "date_picker.png");
     clickConfirm(chooser);
     ASSERT_TRUE(opener.dateText);
@@ -178,7 +178,7 @@ TEST(DayChooser, CannotGoPastToday) {
                           Case{"year", 0, 3}}) {
         SCOPED_TRACE(std::string(c.wheel) + " +" + std::to_string(c.rowsForward));
         Opener opener;
-        auto* chooser = opener.open<MOVADatePicker>();
+        auto* chooser = opener.open<DayChooser>();
         PickerView* wheels = wheelsOf(chooser);
         dragWheelBy(wheels, c.component, -32 * c.rowsForward);
         const QDate today = QDate::currentDate();
@@ -198,7 +198,7 @@ TEST(DayChooser, ReportsAnEarlierDayAsDateText) {
     for (const Case& c : {Case{1}, Case{2}, Case{10}}) {
         SCOPED_TRACE(c.yearsBack);
         Opener opener;
-        auto* chooser = opener.open<MOVADatePicker>();
+        auto* chooser = opener.open<DayChooser>();
         const QDate wanted = QDate::currentDate().addYears(-c.yearsBack);
         ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 0, QStringLiteral("%1年").arg(wanted.year())));
         clickConfirm(chooser);
@@ -210,7 +210,7 @@ TEST(DayChooser, ReportsAnEarlierDayAsDateText) {
 
 TEST(DayChooser, ShownAgainItKeepsItsDayAndStillStopsAtToday) {
     Opener opener;
-    auto* chooser = opener.open<MOVADatePicker>();
+    auto* chooser = opener.open<DayChooser>();
     const QDate lastYear = QDate::currentDate().addYears(-1);
     ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 0, QStringLiteral("%1年").arg(lastYear.year())));
     clickConfirm(chooser);

@@ -12,7 +12,7 @@
 
 #include "platform/ExecutableImage.h"
 
-namespace tolvane::testing {
+namespace tolvane::testsupport {
 
 // The GNU build id of a 64-bit ELF file, read from the file's own program
 // headers: a second way to the id the running program finds in memory.
@@ -35,4 +35,4 @@ inline std::vector<std::uint8_t> buildIdOfFile(const std::filesystem::path& file
     return {};
 }
 
-}  // namespace tolvane::testing
+}  // namespace tolvane::testsupport

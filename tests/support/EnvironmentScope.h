@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace tolvane::testing {
+namespace tolvane::testsupport {
 
 // Sets or unsets environment variables for one test, restoring them after.
 class EnvironmentScope {
@@ -39,4 +39,4 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-}  // namespace tolvane::testing
+}  // namespace tolvane::testsupport

@@ -6,7 +6,7 @@
 
 #include <httplib.h>
 
-namespace tolvane::testing {
+namespace tolvane::testsupport {
 
 // A real HTTP server on 127.0.0.1 for one test. Routes go on server() before
 // start(); the server stops when this goes away, so keep it the last member of
@@ -40,4 +40,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace tolvane::testing
+}  // namespace tolvane::testsupport

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolvane::testing {
+namespace tolvane::testsupport {
 
 // The text a percent-encoded form value stands for, as the analytics service
 // reads "content=".
@@ -21,4 +21,4 @@ inline std::string percentDecoded(std::string_view text) {
     return out;
 }
 
-}  // namespace tolvane::testing
+}  // namespace tolvane::testsupport

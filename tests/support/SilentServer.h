@@ -10,7 +10,7 @@
 
 #include "support/LocalServer.h"
 
-namespace tolvane::testing {
+namespace tolvane::testsupport {
 
 // A host on 127.0.0.1 that takes every request and answers none until it is
 // released: a host that has stopped answering, without a real one's wait.
@@ -62,4 +62,4 @@ private:
     LocalServer local_;
 };
 
-}  // namespace tolvane::testing
+}  // namespace tolvane::testsupport

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tolvane::testing {
+namespace tolvane::testsupport {
 
 // A fresh TOLVANE_HOME for one test, with the build's resources, removed afterwards.
 class TestHome {
@@ -54,4 +54,4 @@ private:
     std::optional<std::string> previous_;
 };
 
-}  // namespace tolvane::testing
+}  // namespace tolvane::testsupport

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QWidget>
 
-namespace tolvane::testing {
+namespace tolvane::testsupport {
 
 // Types text into a focused field as a person would: Latin text key by key,
 // Chinese text as an input method commits it.
@@ -22,4 +22,4 @@ inline void typeText(QWidget* field, const QString& text) {
     QApplication::sendEvent(field, &commit);
 }
 
-}  // namespace tolvane::testing
+}  // namespace tolvane::testsupport

@@ -12,7 +12,7 @@
 // A person's hand on a wheel picker: a finger on the band, moved a few pixels
 // at a time, held still before lifting (so the wheel does not fly on). The
 // moves are 16 ms apart on the events' own clock; nothing waits for real time.
-namespace tolvane::testing {
+namespace tolvane::testsupport {
 
 inline constexpr int kStepPixels = 4;
 inline constexpr int kStepMs = 16;
@@ -72,4 +72,4 @@ inline void savePicture(QWidget* widget, const QString& name) {
     widget->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/") + name);
 }
 
-}  // namespace tolvane::testing
+}  // namespace tolvane::testsupport

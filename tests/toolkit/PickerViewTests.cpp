@@ -11,11 +11,11 @@
 #include "toolkit/DatePicker.h"
 #include "toolkit/PickerView.h"
 
-using tolvane::testing::bandPoint;
-using tolvane::testing::dragWheelBy;
-using tolvane::testing::dragWheelTo;
-using tolvane::testing::savePicture;
-using tolvane::testing::titleInBand;
+using tolvane::testsupport::bandPoint;
+using tolvane::testsupport::dragWheelBy;
+using tolvane::testsupport::dragWheelTo;
+using tolvane::testsupport::savePicture;
+using tolvane::testsupport::titleInBand;
 using tolvane::toolkit::DatePicker;
 using tolvane::toolkit::PickerView;
 using tolvane::toolkit::PickerViewDataSource;

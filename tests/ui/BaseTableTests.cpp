@@ -6,8 +6,8 @@
 #include "support/Finger.h"
 #include "toolkit/Display.h"
 #include "toolkit/NavigationController.h"
-#include "ui/QDBaseTableViewController.h"
-#include "ui/SelectViewController.h"
+#include "ui/TableScreen.h"
+#include "ui/ListChooser.h"
 
 using namespace std::chrono_literals;
 using tolvane::test_support::Finger;
@@ -17,34 +17,34 @@ using tolvane::toolkit::TableView;
 using tolvane::toolkit::TableViewCell;
 using tolvane::ui::LoadMoreFooterView;
 using tolvane::ui::PullRefreshHeaderView;
-using tolvane::ui::QDBaseTableViewController;
+using tolvane::ui::TableScreen;
 using tolvane::ui::SelectItem;
-using tolvane::ui::SelectViewController;
+using tolvane::ui::ListChooser;
 
 namespace {
 
 // A table screen that overrides nothing but counts the cycles it starts.
-class CountingScreen : public QDBaseTableViewController {
+class CountingScreen : public TableScreen {
 public:
-    using QDBaseTableViewController::QDBaseTableViewController;
+    using TableScreen::TableScreen;
     int refreshes = 0;
     int loadMores = 0;
 
 protected:
     void reloadTableViewDataSource() override {
         ++refreshes;
-        QDBaseTableViewController::reloadTableViewDataSource();
+        TableScreen::reloadTableViewDataSource();
     }
     void reloadMoreTableViewDataSource() override {
         ++loadMores;
-        QDBaseTableViewController::reloadMoreTableViewDataSource();
+        TableScreen::reloadMoreTableViewDataSource();
     }
 };
 
 class BaseTableTest : public ::testing::Test {
 protected:
     void TearDown() override { Display::setMode(Display::Mode::Tall); }
-    TableView* show(QDBaseTableViewController& screen) {
+    TableView* show(TableScreen& screen) {
         QWidget* view = screen.view();
         view->resize(Display::size());
         view->show();
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(BaseTableTest, ShowsTwentyRowsNumberedFromZero) {
-    QDBaseTableViewController screen;
+    TableScreen screen;
     TableView* table = show(screen);
     ASSERT_EQ(table->numberOfRowsInSection(0), 20);
     EXPECT_EQ(table->contentSize().height(), 20 * 45);
@@ -82,18 +82,18 @@ TEST_F(BaseTableTest, TableHeightFollowsTheDisplayMode) {
     const std::pair<Display::Mode, int> cases[] = {{Display::Mode::Tall, 548}, {Display::Mode::Short, 460}};
     for (const auto& [mode, height] : cases) {
         Display::setMode(mode);
-        QDBaseTableViewController screen;
+        TableScreen screen;
         EXPECT_EQ(screen.tableView()->geometry(), QRect(0, 0, 320, height));
     }
 }
 
 TEST_F(BaseTableTest, GroupedStyleIsKept) {
-    QDBaseTableViewController screen(TableView::Style::Grouped);
+    TableScreen screen(TableView::Style::Grouped);
     EXPECT_EQ(screen.tableView()->style(), TableView::Style::Grouped);
 }
 
 TEST_F(BaseTableTest, TappingARowLeavesItDeselected) {
-    QDBaseTableViewController screen;
+    TableScreen screen;
     TableView* table = show(screen);
     Finger(screen.view()).tap({100, 3 * 45 + 10});
     EXPECT_FALSE(table->indexPathForSelectedRow());
@@ -101,7 +101,7 @@ TEST_F(BaseTableTest, TappingARowLeavesItDeselected) {
 }
 
 TEST_F(BaseTableTest, EachWidgetIsInstalledOnce) {
-    QDBaseTableViewController screen;
+    TableScreen screen;
     TableView* table = show(screen);
     screen.addRefreshTableHeaderView();
     PullRefreshHeaderView* header = screen.refreshHeader();
@@ -173,7 +173,7 @@ public:
 TEST(SelectViewControllerTest, ChoosingAnItemReportsItAndGoesBack) {
     auto* root = new tolvane::toolkit::ViewController;
     tolvane::toolkit::NavigationController navigation(root);
-    auto* chooser = new SelectViewController;
+    auto* chooser = new ListChooser;
     chooser->selectArray = {{{"name", "高效工作"}, {"id", "1"}}, {{"name", "尽情娱乐"}, {"id", "2"}}};
     chooser->index = 7;
     Chosen chosen;

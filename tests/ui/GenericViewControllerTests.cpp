@@ -11,7 +11,7 @@ namespace tolvane::ui {
 namespace {
 
 TEST(GenericViewController, ShowsItsTitleAndGoesBackWithTheBackButton) {
-    testing::TestHome home;
+    testsupport::TestHome home;
     toolkit::Window window;
     auto* navigation = new toolkit::NavigationController(new toolkit::ViewController);
     window.setRootViewController(navigation);

@@ -25,7 +25,7 @@ const Named kImages[] = {
 };
 
 TEST(Images, EveryNamedImageLoadsAtItsSizeInPointsAndTwiceTheDensity) {
-    testing::TestHome home;
+    testsupport::TestHome home;
     for (const auto& image : kImages) {
         const QPixmap pixmap = toolkit::imageNamed(QString::fromLatin1(image.name));
         ASSERT_FALSE(pixmap.isNull()) << image.name;
@@ -35,7 +35,7 @@ TEST(Images, EveryNamedImageLoadsAtItsSizeInPointsAndTwiceTheDensity) {
 }
 
 TEST(Images, Sheet) {
-    testing::TestHome home;
+    testsupport::TestHome home;
     // Light images are drawn for the dark bar, dark ones for white pages: show each on both.
     auto shown = [](const Named& image) { return image.points.width() > 150 ? QSize(150, 21) : image.points; };
     int height = 8;

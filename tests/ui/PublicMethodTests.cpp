@@ -14,7 +14,7 @@ namespace {
 
 class PublicMethodTest : public ::testing::Test {
 protected:
-    testing::TestHome home_;
+    testsupport::TestHome home_;
 };
 
 TEST_F(PublicMethodTest, NavBackgroundPutsTheBarTitleAndContentBelowTheStatusBar) {

@@ -22,7 +22,7 @@ protected:
         return label ? label->text() : QString();
     }
 
-    testing::TestHome home_;
+    testsupport::TestHome home_;
     toolkit::Window window_;
 };
 

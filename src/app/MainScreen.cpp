@@ -1,0 +1,354 @@
+#include "app/MainScreen.h"
+
+#include "app/LogoButton.h"
+#include "app/PeriodTitle.h"
+#include "app/SlotCell.h"
+#include "model/EventStore.h"
+#include "model/Calendar.h"
+#include "model/TimeRecord.h"
+#include "platform/Log.h"
+#include "recording/EventEditor.h"
+#include "recording/EventCard.h"
+#include "toolkit/ActionSheet.h"
+#include "toolkit/Button.h"
+#include "toolkit/Display.h"
+#include "toolkit/Images.h"
+#include "toolkit/Style.h"
+#include "toolkit/TableView.h"
+
+namespace tolvane::app {
+
+namespace cal = model::calendar;
+using toolkit::rgb;
+
+namespace {
+
+constexpr int kRowHeight = 45;
+const char* const kViewMenu[] = {"按周显示", "按月显示", "设定日期"};
+
+QString isoText(model::Moment moment) { return toolkit::text(cal::formatMoment(moment, cal::kIsoDatePattern)); }
+
+QString describe(const model::Record& row) {
+    std::string text = "{";
+    for (const auto& [key, value] : row) text += " " + key + " = " + value + ";";
+    return toolkit::text(text + " }");
+}
+
+void fill(QWidget* widget, const QColor& color) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+MainScreen::MainScreen(QObject* parent)
+    : ui::TableScreen(parent),
+      periodDate_(cal::monthOfYear(0).value_or(cal::now())),
+      shownDay_(cal::now()) {}
+
+MainScreen::~MainScreen() = default;
+
+void MainScreen::viewDidLoad() {
+    ui::TableScreen::viewDidLoad();
+    addNavigationBar();
+    configMenuView();
+    addTabButton();
+}
+
+void MainScreen::viewWillAppear(bool animated) {
+    ui::TableScreen::viewWillAppear(animated);
+    showDay(cal::now());
+}
+
+void MainScreen::addNavigationBar() {
+    logoButton_ = new LogoButton;
+    logoButton_->setGeometry(0, 20, 60, 44);
+    connect(logoButton_, &QAbstractButton::clicked, this, [this] { toggleSideMenu(); });
+    navigationItem().setLeftItem(logoButton_);
+
+    periodTitle_ = new PeriodTitle;
+    periodTitle_->setGeometry(115, 20, 95, 44);
+    const QString today = isoText(cal::now());
+    periodTitle_->setUpLabelText(today);
+    periodTitle_->setDownLabelText(toolkit::text(cal::relativeDayText(toolkit::utf8(today))));
+    connect(periodTitle_, &QAbstractButton::clicked, this, [this] { openViewMenu(); });
+    navigationItem().setTitleView(periodTitle_);
+
+    addButton_ = new toolkit::Button;
+    addButton_->resize(32, 32);
+    addButton_->setBackgroundImage(toolkit::imageNamed(QStringLiteral("ic_title_add.png")));
+    addButton_->setAccessibleName(QStringLiteral("add"));
+    connect(addButton_, &QAbstractButton::clicked, this, [this] { openEditor(std::nullopt); });
+    navigationItem().setRightItem(addButton_);
+}
+
+void MainScreen::configMenuView() {
+    tab_ = 1;
+    dayTable_ = new toolkit::TableView(toolkit::TableView::Style::Plain, view());
+    dayTable_->setGeometry(0, 0, 320, 132);
+    dayTable_->setBackgroundColor(rgb(0xFAFAFA));
+    dayTable_->setDataSource(this);
+    dayTable_->setDelegate(this);
+    dayTable_->hide();
+
+    toolkit::TableView* dayList = tableView();
+    dayList->setGeometry(0, 45, toolkit::Display::size().width(), toolkit::Display::isTall() ? 459 : 371);
+    dayList->setShowsSeparators(false);
+    dayList->show();
+
+    sideMenu_ = new SideMenu;
+    sideMenu_->setGeometry(0, 0, 320, view()->height());
+    sideMenu_->setDelegate(this);
+    connect(sideMenu_, &QAbstractButton::clicked, this, [this] { toggleSideMenu(); });
+    sideMenu_->hide();
+}
+
+void MainScreen::addTabButton() {
+    tabBar_ = new QWidget(view());
+    tabBar_->setGeometry(0, 0, 320, 45);
+    fill(tabBar_, rgb(0xF2F2F2));
+    auto tab = [this](const char* title, int x) {
+        auto* button = new toolkit::Button(tabBar_);
+        button->setGeometry(x, 0, 160, 45);
+        button->setText(QString::fromUtf8(title));
+        button->setTitleColor(Qt::black);
+        button->setFont(toolkit::systemFont(16));
+        button->setBackgroundColor(rgb(0xF2F2F2));
+        return button;
+    };
+    recordBtn_ = tab("记录", 0);
+    chartBtn_ = tab("图表", 160);
+    connect(recordBtn_, &QAbstractButton::clicked, this, [this] { buttonClickTag(0); });
+    connect(chartBtn_, &QAbstractButton::clicked, this, [this] { buttonClickTag(1); });
+    tabIndicator_ = new QWidget(tabBar_);
+    tabIndicator_->setGeometry(0, 42, 160, 3);
+    fill(tabIndicator_, rgb(0xDCDCDC, 0.7));
+    tabBar_->raise();
+}
+
+void MainScreen::showDay(model::Moment day) {
+    shownDay_ = day;
+    dayRows_ = model::TimeRecord::showDay(model::EventStore::instance(), day);
+    tableView()->reloadData();
+}
+
+void MainScreen::resetTable() {
+    if (!dayTable_->isHidden()) {
+        tab_ = 0;
+        tableView()->hide();
+        tabBar_->hide();
+        fill(view(), rgb(0xFAFAFA));
+        dayTable_->reloadData();
+    } else {
+        tab_ = 1;
+        tabBar_->show();
+        tableView()->show();
+        fill(view(), Qt::white);
+        tableView()->reloadData();
+    }
+}
+
+void MainScreen::toggleSideMenu() {
+    const bool open = sideMenu_->isHidden();
+    if (!dayTable_->isHidden()) dayTable_->hide();
+    if (open) {
+        sideMenu_->setParent(view());
+        sideMenu_->setGeometry(0, 0, 320, view()->height());
+        sideMenu_->show();
+        sideMenu_->raise();
+    } else {
+        sideMenu_->hide();
+        sideMenu_->setParent(nullptr);
+    }
+    resetTable();
+}
+
+void MainScreen::openViewMenu() {
+    if (!sideMenu_->isHidden()) {
+        sideMenu_->hide();
+        sideMenu_->setParent(nullptr);
+    }
+    dayTable_->setVisible(dayTable_->isHidden());
+    if (!dayTable_->isHidden()) dayTable_->raise();
+    resetTable();
+}
+
+void MainScreen::openEditor(const std::optional<model::Record>& row) {
+    auto* editor = new recording::EventEditor;
+    editor->editedEvent = row;
+    editor->editing = row.has_value();
+    editor->isFromDay = true;
+    editor->day = shownDay_;
+    presentViewController(editor, true);
+}
+
+void MainScreen::buttonClickTag(int tab) {
+    tabIndicator_->move(tab == 0 ? 0 : 160, 42);
+}
+
+void MainScreen::didClickedIndex(int index) {
+    if (index >= 0 && index <= 3) Q_EMIT sideMenuChosen(index);
+}
+
+void MainScreen::showEventCard(const model::Record& row) {
+    auto category = row.find("category");
+    if (category == row.end() || category->second.empty()) {
+        openEditor(row);
+        return;
+    }
+    recording::EventCard* card = recording::EventCard::shared();
+    card->setEvent(row);
+    card->onChoice = [this, card](const std::optional<model::Record>& chosen) {
+        card->hide();
+        if (chosen) editFromCard(*chosen);
+    };
+    card->showInView(view());
+}
+
+void MainScreen::editFromCard(const model::Record& row) { openEditor(row); }
+
+int MainScreen::numberOfRowsInSection(toolkit::TableView&, int) {
+    return tab_ == 1 ? static_cast<int>(dayRows_.size()) : 3;
+}
+
+int MainScreen::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath&) { return kRowHeight; }
+
+toolkit::TableViewCell* MainScreen::cellForRowAtIndexPath(toolkit::TableView& table,
+                                                                       const toolkit::IndexPath& path) {
+    if (tab_ == 1 && &table == tableView()) {
+        auto* cell = static_cast<SlotCell*>(table.dequeueReusableCell(QStringLiteral("CellIndentifier")));
+        if (!cell) cell = new SlotCell(QStringLiteral("CellIndentifier"));
+        cell->setSelectionStyle(toolkit::TableViewCell::SelectionStyle::None);
+        cell->clearContentView();
+        cell->setLongPressBlock([this](const model::Record& row) {
+            platform::log("dic is " + toolkit::utf8(describe(row)));
+            showEventCard(row);
+        });
+        if (static_cast<std::size_t>(path.row) < dayRows_.size())
+            cell->setRow(dayRows_[static_cast<std::size_t>(path.row)]);
+        return cell;
+    }
+    auto* cell = table.dequeueReusableCell(QStringLiteral("Cell"));
+    if (!cell) cell = new toolkit::TableViewCell(QStringLiteral("Cell"));
+    cell->clearContentView();
+    cell->setTextColor(rgb(0x484850));
+    cell->setImage(toolkit::imageNamed(QStringLiteral("celllogo")));
+    cell->setText(path.row >= 0 && path.row < 3 ? QString::fromUtf8(kViewMenu[path.row]) : QString());
+    return cell;
+}
+
+void MainScreen::didSelectRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) {
+    table.deselectRow(path, true);
+    if (&table != dayTable_ || tab_ != 0) return;
+    switch (path.row) {
+    case 0:
+        periodMode_ = 1;
+        showViewMenu();
+        break;
+    case 1:
+        periodMode_ = 2;
+        showViewMenu();
+        break;
+    case 2:
+        periodMode_ = 0;
+        showDatePicker();
+        break;
+    default: break;
+    }
+}
+
+void MainScreen::showDatePicker() {
+    if (!dayChooser_) {
+        // The whole chooser, button row included, sits above the bottom edge.
+        const int height = recording::BottomChooser::kHeight;
+        dayChooser_ = new recording::DayChooser(QRect(0, view()->height() - height, 320, height), view());
+        dayChooser_->setDelegate(this);
+    }
+    dayChooser_->setParent(view());
+    dayChooser_->show();
+    dayChooser_->raise();
+}
+
+void MainScreen::didChooseDay(const std::string& day, model::Moment date, recording::DayChooser*) {
+    const QString text = toolkit::text(day);
+    if (dayChooser_) dayChooser_->hide();
+    periodTitle_->setType(0);
+    periodTitle_->setUpLabelText(text);
+    periodTitle_->setDownLabelText(toolkit::text(cal::relativeDayText(toolkit::utf8(text))));
+    tab_ = 1;
+    dayTable_->hide();
+    tabBar_->show();
+    tableView()->show();
+    fill(view(), Qt::white);
+    showDay(date);
+}
+
+void MainScreen::showViewMenu() {
+    auto* sheet = new toolkit::ActionSheet(QStringLiteral("\n\n\n\n\n\n\n\n\n"));
+    platform::log("as " + toolkit::utf8(QStringLiteral("<ActionSheet>")));
+    auto* done = new toolkit::Button(sheet->container());
+    done->setGeometry(0, 0, 320, 30);
+    done->setText(QStringLiteral("完成"));
+    done->setBackgroundColor(rgb(0xAAAAAA));
+    done->setTitleColor(Qt::white);
+    done->setFont(toolkit::systemFont(15));
+    connect(done, &QAbstractButton::clicked, this, [this] { applyPeriodChoice(); });
+    periodPicker_ = new toolkit::PickerView(sheet->container());
+    periodPicker_->setGeometry(0, 30, 320, 100);
+    periodPicker_->setShowsSelectionIndicator(true);
+    periodPicker_->setBackgroundColor(rgb(0xE1E1E1));
+    periodPicker_->setDataSource(this);
+    periodPicker_->setDelegate(this);
+    periodPicker_->reloadAllComponents();
+    viewMenuSheet_ = sheet;
+    sheet->showInWindow();
+}
+
+void MainScreen::applyPeriodChoice() {
+    if (viewMenuSheet_) viewMenuSheet_->dismissWithClickedButtonIndex(0, true);
+    periodPicker_ = nullptr;
+    if (periodMode_ != 1 && periodMode_ != 2) return;
+    dayTable_->hide();
+    resetTable();
+    // The grid's screen takes over from the day list when it is connected.
+    Q_EMIT periodChosen(periodMode_ == 1, periodDate_);
+}
+
+int MainScreen::numberOfComponentsInPickerView(toolkit::PickerView*) { return 2; }
+
+int MainScreen::numberOfRowsInComponent(toolkit::PickerView*, int component) {
+    if (component == 0) return 1;
+    if (periodMode_ == 1) return 52;
+    if (periodMode_ == 2) return static_cast<int>(cal::monthNamesOfYear().size());
+    return 0;
+}
+
+QString MainScreen::titleForRow(toolkit::PickerView*, int row, int component) {
+    if (component == 0) return toolkit::text(cal::formatMoment(cal::now(), "yyyy"));
+    if (periodMode_ == 1) {
+        const auto weeks = cal::weekStartsOfYear();
+        return toolkit::text(cal::weekName(row, weeks.at(static_cast<std::size_t>(row))));
+    }
+    return toolkit::text(cal::monthNamesOfYear().at(static_cast<std::size_t>(row)));
+}
+
+int MainScreen::widthForComponent(toolkit::PickerView*, int) { return view()->width() / 2; }
+
+int MainScreen::rowHeightForComponent(toolkit::PickerView*, int) { return 40; }
+
+void MainScreen::didSelectRow(toolkit::PickerView*, int row, int) {
+    if (periodMode_ == 2) {
+        periodDate_ = cal::monthOfYear(row).value_or(periodDate_);
+        periodTitle_->setType(1);
+        periodTitle_->setUpLabelText(toolkit::text(cal::formatMoment(periodDate_, "yyyy-MM")));
+    } else if (periodMode_ == 1) {
+        const auto weeks = cal::weekStartsOfYear();
+        if (row >= 0 && static_cast<std::size_t>(row) < weeks.size()) periodDate_ = weeks[static_cast<std::size_t>(row)];
+        periodTitle_->setType(1);
+        periodTitle_->setUpLabelText(QStringLiteral("第%1周").arg(row + 1));
+    }
+}
+
+}  // namespace tolvane::app

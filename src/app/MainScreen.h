@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QPointer>
+#include <optional>
+
+#include "app/SideMenu.h"
+#include "model/Types.h"
+#include "recording/DayChooser.h"
+#include "toolkit/ActionSheet.h"
+#include "toolkit/PickerView.h"
+#include "ui/TableScreen.h"
+
+class QLabel;
+
+namespace tolvane::toolkit {
+class ActionSheet;
+class Button;
+class TableView;
+}  // namespace tolvane::toolkit
+
+namespace tolvane::app {
+
+class LogoButton;
+class PeriodTitle;
+
+// The screen the application opens on: one day as its 34 slots, the tabs
+// "记录" and "图表", the view menu to choose a week, a month or another day, and
+// the side menu. It opens the event editor and the event card itself; the goal
+// list, the settings and the information pages are reached through sideMenuChosen.
+class MainScreen : public ui::TableScreen,
+                               public SideMenuDelegate,
+                               public recording::DayChooserDelegate,
+                               public toolkit::PickerViewDataSource,
+                               public toolkit::PickerViewDelegate {
+    Q_OBJECT
+public:
+    explicit MainScreen(QObject* parent = nullptr);
+    ~MainScreen() override;
+
+    // Loads the day's 34 rows, rewrites the chart data file, reloads the list.
+    void showDay(model::Moment day);
+    void resetTable();
+
+    // Header and tab actions.
+    void toggleSideMenu();
+    void openViewMenu();
+    // Opens the event editor: on a row (edit mode) or empty.
+    void openEditor(const std::optional<model::Record>& row);
+    void buttonClickTag(int tab);
+    void didClickedIndex(int index) override;
+
+    // A day row's long press or add button.
+    void showEventCard(const model::Record& row);
+    void editFromCard(const model::Record& row);
+
+    // The view menu's choosers.
+    void showViewMenu();
+    void applyPeriodChoice();
+    void didChooseDay(const std::string& text, model::Moment date, recording::DayChooser* picker) override;
+
+    // What a person sees, for the screen's owner and its tests.
+    const model::Records& dayRows() const { return dayRows_; }
+    int tab() const { return tab_; }
+    int periodMode() const { return periodMode_; }
+    model::Moment periodDate() const { return periodDate_; }
+    model::Moment shownDay() const { return shownDay_; }
+    PeriodTitle* periodTitle() const { return periodTitle_; }
+    LogoButton* logoButton() const { return logoButton_; }
+    toolkit::Button* addButton() const { return addButton_; }
+    SideMenu* sideMenu() const { return sideMenu_; }
+    toolkit::TableView* dayTable() const { return dayTable_; }
+    QWidget* tabBar() const { return tabBar_; }
+    QWidget* tabIndicator() const { return tabIndicator_; }
+    toolkit::ActionSheet* viewMenuSheet() const { return viewMenuSheet_; }
+    toolkit::PickerView* periodPicker() const { return periodPicker_; }
+    recording::DayChooser* dayChooser() const { return dayChooser_; }
+
+Q_SIGNALS:
+    // The side menu's four pages (the goal list, the settings, the about page
+    // and the feedback mail) connect here.
+    void sideMenuChosen(int index);
+    // "完成" in the week/month chooser: the grid of that week (or month) takes the screen.
+    void periodChosen(bool week, model::Moment periodDate);
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    // The day list and the view menu share these; the tab style decides.
+    int numberOfRowsInSection(toolkit::TableView& table, int section) override;
+    toolkit::TableViewCell* cellForRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) override;
+    int heightForRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) override;
+    void didSelectRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) override;
+
+    // The week/month chooser's wheels.
+    int numberOfComponentsInPickerView(toolkit::PickerView* picker) override;
+    int numberOfRowsInComponent(toolkit::PickerView* picker, int component) override;
+    QString titleForRow(toolkit::PickerView* picker, int row, int component) override;
+    int widthForComponent(toolkit::PickerView* picker, int component) override;
+    int rowHeightForComponent(toolkit::PickerView* picker, int component) override;
+    void didSelectRow(toolkit::PickerView* picker, int row, int component) override;
+
+private:
+    void addNavigationBar();
+    void configMenuView();
+    void addTabButton();
+    void showDatePicker();
+
+    model::Records dayRows_;
+    int tab_ = 1;
+    int periodMode_ = 0;
+    model::Moment periodDate_;
+    model::Moment shownDay_;
+
+    LogoButton* logoButton_ = nullptr;
+    PeriodTitle* periodTitle_ = nullptr;
+    toolkit::Button* addButton_ = nullptr;
+    SideMenu* sideMenu_ = nullptr;
+    toolkit::TableView* dayTable_ = nullptr;
+    QWidget* tabBar_ = nullptr;
+    toolkit::Button* recordBtn_ = nullptr;
+    toolkit::Button* chartBtn_ = nullptr;
+    QWidget* tabIndicator_ = nullptr;
+    QPointer<toolkit::ActionSheet> viewMenuSheet_;
+    toolkit::PickerView* periodPicker_ = nullptr;
+    recording::DayChooser* dayChooser_ = nullptr;
+};
+
+}  // namespace tolvane::app

@@ -1,0 +1,106 @@
+#include "app/SlotCell.h"
+
+#include "model/Slots.h"
+#include "model/Calendar.h"
+#include "toolkit/Button.h"
+#include "toolkit/Images.h"
+#include "toolkit/LongPress.h"
+#include "toolkit/Style.h"
+
+namespace tolvane::app {
+
+namespace {
+
+using toolkit::rgb;
+
+// The phone's light grey.
+const QColor kLightGrey = rgb(0xAAAAAA);
+
+QLabel* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& color, double points) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(frame);
+    l->setAlignment(Qt::AlignCenter);
+    l->setFont(toolkit::systemFont(points));
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, color);
+    l->setPalette(palette);
+    return l;
+}
+
+QWidget* rule(QWidget* parent, const QRectF& frame, const QColor& color) {
+    auto* r = new QWidget(parent);
+    // A half-point rule takes the whole pixel it falls in.
+    r->setGeometry(frame.toAlignedRect());
+    r->setAutoFillBackground(true);
+    QPalette palette = r->palette();
+    palette.setColor(QPalette::Window, color);
+    r->setPalette(palette);
+    r->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return r;
+}
+
+std::string field(const model::Record& row, const char* key) {
+    auto it = row.find(key);
+    return it == row.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+SlotCell::SlotCell(const QString& reuseIdentifier, QWidget* parent)
+    : toolkit::TableViewCell(reuseIdentifier, parent),
+      time_(label(this, QRect(0, 0, 95, 45), QStringLiteral("7:00 - 7:30"), rgb(0x484850), 12)),
+      context_(label(this, QRect(95, 0, 150, 45), QStringLiteral("早餐"), rgb(0x484850), 14)),
+      addEventBtn_(new toolkit::Button(this)),
+      status_(label(this, QRect(245, 0, 75, 45), QStringLiteral("暂无状态"), Qt::black, 12)) {
+    rule(this, QRectF(95, 0, 1, 45), QColor::fromRgbF(0.667f, 0.667f, 0.667f, 0.2f));
+    rule(this, QRectF(0, 44, 245, 1), QColor::fromRgbF(0.667f, 0.667f, 0.667f, 0.2f));
+    rule(this, QRectF(245, 44.5, 75, 0.5), Qt::white);
+
+    addEventBtn_->setGeometry(160, 13, 18, 20);
+    addEventBtn_->setBackgroundImage(toolkit::imageNamed(QStringLiteral("addEvent.png")));
+    addEventBtn_->setTag(1001);
+    addEventBtn_->hide();
+    connect(addEventBtn_, &QAbstractButton::clicked, this, [this] { labelContextPress(); });
+
+    status_->setAutoFillBackground(true);
+    setStatusColor(rgb(0xD768C7));
+
+    auto* press = new toolkit::LongPress(context_);
+    connect(press, &toolkit::LongPress::recognized, this, [this] { labelContextPress(); });
+}
+
+void SlotCell::setStatusColor(const QColor& color) {
+    statusColor_ = color;
+    QPalette palette = status_->palette();
+    palette.setColor(QPalette::Window, color);
+    status_->setPalette(palette);
+}
+
+void SlotCell::setRow(const model::Record& row) {
+    row_ = row;
+    const std::string start = field(row, "start"), end = field(row, "end");
+    if (row.count("start") && row.count("end"))
+        time_->setText(toolkit::text(model::calendar::edgeTextOfStamp(start) + " - " +
+                                     model::calendar::edgeTextOfStamp(end)));
+    const std::string name = field(row, "name");
+    context_->setText(toolkit::text(name));
+    context_->setVisible(!name.empty());
+    addEventBtn_->setVisible(name.empty());
+
+    const std::string category = field(row, "category");
+    if (!category.empty()) {
+        status_->setText(toolkit::text(category));
+        // A category outside the five keeps the badge's previous colour.
+        if (model::slots::isCategory(category))
+            setStatusColor(rgb(model::slots::categoryColor(category)));
+    } else {
+        status_->setText(QStringLiteral("暂无状态"));
+        setStatusColor(kLightGrey);
+    }
+}
+
+void SlotCell::labelContextPress() {
+    if (longPressBlock_) longPressBlock_(row_);
+}
+
+}  // namespace tolvane::app

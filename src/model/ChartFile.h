@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "model/Types.h"
+
+// The chart data file: the five category shares of the period loaded last.
+namespace tolvane::model::ChartFile {
+
+// The order of the chart's five entries (not the menu's order).
+inline constexpr std::array<std::string_view, 5> kChartCategories = {"高效工作", "无效工作", "休息放松", "尽情娱乐", "强迫工作"};
+
+// The five shares, in chart order, as percent of all rows written "%.2f".
+// An empty list gives five "0.00".
+std::array<std::string, 5> categoryShares(const Records& rows);
+
+// Counts the rows and rewrites the chart data file atomically. The style (0 for
+// a day, 1 for a week or month) does not change the figures.
+bool writeShares(const Records& rows, int chartStyle);
+
+// The chart data file's path, seeded from the resources the first time.
+std::filesystem::path path();
+
+// The shares as the chart data file holds them now (five "0.00" when it cannot be read).
+std::array<std::string, 5> readShares();
+
+}  // namespace tolvane::model::ChartFile

@@ -1,0 +1,51 @@
+#include "model/SeedFiles.h"
+
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+#include "platform/Folders.h"
+#include "platform/Log.h"
+
+namespace tolvane::model::SeedFiles {
+
+namespace fs = std::filesystem;
+namespace Folders = platform::Folders;
+
+std::optional<fs::path> getDirectory(int kind) {
+    switch (kind) {
+    case kTemporary: return Folders::temporary();
+    case kLibrary: return Folders::library();
+    case kDocuments: return Folders::documents();
+    default: return std::nullopt;
+    }
+}
+
+fs::path seed(std::string_view resourceName, int kind, std::string_view newName) {
+    const auto folder = getDirectory(kind);
+    if (!folder) return {};
+    const fs::path destination = *folder / newName;
+    std::error_code error;
+    if (fs::exists(destination, error)) return destination;
+
+    const fs::path source = Folders::resources() / resourceName;
+    platform::log("复制文件" + std::string(resourceName) + "到" + destination.string());
+    Folders::ensure(*folder);
+    // Copy beside the destination first and rename it into place, so that a
+    // copy cut short never leaves a half file where the real one belongs.
+    const fs::path partial = destination.string() + ".partial-" + std::to_string(::getpid());
+    if (!fs::copy_file(source, partial, fs::copy_options::overwrite_existing, error)) {
+        fs::remove(partial, error);
+        return destination;
+    }
+    fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                    error);
+    // Another process may have seeded meanwhile; its copy is as good as ours, so
+    // link rather than rename to never replace a file that is already in use.
+    if (::link(partial.c_str(), destination.c_str()) != 0 && !fs::exists(destination, error))
+        fs::rename(partial, destination, error);
+    fs::remove(partial, error);
+    return destination;
+}
+
+}  // namespace tolvane::model::SeedFiles

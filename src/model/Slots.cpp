@@ -1,0 +1,118 @@
+#include "model/Slots.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "model/Calendar.h"
+
+namespace tolvane::model::slots {
+
+namespace cal = calendar;
+
+namespace {
+
+struct CategoryColor {
+    std::string_view name;
+    std::uint32_t color;
+};
+
+constexpr std::array<CategoryColor, 5> kColors = {{
+    {"高效工作", 0xFEFE56},
+    {"尽情娱乐", 0x06B1EB},
+    {"休息放松", 0x91D164},
+    {"强迫工作", 0xFFBF42},
+    {"无效工作", 0xF1001A},
+}};
+
+// Slot i ends where slot i + 1 begins; the last slot ends at 23:59.
+std::string slotEndText(int slot) { return slot + 1 == kSlotCount ? "23:59" : edgeText(slot + 1); }
+
+}  // namespace
+
+bool isCategory(std::string_view name) {
+    return std::find(kCategories.begin(), kCategories.end(), name) != kCategories.end();
+}
+
+std::string edgeText(int boundary) {
+    return std::to_string(7 + boundary / 2) + ":" + (boundary % 2 ? "30" : "00");
+}
+
+int boundaryOf(std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() != colon + 3) return -1;
+    int hour = -1, minute = -1;
+    auto [hourEnd, hourError] = std::from_chars(text.data(), text.data() + colon, hour);
+    auto [minuteEnd, minuteError] = std::from_chars(text.data() + colon + 1, text.data() + text.size(), minute);
+    if (hourError != std::errc() || minuteError != std::errc() || hourEnd != text.data() + colon ||
+        minuteEnd != text.data() + text.size())
+        return -1;
+    if (minute != 0 && minute != 30) return -1;
+    const int boundary = (hour - 7) * 2 + minute / 30;
+    return boundary >= 0 && boundary <= kLastBoundary ? boundary : -1;
+}
+
+std::string edgeTextForStamp(int boundary) {
+    return boundary == kLastBoundary ? "23:59" : edgeText(boundary);
+}
+
+std::uint32_t categoryColor(std::string_view category) {
+    for (const auto& entry : kColors)
+        if (entry.name == category) return entry.color;
+    return kFallbackColor;
+}
+
+namespace {
+
+// From 7:00 to 23:59 is 16 h 59 min of clock time. When exactly that much real
+// time passes between the two, the clocks did not change in between and every
+// slot edge lies a whole number of half hours after 7:00.
+constexpr long long kClockDay = (16 * 60 + 59) * 60;
+
+Records slotsFromEdges(long long from, const std::string& last) {
+    Records rows;
+    rows.reserve(kSlotCount);
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        rows.push_back({{"start", std::to_string(from + 1800LL * slot)},
+                        {"end", slot + 1 == kSlotCount ? last : std::to_string(from + 1800LL * (slot + 1))}});
+    return rows;
+}
+
+}  // namespace
+
+Records freeSlots(Moment day) {
+    const std::string first = cal::stampAt(edgeText(0), day);
+    const std::string last = cal::stampAt(slotEndText(kSlotCount - 1), day);
+    const long long from = cal::timestampValue(first);
+    if (from != 0 && cal::timestampValue(last) - from == kClockDay) return slotsFromEdges(from, last);
+    // A zone that changes its clocks during the day: convert each edge on its own.
+    Records rows;
+    rows.reserve(kSlotCount);
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        rows.push_back({{"start", cal::stampAt(edgeText(slot), day)},
+                        {"end", cal::stampAt(slotEndText(slot), day)}});
+    return rows;
+}
+
+Records freeSlotsOfSpan(const Record& daySpan) {
+    auto field = [&](const char* key) {
+        auto it = daySpan.find(key);
+        return it == daySpan.end() ? std::string("0") : it->second;
+    };
+    // A day span holds the day's 7:00 and 23:59: usually all it takes.
+    const std::string first = field("start"), last = field("end");
+    const long long from = cal::timestampValue(first);
+    if (from != 0 && cal::timestampValue(last) - from == kClockDay && std::to_string(from) == first)
+        return slotsFromEdges(from, last);
+    return freeSlots(cal::momentOf(first).value_or(Moment{}));
+}
+
+Records freeSlotsWithin(std::string_view from, std::string_view to, Moment day) {
+    const long long first = cal::timestampValue(from), last = cal::timestampValue(to);
+    Records covered;
+    for (Record& row : freeSlots(day))
+        if (cal::timestampValue(row["start"]) >= first && cal::timestampValue(row["end"]) <= last)
+            covered.push_back(std::move(row));
+    return covered;
+}
+
+}  // namespace tolvane::model::slots

@@ -1,0 +1,111 @@
+#include "model/StoreConnection.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "model/SeedFiles.h"
+#include "platform/Folders.h"
+#include "platform/Log.h"
+
+namespace tolvane::model {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Both tables must read with the columns every reader relies on.
+constexpr const char* kSchemaCheck[] = {
+    "SELECT eventId, start, end, category, name, description, actor, location, lastmodify FROM event LIMIT 0",
+    "SELECT goalId, achieveTime, goalTitle, isAchieve FROM target LIMIT 0",
+};
+
+}  // namespace
+
+StoreConnection::~StoreConnection() {
+    std::lock_guard guard(mutex_);
+    closeLocked();
+}
+
+fs::path StoreConnection::databasePath() { return platform::Folders::documents() / dbName(); }
+
+bool StoreConnection::stillCurrent(const fs::path& path) const {
+    if (!db_ || path != openPath_) return false;
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && info.st_dev == openDevice_ && info.st_ino == openInode_;
+}
+
+bool StoreConnection::ensureOpen() {
+    std::lock_guard guard(mutex_);
+    const fs::path path = databasePath();
+    if (stillCurrent(path)) return true;
+    closeLocked();
+
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        SeedFiles::seed(dbName(), SeedFiles::kDocuments, dbName());
+        if (!fs::exists(path, error)) platform::log("create db fail－－－！");
+    }
+
+    // Never create: a missing file means the seed could not be copied, and an
+    // empty database without tables would only hide that.
+    sqlite3* handle = nullptr;
+    int status = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    for (const char* check : kSchemaCheck) {
+        if (status != SQLITE_OK) break;
+        sqlite3_stmt* probe = nullptr;
+        status = sqlite3_prepare_v2(handle, check, -1, &probe, nullptr);
+        sqlite3_finalize(probe);
+    }
+    if (status != SQLITE_OK) {
+        openError_ = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(status);
+        sqlite3_close(handle);
+        return false;
+    }
+
+    // Another process (the command line beside the window) may be writing.
+    sqlite3_busy_timeout(handle, 5000);
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    db_ = handle;
+    openPath_ = path;
+    openDevice_ = info.st_dev;
+    openInode_ = info.st_ino;
+    openError_.clear();
+    return true;
+}
+
+std::string StoreConnection::openError() const {
+    std::lock_guard guard(mutex_);
+    return openError_;
+}
+
+void StoreConnection::closeConnection() {
+    std::lock_guard guard(mutex_);
+    closeLocked();
+}
+
+void StoreConnection::closeLocked() {
+    for (auto& [sql, prepared] : statements_) sqlite3_finalize(prepared);
+    statements_.clear();
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    openPath_.clear();
+}
+
+sqlite3_stmt* StoreConnection::statement(const char* sql) {
+    if (!db_) return nullptr;
+    if (auto it = statements_.find(sql); it != statements_.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &prepared, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(prepared);
+        return nullptr;
+    }
+    statements_.emplace(sql, prepared);
+    return prepared;
+}
+
+}  // namespace tolvane::model

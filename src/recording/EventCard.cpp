@@ -1,0 +1,198 @@
+#include "recording/EventCard.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QThread>
+#include <QWheelEvent>
+#include <mutex>
+#include <tuple>
+
+#include "model/Slots.h"
+#include "model/Calendar.h"
+#include "toolkit/Button.h"
+#include "toolkit/Display.h"
+#include "toolkit/Style.h"
+#include "ui/PublicMethod.h"
+
+namespace tolvane::recording {
+
+namespace {
+
+using toolkit::rgb;
+namespace PublicMethod = ui::PublicMethod;
+
+const QColor kGreyText = rgb(0x55565D);
+const QColor kRule = rgb(0xAAAAAA, 0.5);
+const QColor kButtonTitle = rgb(0x157BFB);
+
+// The card's face: a rounded panel.
+class Panel : public QWidget {
+public:
+    Panel(const QRect& frame, const QColor& color, double radius, QWidget* parent)
+        : QWidget(parent), color_(color), radius_(radius) {
+        setGeometry(frame);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), radius_, radius_);
+        painter.fillPath(shape, color_);
+    }
+
+private:
+    QColor color_;
+    double radius_;
+};
+
+template <typename View>
+View* adopt(View* view, QWidget* parent) {
+    view->setParent(parent);
+    view->show();
+    return view;
+}
+
+QString field(const model::Record& record, const char* key) {
+    auto it = record.find(key);
+    return it == record.end() ? QString() : toolkit::text(it->second);
+}
+
+QLabel* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& color, double points) {
+    return adopt(PublicMethod::addLabel(frame, text, color, toolkit::systemFont(points)), parent);
+}
+
+// The card belongs to whoever adopted it; until then this is the only hold on it.
+QPointer<EventCard>& sharedCard() {
+    static QPointer<EventCard> card;
+    return card;
+}
+
+// A parentless widget must go before the application does, and static
+// destruction comes too late for that. Post routines run at the start of the
+// application's destructor, while widgets can still be destroyed.
+void destroyUnadoptedCard() {
+    QPointer<EventCard>& card = sharedCard();
+    if (card && !card->parentWidget()) delete card.data();
+}
+
+}  // namespace
+
+EventCard* EventCard::shared() {
+    static std::mutex guard;
+    const std::lock_guard lock(guard);
+    QPointer<EventCard>& card = sharedCard();
+    if (!card) {
+        // Widgets live on the thread of the application object.
+        Q_ASSERT(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread());
+        card = new EventCard;
+        static bool cleanupAdded = false;
+        if (!cleanupAdded) qAddPostRoutine(destroyUnadoptedCard);
+        cleanupAdded = true;
+    }
+    return card;
+}
+
+EventCard::EventCard() {
+    setGeometry(0, 0, 320, toolkit::Display::size().height());
+    // Presses and releases stop here instead of travelling on to the view that
+    // holds the card: only the two buttons answer while the card is up.
+    setAttribute(Qt::WA_NoMousePropagation);
+}
+
+void EventCard::wheelEvent(QWheelEvent* event) {
+    // Taken, so that nothing under the card scrolls.
+    event->accept();
+}
+
+void EventCard::showInView(QWidget* view) {
+    if (parentWidget() != view) setParent(view);
+    raise();
+    show();
+}
+
+void EventCard::setEvent(const model::Record& record) {
+    shownEvent_ = record;
+
+    if (QWidget* old = content_.data()) {
+        if (inCallBack_) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        } else {
+            delete old;
+        }
+    }
+
+    const int height = toolkit::Display::size().height();
+    // The display never changes while the application runs, but the card may
+    // outlive a change of mode in between (tests switch it).
+    resize(320, height);
+    // Shorter displays get the card 50 points higher.
+    const int s = toolkit::Display::isTall() ? 0 : 50;
+
+    auto* content = new QWidget(this);
+    content->setGeometry(rect());
+    content_ = content;
+
+    adopt(PublicMethod::addBackView(QRect(0, 0, 320, height), rgb(0x484850, 0.5)), content);
+    new Panel(QRect(30, 120 - s, 260, 258), rgb(0xE6E8E8), 8, content);
+
+    const QString start = field(record, "start");
+    const QString end = field(record, "end");
+    QString time;
+    if (!start.isEmpty() && !end.isEmpty())
+        time = QStringLiteral("%1 - %2").arg(
+            toolkit::text(model::calendar::fullTextOfStamp(toolkit::utf8(start))),
+            toolkit::text(model::calendar::edgeTextOfStamp(toolkit::utf8(end))));
+    label(content, QRect(45, 135 - s, 245, 21), time, kGreyText, 16);
+
+    label(content, QRect(45, 161 - s, 245, 21), field(record, "description"), Qt::black, 18);
+
+    const QString category = field(record, "category");
+    // Unlike the other labels this one paints its own background: the category's colour.
+    auto* cate = new QLabel(category, content);
+    cate->setGeometry(52, 188 - s, 80, 24);
+    cate->setAlignment(Qt::AlignCenter);
+    cate->setWordWrap(true);
+    cate->setFont(toolkit::systemFont(18));
+    cate->setAutoFillBackground(true);
+    QPalette palette = cate->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Window, rgb(model::slots::categoryColor(toolkit::utf8(category))));
+    cate->setPalette(palette);
+
+    label(content, QRect(65, 220 - s, 245, 21), field(record, "name"), Qt::black, 16);
+    adopt(PublicMethod::addImageView(QRect(45, 245 - s, 16, 16), QStringLiteral("img_36.png")), content);
+    label(content, QRect(65, 245 - s, 245, 21), field(record, "actor"), kGreyText, 14);
+    adopt(PublicMethod::addImageView(QRect(45, 270 - s, 16, 16), QStringLiteral("attdentee.png")), content);
+    label(content, QRect(65, 270 - s, 245, 21), field(record, "location"), kGreyText, 14);
+
+    adopt(PublicMethod::addBackView(QRect(35, 330 - s, 245, 1), kRule), content);
+    for (const auto& [frame, title, tag] : {std::tuple(QRect(30, 332 - s, 130, 38), QStringLiteral("取消"), kCancelTag),
+                                            std::tuple(QRect(155, 332 - s, 130, 38), QStringLiteral("编辑"), kEditTag)}) {
+        toolkit::Button* button =
+            adopt(PublicMethod::addButton(frame, title, QString(), tag, {}, toolkit::systemFont(15), kButtonTitle), content);
+        connect(button, &QAbstractButton::clicked, this, [this, button] { buttonClicked(button); });
+    }
+    adopt(PublicMethod::addBackView(QRect(160, 331 - s, 1, 45), kRule), content);
+
+    content->show();
+}
+
+void EventCard::buttonClicked(toolkit::Button* button) {
+    if (!onChoice) return;
+    // The callback may hide, refill or even destroy the card; it works on copies.
+    const ChoiceBlock callBack = onChoice;
+    const std::optional<model::Record> record =
+        button->tag() == kCancelTag ? std::nullopt : std::optional<model::Record>(shownEvent_);
+    QPointer<EventCard> self(this);
+    inCallBack_ = true;
+    callBack(record);
+    if (self) inCallBack_ = false;
+}
+
+}  // namespace tolvane::recording

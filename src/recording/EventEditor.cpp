@@ -1,0 +1,316 @@
+#include "recording/EventEditor.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "model/EventRecorder.h"
+#include "model/EventStore.h"
+#include "model/Slots.h"
+#include "model/Calendar.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "recording/BottomChooser.h"
+#include "recording/PopMenu.h"
+#include "recording/PopMenuItem.h"
+#include "toolkit/Alert.h"
+#include "toolkit/Button.h"
+#include "toolkit/Images.h"
+#include "toolkit/Style.h"
+
+namespace tolvane::recording {
+
+namespace cal = model::calendar;
+using toolkit::rgb;
+
+namespace {
+
+constexpr int kRows = 7;
+constexpr int kDescriptionRow = 6;
+constexpr int kHeaderHeight = 64;
+const char* const kRowTitles[] = {"从", "到", "输入事项名称", "选择事项类别", "输入事项参与者", "输入事项地点"};
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    widget->setPalette(palette);
+}
+
+QLabel* label(QWidget* parent, const QRect& frame, Qt::Alignment alignment, const QColor& color, double points) {
+    auto* l = new QLabel(parent);
+    l->setGeometry(frame);
+    l->setAlignment(alignment | Qt::AlignVCenter);
+    l->setFont(toolkit::systemFont(points));
+    setTextColor(l, color);
+    l->show();
+    return l;
+}
+
+QLineEdit* textField(QWidget* parent, const QString& placeholder, const std::string& text) {
+    auto* field = new QLineEdit(parent);
+    field->setGeometry(180, 5, 120, 34);
+    field->setPlaceholderText(placeholder);
+    field->setFont(toolkit::systemFont(16));
+    field->setFrame(false);
+    field->setClearButtonEnabled(true);
+    setTextColor(field, rgb(0x484850));
+    field->setText(toolkit::text(text));
+    field->show();
+    return field;
+}
+
+}  // namespace
+
+EventEditor::EventEditor(QObject* parent) : ui::Screen(parent), day(cal::now()) {}
+
+EventEditor::~EventEditor() = default;
+
+std::string EventEditor::field(const char* key) const {
+    if (!editedEvent) return {};
+    auto it = editedEvent->find(key);
+    return it == editedEvent->end() ? std::string() : it->second;
+}
+
+void EventEditor::viewDidLoad() {
+    if (editing && editedEvent) {
+        fromTimeStr_ = field("start");
+        toTimeStr_ = field("end");
+    }
+    addNavigationBar();
+    formTable_ = new toolkit::TableView(toolkit::TableView::Style::Grouped, view());
+    formTable_->setGeometry(0, kHeaderHeight, 320, view()->height() - kHeaderHeight);
+    formTable_->setBackgroundColor(rgb(0xFAFAFA));
+    formTable_->setDataSource(this);
+    formTable_->setDelegate(this);
+    formTable_->reloadData();
+}
+
+void EventEditor::addNavigationBar() {
+    auto* bar = new QWidget(view());
+    bar->setGeometry(0, 0, 320, kHeaderHeight);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, rgb(0x484850));
+    bar->setPalette(palette);
+
+    auto* cancelButton = new toolkit::Button(bar);
+    cancelButton->setGeometry(10, 25, 29, 29);
+    cancelButton->setBackgroundImage(toolkit::imageNamed(QStringLiteral("cancel")));
+    connect(cancelButton, &QAbstractButton::clicked, this, [this] { cancel(); });
+    cancelButton_ = cancelButton;
+
+    titleLabel_ = label(bar, QRect(125, 20, 70, 44), Qt::AlignHCenter, Qt::white, 17);
+    titleLabel_->setText(editing ? QStringLiteral("编辑事项") : QStringLiteral("新建事项"));
+
+    auto* confirm = new toolkit::Button(bar);
+    confirm->setGeometry(280, 25, 29, 29);
+    confirm->setBackgroundImage(toolkit::imageNamed(QStringLiteral("confirm")));
+    connect(confirm, &QAbstractButton::clicked, this, [this] { save(); });
+    confirmButton_ = confirm;
+}
+
+int EventEditor::numberOfRowsInSection(toolkit::TableView&, int) { return kRows; }
+
+int EventEditor::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath& path) {
+    return path.row == kDescriptionRow ? 180 : 44;
+}
+
+toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& table,
+                                                                      const toolkit::IndexPath& path) {
+    auto* cell = table.dequeueReusableCell(QStringLiteral("Cell"));
+    if (!cell) cell = new toolkit::TableViewCell(QStringLiteral("Cell"));
+    cell->setTextColor(rgb(0x484850));
+    cell->clearContentView();
+    cell->setAccessory(path.row == 3 ? toolkit::TableViewCell::Accessory::DisclosureIndicator
+                                     : toolkit::TableViewCell::Accessory::None);
+    QWidget* content = cell->contentView();
+    if (path.row < kDescriptionRow)
+        label(content, QRect(10, 0, 170, 44), Qt::AlignLeft, rgb(0x484850), 16)->setText(QString::fromUtf8(kRowTitles[path.row]));
+
+    switch (path.row) {
+    case 0:
+    case 1: {
+        QLabel* time = label(content, QRect(145, 0, 80, 44), Qt::AlignRight, Qt::black, 16);
+        const std::string& stamp = path.row == 0 ? fromTimeStr_ : toTimeStr_;
+        if (!stamp.empty()) time->setText(toolkit::text(cal::edgeTextOfStamp(stamp)));
+        auto* clock = new QLabel(content);
+        clock->setGeometry(260, 10, 25, 25);
+        clock->setScaledContents(true);
+        clock->setPixmap(toolkit::imageNamed(QStringLiteral("time.png")));
+        clock->show();
+        (path.row == 0 ? fromLabel_ : toLabel_) = time;
+        break;
+    }
+    case 2: {
+        nameField_ = textField(content, QStringLiteral("输入事项名称"), eventName_.value_or(field("name")));
+        connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) { eventName_ = toolkit::utf8(text); });
+        break;
+    }
+    case 3: {
+        categoryLabel_ = label(content, QRect(180, 5, 120, 34), Qt::AlignLeft, rgb(0x484850), 16);
+        if (!categoryString_.empty()) {
+            categoryLabel_->setText(toolkit::text(categoryString_));
+            setTextColor(categoryLabel_, rgb(model::slots::categoryColor(categoryString_)));
+        } else {
+            categoryLabel_->setText(toolkit::text(field("category")));
+        }
+        break;
+    }
+    case 4: {
+        peopleField_ = textField(content, QStringLiteral("输入事项参与者"), peopleName_.value_or(field("actor")));
+        connect(peopleField_, &QLineEdit::textEdited, this, [this](const QString& text) { peopleName_ = toolkit::utf8(text); });
+        break;
+    }
+    case 5: {
+        placeField_ = textField(content, QStringLiteral("输入事项地点"), location_.value_or(field("location")));
+        connect(placeField_, &QLineEdit::textEdited, this, [this](const QString& text) { location_ = toolkit::utf8(text); });
+        break;
+    }
+    case kDescriptionRow: {
+        auto* text = new QPlainTextEdit(content);
+        text->setGeometry(10, 0, 290, 100);
+        text->setFont(toolkit::systemFont(16));
+        text->setFrameShape(QFrame::NoFrame);
+        text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTextColor(text, rgb(0x484850));
+        const std::string stored = field("description");
+        text->setPlainText(toolkit::text(description_.value_or(editedEvent && editedEvent->count("description") ? stored : kDescriptionPrompt)));
+        connect(text, &QPlainTextEdit::textChanged, this, [this, text] { description_ = toolkit::utf8(text->toPlainText()); });
+        text->installEventFilter(this);
+        text->show();
+        descriptionView_ = text;
+        break;
+    }
+    default: break;
+    }
+    for (QLineEdit* edit : {nameField_.data(), peopleField_.data(), placeField_.data()})
+        if (edit && edit->parent() == content) {
+            edit->installEventFilter(this);
+            connect(edit, &QLineEdit::returnPressed, this, [this, edit] {
+                edit->clearFocus();
+                formTable_->scrollToTop();
+            });
+        }
+    return cell;
+}
+
+bool EventEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        // Typing takes the pickers off the screen.
+        for (SlotTimePicker* picker : {fromPicker_.data(), toPicker_.data()})
+            if (picker) picker->hide();
+        if (watched == descriptionView_ && descriptionView_->toPlainText() == kDescriptionPrompt)
+            descriptionView_->clear();
+    }
+    return ui::Screen::eventFilter(watched, event);
+}
+
+void EventEditor::endEditing() {
+    for (QWidget* control : std::initializer_list<QWidget*>{nameField_, peopleField_,
+                                                            placeField_, descriptionView_})
+        if (control) control->clearFocus();
+    for (SlotTimePicker* picker : {fromPicker_.data(), toPicker_.data()})
+        if (picker) picker->hide();
+}
+
+void EventEditor::didSelectRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) {
+    endEditing();
+    table.deselectRow(path, true);
+    switch (path.row) {
+    case 0: openPicker(true); break;
+    case 1: openPicker(false); break;
+    case 3: {
+        const QRect row = table.rectForRow(path).translated(table.pos() - QPoint(0, static_cast<int>(table.contentOffset())));
+        showMenu(row);
+        break;
+    }
+    default: break;
+    }
+}
+
+void EventEditor::openPicker(bool start) {
+    const int height = BottomChooser::kHeight;
+    auto* picker = new SlotTimePicker(QRect(0, view()->height() - height, 320, height), view());
+    picker->setDelegate(this);
+    picker->show();
+    picker->raise();
+    QPointer<SlotTimePicker>& slot = start ? fromPicker_ : toPicker_;
+    if (slot) slot->deleteLater();
+    slot = picker;
+}
+
+void EventEditor::refuseChoice() {
+    auto* alert = new toolkit::Alert(QStringLiteral("温馨提示"), QStringLiteral("开始时间要早于结束时间"), {},
+                                     QStringLiteral("确定"));
+    alert->show();
+}
+
+void EventEditor::didChooseBoundary(int index, SlotTimePicker* picker) {
+    picker->hide();
+    picker->deleteLater();
+    if (picker == fromPicker_) {
+        startIndex_ = index;
+        // A start of "24:00" (or beyond) begins no slot of the day.
+        if (index >= model::slots::kLastBoundary || endIndex_ < index) {
+            refuseChoice();
+            return;
+        }
+        fromTimeStr_ = cal::stampAt(model::slots::edgeText(index), day);
+        formTable_->reloadData();
+    } else if (picker == toPicker_) {
+        endIndex_ = index;
+        // "24:30" lies past the day's end.
+        if (index > model::slots::kLastBoundary || startIndex_ > index) {
+            refuseChoice();
+            return;
+        }
+        if (toLabel_) toLabel_->setText(toolkit::text(model::slots::edgeText(index)));
+        toTimeStr_ = model::EventRecorder::boundaryStamp(index, day);
+    }
+}
+
+void EventEditor::showMenu(const QRect& anchor) {
+    PopMenu::showCategoryMenu(view(), anchor, this, [this](PopMenuItem& item) { pushMenuItem(item); });
+}
+
+void EventEditor::pushMenuItem(PopMenuItem& item) {
+    platform::log(toolkit::utf8(item.description()));
+    categoryString_ = toolkit::utf8(item.title());
+    if (categoryLabel_) {
+        categoryLabel_->setText(item.title());
+        setTextColor(categoryLabel_, rgb(model::slots::categoryColor(categoryString_)));
+    }
+    formTable_->scrollToTop();
+}
+
+void EventEditor::save() {
+    model::EventRecorder::EventDraft draft;
+    draft.fromTimeStr = fromTimeStr_;
+    draft.toTimeStr = toTimeStr_;
+    draft.name = eventName_.value_or(field("name"));
+    draft.category = categoryString_.empty() ? field("category") : categoryString_;
+    draft.actor = peopleName_.value_or(field("actor"));
+    draft.location = location_.value_or(field("location"));
+    draft.description = description_.value_or(editedEvent && editedEvent->count("description") ? field("description") : kDescriptionPrompt);
+
+    const auto result = model::EventRecorder::recordEvent(model::EventStore::instance(), platform::Preferences::standard(),
+                                                          draft, day, cal::now());
+    if (result.outcome == model::EventRecorder::Outcome::StartNotBeforeEnd) {
+        refuseChoice();
+        return;
+    }
+    if (!result.saved()) {
+        showNotice(toolkit::text(model::EventRecorder::message(result.outcome, draft.category)));
+        return;
+    }
+    if (!isFromDay && onSaved) onSaved();
+    cancel();
+}
+
+void EventEditor::cancel() { dismissViewController(true); }
+
+}  // namespace tolvane::recording

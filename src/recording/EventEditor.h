@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+#include "model/Types.h"
+#include "recording/SlotTimePicker.h"
+#include "toolkit/TableView.h"
+#include "ui/Screen.h"
+
+namespace tolvane::recording {
+
+class PopMenuItem;
+
+// The form in which a person records what a run of slots of one day was spent
+// on: start and end on the day's grid, a name, one of the five categories,
+// people, place and description. It only collects the inputs; saving is the
+// model's recording rule, and the form shows its outcome.
+class EventEditor : public ui::Screen,
+                               public toolkit::TableViewDataSource,
+                               public toolkit::TableViewDelegate,
+                               public SlotTimePickerDelegate {
+    Q_OBJECT
+public:
+    // What the description holds until the person writes one.
+    static constexpr const char* kDescriptionPrompt = "\n请输入事项说明";
+
+    explicit EventEditor(QObject* parent = nullptr);
+    ~EventEditor() override;
+
+    // Set by the opener before the form is shown.
+    std::optional<model::Record> editedEvent;
+    bool editing = false;
+    bool isFromDay = true;
+    model::Moment day;
+    std::function<void()> onSaved;
+
+    // The header's buttons.
+    void save();
+    void cancel();
+
+    void didChooseBoundary(int index, SlotTimePicker* picker) override;
+    void showMenu(const QRect& anchor);
+    void pushMenuItem(PopMenuItem& item);
+
+    // What a person sees, for tests and the owner.
+    toolkit::TableView* formTable() const { return formTable_; }
+    const std::string& fromTimeStr() const { return fromTimeStr_; }
+    const std::string& toTimeStr() const { return toTimeStr_; }
+    QLabel* titleLabel() const { return titleLabel_; }
+    QWidget* cancelButton() const { return cancelButton_; }
+    QWidget* confirmButton() const { return confirmButton_; }
+    QLabel* fromLabel() const { return fromLabel_; }
+    QLabel* toLabel() const { return toLabel_; }
+    QLineEdit* nameField() const { return nameField_; }
+    QLineEdit* peopleField() const { return peopleField_; }
+    QLineEdit* placeField() const { return placeField_; }
+    QPlainTextEdit* descriptionView() const { return descriptionView_; }
+    QLabel* categoryLabel() const { return categoryLabel_; }
+    SlotTimePicker* fromPicker() const { return fromPicker_; }
+    SlotTimePicker* toPicker() const { return toPicker_; }
+
+protected:
+    void viewDidLoad() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    int numberOfRowsInSection(toolkit::TableView& table, int section) override;
+    int heightForRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) override;
+    toolkit::TableViewCell* cellForRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) override;
+    void didSelectRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) override;
+
+private:
+    void addNavigationBar();
+    void endEditing();
+    void openPicker(bool start);
+    void refuseChoice();
+    std::string field(const char* key) const;
+
+    std::string fromTimeStr_, toTimeStr_;
+    int startIndex_ = 0, endIndex_ = 0;
+    // What the person typed, kept apart from the fields, which the form
+    // builds anew each time the table asks for a row.
+    std::optional<std::string> eventName_, peopleName_, location_, description_;
+    std::string categoryString_;
+
+    toolkit::TableView* formTable_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QWidget* cancelButton_ = nullptr;
+    QWidget* confirmButton_ = nullptr;
+    QPointer<QLabel> fromLabel_, toLabel_, categoryLabel_;
+    QPointer<QLineEdit> nameField_, peopleField_, placeField_;
+    QPointer<QPlainTextEdit> descriptionView_;
+    QPointer<SlotTimePicker> fromPicker_, toPicker_;
+};
+
+}  // namespace tolvane::recording
