@@ -24,7 +24,6 @@ using toolkit::rgb;
 namespace {
 
 constexpr int kRowHeight = 45;
-const char* const kViewMenu[] = {"按周显示", "按月显示", "设定日期"};
 
 QString isoText(model::Moment moment) { return toolkit::text(cal::formatMoment(moment, cal::kIsoDatePattern)); }
 
@@ -71,8 +70,8 @@ void MainScreen::addNavigationBar() {
     periodTitle_ = new PeriodTitle;
     periodTitle_->setGeometry(115, 20, 95, 44);
     const QString today = isoText(cal::now());
-    periodTitle_->setUpLabelText(today);
-    periodTitle_->setDownLabelText(toolkit::text(cal::relativeDayText(toolkit::utf8(today))));
+    periodTitle_->setUpperText(today);
+    periodTitle_->setLowerText(toolkit::text(cal::relativeDayText(toolkit::utf8(today))));
     connect(periodTitle_, &QAbstractButton::clicked, this, [this] { openViewMenu(); });
     navigationItem().setTitleView(periodTitle_);
 
@@ -85,13 +84,13 @@ void MainScreen::addNavigationBar() {
 }
 
 void MainScreen::configMenuView() {
-    tab_ = 1;
-    dayTable_ = new toolkit::TableView(toolkit::TableView::Style::Plain, view());
-    dayTable_->setGeometry(0, 0, 320, 132);
-    dayTable_->setBackgroundColor(rgb(0xFAFAFA));
-    dayTable_->setDataSource(this);
-    dayTable_->setDelegate(this);
-    dayTable_->hide();
+    viewMenu_.onChoice = [this](PeriodKind kind) { chooseFromViewMenu(kind); };
+    viewMenuTable_ = new toolkit::TableView(toolkit::TableView::Style::Plain, view());
+    viewMenuTable_->setGeometry(0, 0, 320, 132);
+    viewMenuTable_->setBackgroundColor(rgb(0xFAFAFA));
+    viewMenuTable_->setDataSource(&viewMenu_);
+    viewMenuTable_->setDelegate(&viewMenu_);
+    viewMenuTable_->hide();
 
     toolkit::TableView* dayList = tableView();
     dayList->setGeometry(0, 45, toolkit::Display::size().width(), toolkit::Display::isTall() ? 459 : 371);
@@ -120,8 +119,8 @@ void MainScreen::addTabButton() {
     };
     recordBtn_ = tab("记录", 0);
     chartBtn_ = tab("图表", 160);
-    connect(recordBtn_, &QAbstractButton::clicked, this, [this] { buttonClickTag(0); });
-    connect(chartBtn_, &QAbstractButton::clicked, this, [this] { buttonClickTag(1); });
+    connect(recordBtn_, &QAbstractButton::clicked, this, [this] { chooseTab(Tab::Record); });
+    connect(chartBtn_, &QAbstractButton::clicked, this, [this] { chooseTab(Tab::Chart); });
     tabIndicator_ = new QWidget(tabBar_);
     tabIndicator_->setGeometry(0, 42, 160, 3);
     fill(tabIndicator_, rgb(0xDCDCDC, 0.7));
@@ -134,15 +133,14 @@ void MainScreen::showDay(model::Moment day) {
     tableView()->reloadData();
 }
 
+// The view menu, while it is open, takes the place of the tabs and the day list.
 void MainScreen::resetTable() {
-    if (!dayTable_->isHidden()) {
-        tab_ = 0;
+    if (!viewMenuTable_->isHidden()) {
         tableView()->hide();
         tabBar_->hide();
         fill(view(), rgb(0xFAFAFA));
-        dayTable_->reloadData();
+        viewMenuTable_->reloadData();
     } else {
-        tab_ = 1;
         tabBar_->show();
         tableView()->show();
         fill(view(), Qt::white);
@@ -152,7 +150,7 @@ void MainScreen::resetTable() {
 
 void MainScreen::toggleSideMenu() {
     const bool open = sideMenu_->isHidden();
-    if (!dayTable_->isHidden()) dayTable_->hide();
+    if (!viewMenuTable_->isHidden()) viewMenuTable_->hide();
     if (open) {
         sideMenu_->setParent(view());
         sideMenu_->setGeometry(0, 0, 320, view()->height());
@@ -170,8 +168,8 @@ void MainScreen::openViewMenu() {
         sideMenu_->hide();
         sideMenu_->setParent(nullptr);
     }
-    dayTable_->setVisible(dayTable_->isHidden());
-    if (!dayTable_->isHidden()) dayTable_->raise();
+    viewMenuTable_->setVisible(viewMenuTable_->isHidden());
+    if (!viewMenuTable_->isHidden()) viewMenuTable_->raise();
     resetTable();
 }
 
@@ -184,13 +182,9 @@ void MainScreen::openEditor(const std::optional<model::Record>& row) {
     presentViewController(editor, true);
 }
 
-void MainScreen::buttonClickTag(int tab) {
-    tabIndicator_->move(tab == 0 ? 0 : 160, 42);
-}
+void MainScreen::chooseTab(Tab tab) { tabIndicator_->move(tab == Tab::Record ? 0 : 160, 42); }
 
-void MainScreen::didClickedIndex(int index) {
-    if (index >= 0 && index <= 3) Q_EMIT sideMenuChosen(index);
-}
+void MainScreen::sideMenuDidChoose(SideMenu::Entry entry) { Q_EMIT sideMenuChosen(entry); }
 
 void MainScreen::showEventCard(const model::Record& row) {
     auto category = row.find("category");
@@ -209,15 +203,13 @@ void MainScreen::showEventCard(const model::Record& row) {
 
 void MainScreen::editFromCard(const model::Record& row) { openEditor(row); }
 
-int MainScreen::numberOfRowsInSection(toolkit::TableView&, int) {
-    return tab_ == 1 ? static_cast<int>(dayRows_.size()) : 3;
-}
+int MainScreen::numberOfRowsInSection(toolkit::TableView&, int) { return static_cast<int>(dayRows_.size()); }
 
 int MainScreen::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath&) { return kRowHeight; }
 
 toolkit::TableViewCell* MainScreen::cellForRowAtIndexPath(toolkit::TableView& table,
                                                                        const toolkit::IndexPath& path) {
-    if (tab_ == 1 && &table == tableView()) {
+    {
         auto* cell = static_cast<SlotCell*>(table.dequeueReusableCell(QStringLiteral("CellIndentifier")));
         if (!cell) cell = new SlotCell(QStringLiteral("CellIndentifier"));
         cell->setSelectionStyle(toolkit::TableViewCell::SelectionStyle::None);
@@ -230,36 +222,15 @@ toolkit::TableViewCell* MainScreen::cellForRowAtIndexPath(toolkit::TableView& ta
             cell->setRow(dayRows_[static_cast<std::size_t>(path.row)]);
         return cell;
     }
-    auto* cell = table.dequeueReusableCell(QStringLiteral("Cell"));
-    if (!cell) cell = new toolkit::TableViewCell(QStringLiteral("Cell"));
-    cell->clearContentView();
-    cell->setTextColor(rgb(0x484850));
-    cell->setImage(toolkit::imageNamed(QStringLiteral("celllogo")));
-    cell->setText(path.row >= 0 && path.row < 3 ? QString::fromUtf8(kViewMenu[path.row]) : QString());
-    return cell;
 }
 
-void MainScreen::didSelectRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) {
-    table.deselectRow(path, true);
-    if (&table != dayTable_ || tab_ != 0) return;
-    switch (path.row) {
-    case 0:
-        periodMode_ = 1;
-        showViewMenu();
-        break;
-    case 1:
-        periodMode_ = 2;
-        showViewMenu();
-        break;
-    case 2:
-        periodMode_ = 0;
-        showDatePicker();
-        break;
-    default: break;
-    }
+void MainScreen::chooseFromViewMenu(PeriodKind kind) {
+    periodKind_ = kind;
+    if (kind == PeriodKind::Day) showDayChooser();
+    else showPeriodChooser();
 }
 
-void MainScreen::showDatePicker() {
+void MainScreen::showDayChooser() {
     if (!dayChooser_) {
         // The whole chooser, button row included, sits above the bottom edge.
         const int height = recording::BottomChooser::kHeight;
@@ -274,20 +245,18 @@ void MainScreen::showDatePicker() {
 void MainScreen::didChooseDay(const std::string& day, model::Moment date, recording::DayChooser*) {
     const QString text = toolkit::text(day);
     if (dayChooser_) dayChooser_->hide();
-    periodTitle_->setType(0);
-    periodTitle_->setUpLabelText(text);
-    periodTitle_->setDownLabelText(toolkit::text(cal::relativeDayText(toolkit::utf8(text))));
-    tab_ = 1;
-    dayTable_->hide();
+    periodTitle_->setLayout(PeriodTitle::Layout::TwoLines);
+    periodTitle_->setUpperText(text);
+    periodTitle_->setLowerText(toolkit::text(cal::relativeDayText(toolkit::utf8(text))));
+    viewMenuTable_->hide();
     tabBar_->show();
     tableView()->show();
     fill(view(), Qt::white);
     showDay(date);
 }
 
-void MainScreen::showViewMenu() {
+void MainScreen::showPeriodChooser() {
     auto* sheet = new toolkit::ActionSheet(QStringLiteral("\n\n\n\n\n\n\n\n\n"));
-    platform::log("as " + toolkit::utf8(QStringLiteral("<ActionSheet>")));
     auto* done = new toolkit::Button(sheet->container());
     done->setGeometry(0, 0, 320, 30);
     done->setText(QStringLiteral("完成"));
@@ -302,32 +271,34 @@ void MainScreen::showViewMenu() {
     periodPicker_->setDataSource(this);
     periodPicker_->setDelegate(this);
     periodPicker_->reloadAllComponents();
-    viewMenuSheet_ = sheet;
+    periodSheet_ = sheet;
     sheet->showInWindow();
 }
 
 void MainScreen::applyPeriodChoice() {
-    if (viewMenuSheet_) viewMenuSheet_->dismissWithClickedButtonIndex(0, true);
+    if (periodSheet_) periodSheet_->dismissWithClickedButtonIndex(0, true);
     periodPicker_ = nullptr;
-    if (periodMode_ != 1 && periodMode_ != 2) return;
-    dayTable_->hide();
+    if (periodKind_ == PeriodKind::Day) return;
+    viewMenuTable_->hide();
     resetTable();
-    // The grid's screen takes over from the day list when it is connected.
-    Q_EMIT periodChosen(periodMode_ == 1, periodDate_);
+    Q_EMIT periodChosen(periodKind_, periodDate_);
 }
 
 int MainScreen::numberOfComponentsInPickerView(toolkit::PickerView*) { return 2; }
 
 int MainScreen::numberOfRowsInComponent(toolkit::PickerView*, int component) {
     if (component == 0) return 1;
-    if (periodMode_ == 1) return 52;
-    if (periodMode_ == 2) return static_cast<int>(cal::monthNamesOfYear().size());
+    switch (periodKind_) {
+    case PeriodKind::Week: return 52;
+    case PeriodKind::Month: return static_cast<int>(cal::monthNamesOfYear().size());
+    case PeriodKind::Day: break;
+    }
     return 0;
 }
 
 QString MainScreen::titleForRow(toolkit::PickerView*, int row, int component) {
     if (component == 0) return toolkit::text(cal::formatMoment(cal::now(), "yyyy"));
-    if (periodMode_ == 1) {
+    if (periodKind_ == PeriodKind::Week) {
         const auto weeks = cal::weekStartsOfYear();
         return toolkit::text(cal::weekName(row, weeks.at(static_cast<std::size_t>(row))));
     }
@@ -339,15 +310,15 @@ int MainScreen::widthForComponent(toolkit::PickerView*, int) { return view()->wi
 int MainScreen::rowHeightForComponent(toolkit::PickerView*, int) { return 40; }
 
 void MainScreen::didSelectRow(toolkit::PickerView*, int row, int) {
-    if (periodMode_ == 2) {
+    if (periodKind_ == PeriodKind::Month) {
         periodDate_ = cal::monthOfYear(row).value_or(periodDate_);
-        periodTitle_->setType(1);
-        periodTitle_->setUpLabelText(toolkit::text(cal::formatMoment(periodDate_, "yyyy-MM")));
-    } else if (periodMode_ == 1) {
+        periodTitle_->setLayout(PeriodTitle::Layout::OneLine);
+        periodTitle_->setUpperText(toolkit::text(cal::formatMoment(periodDate_, "yyyy-MM")));
+    } else if (periodKind_ == PeriodKind::Week) {
         const auto weeks = cal::weekStartsOfYear();
         if (row >= 0 && static_cast<std::size_t>(row) < weeks.size()) periodDate_ = weeks[static_cast<std::size_t>(row)];
-        periodTitle_->setType(1);
-        periodTitle_->setUpLabelText(QStringLiteral("第%1周").arg(row + 1));
+        periodTitle_->setLayout(PeriodTitle::Layout::OneLine);
+        periodTitle_->setUpperText(QStringLiteral("第%1周").arg(row + 1));
     }
 }
 

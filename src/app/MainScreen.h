@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/SideMenu.h"
+#include "app/ViewMenu.h"
 #include "model/Types.h"
 #include "recording/DayChooser.h"
 #include "toolkit/ActionSheet.h"
@@ -46,51 +47,51 @@ public:
     void openViewMenu();
     // Opens the event editor: on a row (edit mode) or empty.
     void openEditor(const std::optional<model::Record>& row);
-    void buttonClickTag(int tab);
-    void didClickedIndex(int index) override;
+    enum class Tab { Record, Chart };
+    void chooseTab(Tab tab);
+    void sideMenuDidChoose(SideMenu::Entry entry) override;
 
     // A day row's long press or add button.
     void showEventCard(const model::Record& row);
     void editFromCard(const model::Record& row);
 
     // The view menu's choosers.
-    void showViewMenu();
+    void showPeriodChooser();
     void applyPeriodChoice();
     void didChooseDay(const std::string& text, model::Moment date, recording::DayChooser* picker) override;
 
     // What a person sees, for the screen's owner and its tests.
     const model::Records& dayRows() const { return dayRows_; }
-    int tab() const { return tab_; }
-    int periodMode() const { return periodMode_; }
+    PeriodKind periodKind() const { return periodKind_; }
     model::Moment periodDate() const { return periodDate_; }
     model::Moment shownDay() const { return shownDay_; }
     PeriodTitle* periodTitle() const { return periodTitle_; }
     LogoButton* logoButton() const { return logoButton_; }
     toolkit::Button* addButton() const { return addButton_; }
     SideMenu* sideMenu() const { return sideMenu_; }
-    toolkit::TableView* dayTable() const { return dayTable_; }
+    toolkit::TableView* viewMenuTable() const { return viewMenuTable_; }
     QWidget* tabBar() const { return tabBar_; }
     QWidget* tabIndicator() const { return tabIndicator_; }
-    toolkit::ActionSheet* viewMenuSheet() const { return viewMenuSheet_; }
+    toolkit::ActionSheet* periodSheet() const { return periodSheet_; }
     toolkit::PickerView* periodPicker() const { return periodPicker_; }
     recording::DayChooser* dayChooser() const { return dayChooser_; }
 
 Q_SIGNALS:
-    // The side menu's four pages (the goal list, the settings, the about page
-    // and the feedback mail) connect here.
-    void sideMenuChosen(int index);
-    // "完成" in the week/month chooser: the grid of that week (or month) takes the screen.
-    void periodChosen(bool week, model::Moment periodDate);
+    // Nothing listens yet: the goal list, the settings, the about page and the
+    // feedback mail connect here as they are built.
+    void sideMenuChosen(SideMenu::Entry entry);
+    // "完成" in the week/month chooser. Nothing listens yet: the week and month
+    // grid connects here, to take the screen with that period.
+    void periodChosen(PeriodKind kind, model::Moment periodDate);
 
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    // The day list and the view menu share these; the tab style decides.
+    // The day list.
     int numberOfRowsInSection(toolkit::TableView& table, int section) override;
     toolkit::TableViewCell* cellForRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) override;
     int heightForRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) override;
-    void didSelectRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) override;
 
     // The week/month chooser's wheels.
     int numberOfComponentsInPickerView(toolkit::PickerView* picker) override;
@@ -104,11 +105,11 @@ private:
     void addNavigationBar();
     void configMenuView();
     void addTabButton();
-    void showDatePicker();
+    void showDayChooser();
+    void chooseFromViewMenu(PeriodKind kind);
 
     model::Records dayRows_;
-    int tab_ = 1;
-    int periodMode_ = 0;
+    PeriodKind periodKind_ = PeriodKind::Day;
     model::Moment periodDate_;
     model::Moment shownDay_;
 
@@ -116,12 +117,13 @@ private:
     PeriodTitle* periodTitle_ = nullptr;
     toolkit::Button* addButton_ = nullptr;
     SideMenu* sideMenu_ = nullptr;
-    toolkit::TableView* dayTable_ = nullptr;
+    ViewMenu viewMenu_;
+    toolkit::TableView* viewMenuTable_ = nullptr;
     QWidget* tabBar_ = nullptr;
     toolkit::Button* recordBtn_ = nullptr;
     toolkit::Button* chartBtn_ = nullptr;
     QWidget* tabIndicator_ = nullptr;
-    QPointer<toolkit::ActionSheet> viewMenuSheet_;
+    QPointer<toolkit::ActionSheet> periodSheet_;
     toolkit::PickerView* periodPicker_ = nullptr;
     recording::DayChooser* dayChooser_ = nullptr;
 };

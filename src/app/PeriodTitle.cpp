@@ -20,33 +20,33 @@ QLabel* whiteLabel(QWidget* parent) {
 }  // namespace
 
 PeriodTitle::PeriodTitle(QWidget* parent)
-    : QAbstractButton(parent), upLabel_(whiteLabel(this)), downLabel_(whiteLabel(this)) {
+    : QAbstractButton(parent), upperLabel_(whiteLabel(this)), lowerLabel_(whiteLabel(this)) {
     resize(95, 44);
     setFocusPolicy(Qt::NoFocus);
-    setType(0);
+    setLayout(Layout::TwoLines);
 }
 
-void PeriodTitle::setUpLabelText(const QString& text) {
-    upLabelText_ = text;
-    upLabel_->setText(text);
+void PeriodTitle::setUpperText(const QString& text) {
+    upperText_ = text;
+    upperLabel_->setText(text);
 }
 
-void PeriodTitle::setDownLabelText(const QString& text) {
-    downLabelText_ = text;
-    downLabel_->setText(text);
+void PeriodTitle::setLowerText(const QString& text) {
+    lowerText_ = text;
+    lowerLabel_->setText(text);
 }
 
-void PeriodTitle::setType(int type) {
-    if (type == 0) {
-        upLabel_->setFont(toolkit::systemFont(12));
-        downLabel_->setFont(toolkit::systemFont(12));
-        upLabel_->setGeometry(0, 4, 80, 18);
-        downLabel_->setGeometry(0, 22, 80, 16);
+void PeriodTitle::setLayout(Layout layout) {
+    if (layout == Layout::TwoLines) {
+        upperLabel_->setFont(toolkit::systemFont(12));
+        lowerLabel_->setFont(toolkit::systemFont(12));
+        upperLabel_->setGeometry(0, 4, 80, 18);
+        lowerLabel_->setGeometry(0, 22, 80, 16);
     } else {
-        upLabel_->setFont(toolkit::systemFont(16));
-        downLabel_->setFont(toolkit::systemFont(16));
-        upLabel_->setGeometry(0, 0, 80, 44);
-        downLabel_->setGeometry(0, 0, 0, 0);
+        upperLabel_->setFont(toolkit::systemFont(16));
+        lowerLabel_->setFont(toolkit::systemFont(16));
+        upperLabel_->setGeometry(0, 0, 80, 44);
+        lowerLabel_->setGeometry(0, 0, 0, 0);
     }
 }
 

@@ -12,23 +12,27 @@ class PeriodTitle : public QAbstractButton {
 public:
     explicit PeriodTitle(QWidget* parent = nullptr);
 
-    void setUpLabelText(const QString& text);
-    void setDownLabelText(const QString& text);
-    const QString& upLabelText() const { return upLabelText_; }
-    const QString& downLabelText() const { return downLabelText_; }
-    // 0: two lines; anything else: one line showing the upper text.
-    void setType(int type);
+    enum class Layout {
+        TwoLines,  // a day over its weekday line, in small type
+        OneLine,   // the upper text alone, larger
+    };
 
-    QLabel* upLabel() const { return upLabel_; }
-    QLabel* downLabel() const { return downLabel_; }
+    void setUpperText(const QString& text);
+    void setLowerText(const QString& text);
+    const QString& upperText() const { return upperText_; }
+    const QString& lowerText() const { return lowerText_; }
+    void setLayout(Layout layout);
+
+    QLabel* upperLabel() const { return upperLabel_; }
+    QLabel* lowerLabel() const { return lowerLabel_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* upLabel_;
-    QLabel* downLabel_;
-    QString upLabelText_, downLabelText_;
+    QLabel* upperLabel_;
+    QLabel* lowerLabel_;
+    QString upperText_, lowerText_;
 };
 
 }  // namespace tolvane::app

@@ -10,11 +10,11 @@ namespace tolvane::app {
 
 namespace {
 
-struct Entry {
+struct EntryLook {
     const char* title;
     const char* image;
 };
-constexpr Entry kEntries[] = {
+constexpr EntryLook kEntries[SideMenu::kEntryCount] = {
     {"我的目标", "mubiao.png"},
     {"设置", "shezhi.png"},
     {"关于我们", "about.png"},
@@ -26,19 +26,18 @@ constexpr Entry kEntries[] = {
 SideMenu::SideMenu(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     resize(320, toolkit::Display::size().height());
-    for (int i = 0; i < 4; ++i) {
-        auto* entry = new SideMenuButton(this);
-        entry->setGeometry(106 * (i % 3), 80 * (i / 3), 106, 80);
-        entry->setMenuTitle(QString::fromUtf8(kEntries[i].title));
-        entry->setMenuImageName(QString::fromUtf8(kEntries[i].image));
-        entry->setTag(i);
-        connect(entry, &QAbstractButton::clicked, this, [this, entry] { btnClicked(entry); });
-        entries_[static_cast<std::size_t>(i)] = entry;
+    for (std::size_t i = 0; i < kEntryCount; ++i) {
+        auto* button = new SideMenuButton(this);
+        const int at = static_cast<int>(i);
+        button->setGeometry(106 * (at % 3), 80 * (at / 3), 106, 80);
+        button->setMenuTitle(QString::fromUtf8(kEntries[i].title));
+        button->setMenuImageName(QString::fromUtf8(kEntries[i].image));
+        const auto chosen = static_cast<Entry>(i);
+        connect(button, &QAbstractButton::clicked, this, [this, chosen] {
+            if (delegate_) delegate_->sideMenuDidChoose(chosen);
+        });
+        entries_[i] = button;
     }
-}
-
-void SideMenu::btnClicked(SideMenuButton* entry) {
-    if (delegate_) delegate_->didClickedIndex(entry->tag());
 }
 
 void SideMenu::paintEvent(QPaintEvent*) {

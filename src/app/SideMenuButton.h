@@ -14,8 +14,6 @@ public:
     void setMenuImageName(const QString& name);
     void setMenuTitle(const QString& title);
     const QString& menuTitle() const { return menuTitle_; }
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -24,7 +22,6 @@ private:
     QLabel* menuImageView_;
     QLabel* menuTitleLabel_;
     QString menuTitle_;
-    int tag_ = 0;
 };
 
 }  // namespace tolvane::app

@@ -173,14 +173,13 @@ TEST_F(MainScreenTest, PressesOnRowsOpenTheEditorOrTheCard) {
 TEST_F(MainScreenTest, TheViewMenuAlwaysHasThreeRows) {
     launch();
     tap(screen->periodTitle());
-    ASSERT_TRUE(screen->dayTable()->isVisible());
+    ASSERT_TRUE(screen->viewMenuTable()->isVisible());
     EXPECT_FALSE(dayList()->isVisible());
-    EXPECT_EQ(screen->tab(), 0);
-    ASSERT_EQ(screen->dayTable()->numberOfRowsInSection(0), 3);
+    ASSERT_EQ(screen->viewMenuTable()->numberOfRowsInSection(0), 3);
     const char* titles[] = {"按周显示", "按月显示", "设定日期"};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(screen->dayTable()->cellForRow({0, i})->text(), titles[i]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(screen->viewMenuTable()->cellForRow({0, i})->text(), titles[i]);
     tap(screen->periodTitle());
-    EXPECT_FALSE(screen->dayTable()->isVisible());
+    EXPECT_FALSE(screen->viewMenuTable()->isVisible());
     EXPECT_TRUE(dayList()->isVisible());
     EXPECT_EQ(dayList()->numberOfRowsInSection(0), 34);
 }
@@ -188,31 +187,31 @@ TEST_F(MainScreenTest, TheViewMenuAlwaysHasThreeRows) {
 TEST_F(MainScreenTest, DoneWithoutMovingThePickerKeepsThePreviousPeriod) {
     launch();
     const model::Moment before = screen->periodDate();
-    const QString title = screen->periodTitle()->upLabelText();
+    const QString title = screen->periodTitle()->upperText();
     QSignalSpy chosen(screen, &MainScreen::periodChosen);
     tap(screen->periodTitle());
-    tap(screen->dayTable()->cellForRow({0, 0}));
-    ASSERT_TRUE(screen->viewMenuSheet());
+    tap(screen->viewMenuTable()->cellForRow({0, 0}));
+    ASSERT_TRUE(screen->periodSheet());
     ASSERT_EQ(screen->periodPicker()->numberOfRowsInComponent(1), 52);
-    tap(screen->viewMenuSheet()->container()->findChild<toolkit::Button*>());
+    tap(screen->periodSheet()->container()->findChild<toolkit::Button*>());
     EXPECT_EQ(screen->periodDate(), before);
     EXPECT_EQ(screen->periodDate(), *cal::monthOfYear(0));
-    EXPECT_EQ(screen->periodTitle()->upLabelText(), title);
+    EXPECT_EQ(screen->periodTitle()->upperText(), title);
     ASSERT_EQ(chosen.count(), 1);
-    EXPECT_TRUE(chosen.at(0).at(0).toBool());
+    EXPECT_EQ(chosen.at(0).at(0).value<PeriodKind>(), PeriodKind::Week);
 }
 
 TEST_F(MainScreenTest, ChoosingAMonthSetsThePeriodAndTheTitle) {
     launch();
     tap(screen->periodTitle());
-    tap(screen->dayTable()->cellForRow({0, 1}));
+    tap(screen->viewMenuTable()->cellForRow({0, 1}));
     toolkit::PickerView* picker = screen->periodPicker();
     ASSERT_TRUE(picker);
     ASSERT_EQ(picker->numberOfRowsInComponent(1), 12);
     EXPECT_EQ(picker->titleForRow(4, 1), "五月");
     ASSERT_TRUE(testsupport::dragWheelTo(picker, 1, "五月"));
     EXPECT_EQ(picker->selectedRow(1), 4);
-    EXPECT_EQ(screen->periodTitle()->upLabelText(), QString::fromStdString(cal::formatMoment(cal::now(), "yyyy")) + "-05");
+    EXPECT_EQ(screen->periodTitle()->upperText(), QString::fromStdString(cal::formatMoment(cal::now(), "yyyy")) + "-05");
     EXPECT_EQ(screen->periodDate(), *cal::monthOfYear(4));
 }
 
@@ -220,16 +219,16 @@ TEST_F(MainScreenTest, TheDayChooserShowsTheChosenDay) {
     record(0, 1, "今天的事", "高效工作");
     launch();
     tap(screen->periodTitle());
-    tap(screen->dayTable()->cellForRow({0, 2}));
+    tap(screen->viewMenuTable()->cellForRow({0, 2}));
     recording::DayChooser* chooser = screen->dayChooser();
     ASSERT_TRUE(chooser && chooser->isVisible());
     // "确定" at once takes today.
     tap(chooser->findChild<toolkit::Button*>());
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_TRUE(dayList()->isVisible());
-    EXPECT_EQ(screen->periodTitle()->upLabelText(),
+    EXPECT_EQ(screen->periodTitle()->upperText(),
               QString::fromStdString(cal::formatMoment(cal::now(), cal::kIsoDatePattern)));
-    EXPECT_TRUE(screen->periodTitle()->downLabelText().startsWith("今天,"));
+    EXPECT_TRUE(screen->periodTitle()->lowerText().startsWith("今天,"));
     EXPECT_EQ(row(0)->contextLabel()->text(), "今天的事");
 }
 
@@ -238,9 +237,9 @@ TEST_F(MainScreenTest, TheSideMenuReportsEntriesAndClosesFromItsDimmedArea) {
     QSignalSpy chosen(screen, &MainScreen::sideMenuChosen);
     tap(screen->logoButton());
     ASSERT_TRUE(screen->sideMenu()->isVisible());
-    tap(screen->sideMenu()->entry(2));
+    tap(screen->sideMenu()->entry(SideMenu::Entry::About));
     ASSERT_EQ(chosen.count(), 1);
-    EXPECT_EQ(chosen.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(chosen.at(0).at(0).value<SideMenu::Entry>(), SideMenu::Entry::About);
     EXPECT_TRUE(screen->sideMenu()->isVisible());
     std::filesystem::create_directories(TOLVANE_TEST_OUTPUT);
     delegate->window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/side-menu.png"));
@@ -285,13 +284,13 @@ TEST_F(MainScreenTest, OpeningByALinkChangesNothing) {
 TEST_F(MainScreenTest, TheTimeMenuShowsTodayOnTwoLines) {
     launch();
     const std::string today = cal::formatMoment(cal::now(), cal::kIsoDatePattern);
-    EXPECT_EQ(screen->periodTitle()->upLabelText().toStdString(), today);
-    EXPECT_EQ(screen->periodTitle()->downLabelText().toStdString(), cal::relativeDayText(today));
-    screen->periodTitle()->setType(1);
-    EXPECT_EQ(screen->periodTitle()->downLabel()->geometry(), QRect());
-    screen->periodTitle()->setType(0);
-    EXPECT_EQ(screen->periodTitle()->upLabel()->geometry(), QRect(0, 4, 80, 18));
-    EXPECT_EQ(screen->periodTitle()->downLabel()->text().toStdString(), cal::relativeDayText(today));
+    EXPECT_EQ(screen->periodTitle()->upperText().toStdString(), today);
+    EXPECT_EQ(screen->periodTitle()->lowerText().toStdString(), cal::relativeDayText(today));
+    screen->periodTitle()->setLayout(PeriodTitle::Layout::OneLine);
+    EXPECT_EQ(screen->periodTitle()->lowerLabel()->geometry(), QRect());
+    screen->periodTitle()->setLayout(PeriodTitle::Layout::TwoLines);
+    EXPECT_EQ(screen->periodTitle()->upperLabel()->geometry(), QRect(0, 4, 80, 18));
+    EXPECT_EQ(screen->periodTitle()->lowerLabel()->text().toStdString(), cal::relativeDayText(today));
 }
 
 }  // namespace
