@@ -8,44 +8,43 @@
 namespace tolvane::ui {
 
 namespace {
-const QString kCellIdentifier = QStringLiteral("ZhYCellIdentifier");
+const QString kCellIdentifier = QStringLiteral("ListChooserCell");
 }
 
 ListChooser::ListChooser(QObject* parent) : Screen(parent) {}
 
 toolkit::TableView* ListChooser::tableView() {
     view();
-    return _selectedTableView;
+    return table_;
 }
 
 void ListChooser::viewDidLoad() {
     Screen::viewDidLoad();
-    _selectedTableView = new toolkit::TableView(toolkit::TableView::Style::Plain, view());
-    _selectedTableView->setDataSource(this);
-    _selectedTableView->setDelegate(this);
+    table_ = new toolkit::TableView(toolkit::TableView::Style::Plain, view());
+    table_->setDataSource(this);
+    table_->setDelegate(this);
     // The table runs from below the bars to the bottom of the view, whatever
     // height the view is given when it is placed.
     view()->installEventFilter(this);
-    _selectedTableView->setGeometry(0, kTableTop, 320, view()->height() - kTableTop);
+    table_->setGeometry(0, kTableTop, 320, view()->height() - kTableTop);
 }
 
 bool ListChooser::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view() && event->type() == QEvent::Resize && _selectedTableView)
-        _selectedTableView->setGeometry(0, kTableTop, 320, view()->height() - kTableTop);
+    if (watched == view() && event->type() == QEvent::Resize && table_)
+        table_->setGeometry(0, kTableTop, 320, view()->height() - kTableTop);
     return Screen::eventFilter(watched, event);
 }
 
 int ListChooser::numberOfRowsInSection(toolkit::TableView&, int) {
-    return static_cast<int>(selectArray.size());
+    return static_cast<int>(items.size());
 }
 
 toolkit::TableViewCell* ListChooser::cellForRowAtIndexPath(toolkit::TableView& tableView,
                                                                     const toolkit::IndexPath& indexPath) {
     toolkit::TableViewCell* cell = tableView.dequeueReusableCell(kCellIdentifier);
     if (!cell) cell = new toolkit::TableViewCell(kCellIdentifier);
-    const SelectItem& item = selectArray.at(static_cast<std::size_t>(indexPath.row));
-    auto name = item.find("name");
-    cell->setText(name == item.end() ? QString() : toolkit::text(name->second));
+    const ListItem& item = items.at(static_cast<std::size_t>(indexPath.row));
+    cell->setText(toolkit::text(item.name));
     cell->setSelectionStyle(toolkit::TableViewCell::SelectionStyle::None);
     return cell;
 }
@@ -54,8 +53,8 @@ int ListChooser::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::Ind
 
 void ListChooser::didSelectRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath& indexPath) {
     // A copy: the delegate may well change the list it was chosen from.
-    const SelectItem item = selectArray.at(static_cast<std::size_t>(indexPath.row));
-    if (delegate_) delegate_->didSelected(item, index);
+    const ListItem item = items.at(static_cast<std::size_t>(indexPath.row));
+    if (delegate_) delegate_->listChooserDidChoose(item, tag);
     if (toolkit::NavigationController* navigation = navigationController()) navigation->popViewController(true);
 }
 

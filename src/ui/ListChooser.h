@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -9,17 +8,22 @@
 
 namespace tolvane::ui {
 
-// One item of the list chooser: a dictionary of texts with at least "name".
-using SelectItem = std::map<std::string, std::string>;
+// One item of the list chooser: the text shown and what the opener knows it by.
+struct ListItem {
+    std::string name;
+    std::string id;
 
-class SelectDelegate {
-public:
-    virtual ~SelectDelegate() = default;
-    virtual void didSelected(const SelectItem& item, int index) = 0;
+    bool operator==(const ListItem&) const = default;
 };
 
-// A screen listing items by their "name"; choosing one reports it together with
-// the number the opener gave (index) and pops the screen.
+class ListChooserDelegate {
+public:
+    virtual ~ListChooserDelegate() = default;
+    virtual void listChooserDidChoose(const ListItem& item, int tag) = 0;
+};
+
+// A screen listing items by their name; choosing one reports it together with
+// the number the opener gave (tag) and pops the screen.
 class ListChooser : public Screen,
                              public toolkit::TableViewDataSource,
                              public toolkit::TableViewDelegate {
@@ -29,9 +33,9 @@ public:
 
     explicit ListChooser(QObject* parent = nullptr);
 
-    std::vector<SelectItem> selectArray;
-    int index = 0;
-    void setDelegate(SelectDelegate* delegate) { delegate_ = delegate; }
+    std::vector<ListItem> items;
+    int tag = 0;
+    void setDelegate(ListChooserDelegate* delegate) { delegate_ = delegate; }
 
     toolkit::TableView* tableView();
 
@@ -46,8 +50,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    toolkit::TableView* _selectedTableView = nullptr;
-    SelectDelegate* delegate_ = nullptr;
+    toolkit::TableView* table_ = nullptr;
+    ListChooserDelegate* delegate_ = nullptr;
 };
 
 }  // namespace tolvane::ui

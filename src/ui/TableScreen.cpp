@@ -8,28 +8,28 @@
 namespace tolvane::ui {
 
 namespace {
-const QString kCellIdentifier = QStringLiteral("CellIndentifier");
+const QString kCellIdentifier = QStringLiteral("TableScreenCell");
 }
 
 TableScreen::TableScreen(QObject* parent)
     : TableScreen(toolkit::TableView::Style::Plain, parent) {}
 
 TableScreen::TableScreen(toolkit::TableView::Style style, QObject* parent)
-    : Screen(parent), _styple(style) {}
+    : Screen(parent), style_(style) {}
 
 toolkit::TableView* TableScreen::tableView() {
     view();
-    return _tableView;
+    return tableView_;
 }
 
 void TableScreen::viewDidLoad() {
     Screen::viewDidLoad();
-    _tableView = new toolkit::TableView(_styple, view());
-    _tableView->setGeometry(0, 0, 320, toolkit::Display::isTall() ? 548 : 460);
-    _tableView->setDataSource(this);
-    _tableView->setDelegate(this);
-    _tableView->setBackgroundColor(Qt::white);
-    _tableView->setShowsVerticalScrollIndicator(false);
+    tableView_ = new toolkit::TableView(style_, view());
+    tableView_->setGeometry(0, 0, 320, toolkit::Display::isTall() ? 548 : 460);
+    tableView_->setDataSource(this);
+    tableView_->setDelegate(this);
+    tableView_->setBackgroundColor(Qt::white);
+    tableView_->setShowsVerticalScrollIndicator(false);
 }
 
 void TableScreen::setLoadingDelays(std::chrono::milliseconds refresh, std::chrono::milliseconds more) {
@@ -59,73 +59,73 @@ void TableScreen::didSelectRowAtIndexPath(toolkit::TableView& tableView,
 
 // ---- refresh header and load-more footer -------------------------------------
 
-void TableScreen::addRefreshTableHeaderView() {
-    if (refreshHeaderView) return;
+void TableScreen::addRefreshHeader() {
+    if (refreshHeader_) return;
     toolkit::TableView* table = tableView();
     // Just above the first row, as tall as the table so that a long pull shows no gap.
     const QRect frame(0, -table->height(), table->width(), table->height());
-    refreshHeaderView = new PullRefreshHeaderView(frame);
-    refreshHeaderView->setDelegate(this);
-    table->addContentSubview(refreshHeaderView, frame);
-    refreshHeaderView->refreshLastUpdatedDate();
+    refreshHeader_ = new PullRefreshHeaderView(frame);
+    refreshHeader_->setDelegate(this);
+    table->addContentSubview(refreshHeader_, frame);
+    refreshHeader_->refreshLastUpdatedDate();
 }
 
-void TableScreen::addGetMoreFootView() {
-    if (_loadMoreFooterView) return;
+void TableScreen::addLoadMoreFooter() {
+    if (loadMoreFooter_) return;
     toolkit::TableView* table = tableView();
     const QRect frame(0, table->contentSize().height(), table->width(), table->height());
-    _loadMoreFooterView = new LoadMoreFooterView(frame);
-    _loadMoreFooterView->setDelegate(this);
-    table->addContentSubview(_loadMoreFooterView, frame);
+    loadMoreFooter_ = new LoadMoreFooterView(frame);
+    loadMoreFooter_->setDelegate(this);
+    table->addContentSubview(loadMoreFooter_, frame);
 }
 
 void TableScreen::scrollViewDidScroll(toolkit::TableView& tableView) {
-    if (refreshHeaderView) refreshHeaderView->refreshScrollViewDidScroll(tableView);
-    if (_loadMoreFooterView) _loadMoreFooterView->loadMoreScrollViewDidScroll(tableView);
+    if (refreshHeader_) refreshHeader_->refreshScrollViewDidScroll(tableView);
+    if (loadMoreFooter_) loadMoreFooter_->loadMoreScrollViewDidScroll(tableView);
 }
 
 void TableScreen::scrollViewDidEndDragging(toolkit::TableView& tableView, bool) {
-    if (refreshHeaderView) refreshHeaderView->refreshScrollViewDidEndDragging(tableView);
-    if (_loadMoreFooterView) _loadMoreFooterView->loadMoreScrollViewDidEndDragging(tableView);
+    if (refreshHeader_) refreshHeader_->refreshScrollViewDidEndDragging(tableView);
+    if (loadMoreFooter_) loadMoreFooter_->loadMoreScrollViewDidEndDragging(tableView);
 }
 
 void TableScreen::refreshHeaderDidTriggerRefresh(PullRefreshHeaderView&) {
-    reloadTableViewDataSource();
-    QTimer::singleShot(refreshDelay_, this, [this] { doneLoadingTableViewData(); });
+    startRefresh();
+    QTimer::singleShot(refreshDelay_, this, [this] { finishRefresh(); });
 }
 
-bool TableScreen::refreshHeaderDataSourceIsLoading(PullRefreshHeaderView&) { return _moreloading; }
+bool TableScreen::refreshHeaderDataSourceIsLoading(PullRefreshHeaderView&) { return loading_; }
 
 std::optional<QDateTime> TableScreen::refreshHeaderDataSourceLastUpdated(PullRefreshHeaderView&) {
     return QDateTime::currentDateTime();
 }
 
 void TableScreen::loadMoreTableFooterDidTriggerRefresh(LoadMoreFooterView&) {
-    reloadMoreTableViewDataSource();
-    QTimer::singleShot(moreDelay_, this, [this] { doneLoadingMoreTableViewData(); });
+    startLoadingMore();
+    QTimer::singleShot(moreDelay_, this, [this] { finishLoadingMore(); });
 }
 
-bool TableScreen::loadMoreTableFooterDataSourceIsLoading(LoadMoreFooterView&) { return _moreloading; }
+bool TableScreen::loadMoreTableFooterDataSourceIsLoading(LoadMoreFooterView&) { return loading_; }
 
-void TableScreen::reloadTableViewDataSource() {
+void TableScreen::startRefresh() {
     platform::log("开始加载");
-    _moreloading = true;
+    loading_ = true;
 }
 
-void TableScreen::doneLoadingTableViewData() {
+void TableScreen::finishRefresh() {
     platform::log("上拉刷新加载结束");
-    _moreloading = false;
-    if (refreshHeaderView) refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(*_tableView);
+    loading_ = false;
+    if (refreshHeader_) refreshHeader_->refreshScrollViewDataSourceDidFinishedLoading(*tableView_);
 }
 
-void TableScreen::reloadMoreTableViewDataSource() {
+void TableScreen::startLoadingMore() {
     platform::log("开始加载加载更多");
-    _moreloading = true;
+    loading_ = true;
 }
 
-void TableScreen::doneLoadingMoreTableViewData() {
-    _moreloading = false;
-    if (_loadMoreFooterView) _loadMoreFooterView->loadMoreScrollViewDataSourceDidFinishedLoading(*_tableView);
+void TableScreen::finishLoadingMore() {
+    loading_ = false;
+    if (loadMoreFooter_) loadMoreFooter_->loadMoreScrollViewDataSourceDidFinishedLoading(*tableView_);
     platform::log("加载更多加载结束");
 }
 

@@ -27,13 +27,13 @@ public:
 
     // The table (builds the view on first use).
     toolkit::TableView* tableView();
-    PullRefreshHeaderView* refreshHeader() const { return refreshHeaderView; }
-    LoadMoreFooterView* loadMoreFooter() const { return _loadMoreFooterView; }
-    bool isMoreLoading() const { return _moreloading; }
+    PullRefreshHeaderView* refreshHeader() const { return refreshHeader_; }
+    LoadMoreFooterView* loadMoreFooter() const { return loadMoreFooter_; }
+    bool isLoading() const { return loading_; }
 
     // Each installs its widget once; a second call does nothing.
-    void addRefreshTableHeaderView();
-    void addGetMoreFootView();
+    void addRefreshHeader();
+    void addLoadMoreFooter();
 
     // How long the refresh and load-more cycles last before they are done.
     void setLoadingDelays(std::chrono::milliseconds refresh, std::chrono::milliseconds more);
@@ -56,18 +56,17 @@ protected:
     void viewDidLoad() override;
 
     // The steps of the two cycles; a screen that loads overrides them.
-    virtual void reloadTableViewDataSource();
-    virtual void doneLoadingTableViewData();
-    virtual void reloadMoreTableViewDataSource();
-    virtual void doneLoadingMoreTableViewData();
+    virtual void startRefresh();
+    virtual void finishRefresh();
+    virtual void startLoadingMore();
+    virtual void finishLoadingMore();
 
     // True while a refresh or a load-more runs.
-    bool _moreloading = false;
-    int countPage = 1;
-    toolkit::TableView::Style _styple;
-    toolkit::TableView* _tableView = nullptr;
-    LoadMoreFooterView* _loadMoreFooterView = nullptr;
-    PullRefreshHeaderView* refreshHeaderView = nullptr;
+    bool loading_ = false;
+    toolkit::TableView::Style style_;
+    toolkit::TableView* tableView_ = nullptr;
+    LoadMoreFooterView* loadMoreFooter_ = nullptr;
+    PullRefreshHeaderView* refreshHeader_ = nullptr;
 
 private:
     std::chrono::milliseconds refreshDelay_{2000};

@@ -18,7 +18,7 @@ using tolvane::toolkit::TableViewCell;
 using tolvane::ui::LoadMoreFooterView;
 using tolvane::ui::PullRefreshHeaderView;
 using tolvane::ui::TableScreen;
-using tolvane::ui::SelectItem;
+using tolvane::ui::ListItem;
 using tolvane::ui::ListChooser;
 
 namespace {
@@ -31,13 +31,13 @@ public:
     int loadMores = 0;
 
 protected:
-    void reloadTableViewDataSource() override {
+    void startRefresh() override {
         ++refreshes;
-        TableScreen::reloadTableViewDataSource();
+        TableScreen::startRefresh();
     }
-    void reloadMoreTableViewDataSource() override {
+    void startLoadingMore() override {
         ++loadMores;
-        TableScreen::reloadMoreTableViewDataSource();
+        TableScreen::startLoadingMore();
     }
 };
 
@@ -69,7 +69,7 @@ TEST_F(BaseTableTest, ShowsTwentyRowsNumberedFromZero) {
         ASSERT_NE(cell, nullptr) << row;
         EXPECT_EQ(cell->text(), QString::number(row));
         EXPECT_EQ(cell->height(), 45);
-        EXPECT_EQ(cell->reuseIdentifier(), "CellIndentifier");
+        EXPECT_EQ(cell->reuseIdentifier(), "TableScreenCell");
         EXPECT_EQ(cell->selectionStyle(), TableViewCell::SelectionStyle::Gray);
     }
     EXPECT_FALSE(table->showsVerticalScrollIndicator());
@@ -103,11 +103,11 @@ TEST_F(BaseTableTest, TappingARowLeavesItDeselected) {
 TEST_F(BaseTableTest, EachWidgetIsInstalledOnce) {
     TableScreen screen;
     TableView* table = show(screen);
-    screen.addRefreshTableHeaderView();
+    screen.addRefreshHeader();
     PullRefreshHeaderView* header = screen.refreshHeader();
-    screen.addRefreshTableHeaderView();
-    screen.addGetMoreFootView();
-    screen.addGetMoreFootView();
+    screen.addRefreshHeader();
+    screen.addLoadMoreFooter();
+    screen.addLoadMoreFooter();
     EXPECT_EQ(screen.refreshHeader(), header);
     EXPECT_EQ(table->findChildren<PullRefreshHeaderView*>().size(), 1);
     EXPECT_EQ(table->findChildren<LoadMoreFooterView*>().size(), 1);
@@ -119,11 +119,11 @@ TEST_F(BaseTableTest, PullToRefreshRunsTheTimedCycle) {
     CountingScreen screen;
     screen.setLoadingDelays(0ms, 0ms);
     TableView* table = show(screen);
-    screen.addRefreshTableHeaderView();
+    screen.addRefreshHeader();
     Finger finger(screen.view());
     finger.drag({160, 20}, {160, 20 + 140});  // 70 points past the top
     EXPECT_EQ(screen.refreshes, 1);
-    EXPECT_TRUE(screen.isMoreLoading());
+    EXPECT_TRUE(screen.isLoading());
     EXPECT_EQ(screen.refreshHeader()->state(), PullRefreshHeaderView::kLoading);
     EXPECT_DOUBLE_EQ(table->contentOffset(), -60);
     // A second pull while it loads starts nothing.
@@ -131,7 +131,7 @@ TEST_F(BaseTableTest, PullToRefreshRunsTheTimedCycle) {
     EXPECT_EQ(screen.refreshes, 1);
 
     settle();
-    EXPECT_FALSE(screen.isMoreLoading());
+    EXPECT_FALSE(screen.isLoading());
     EXPECT_EQ(screen.refreshHeader()->state(), PullRefreshHeaderView::kNormal);
     EXPECT_DOUBLE_EQ(table->contentOffset(), 0);
     EXPECT_DOUBLE_EQ(table->contentInset().top, 0);
@@ -141,13 +141,13 @@ TEST_F(BaseTableTest, DraggingPastTheLastRowRunsTheLoadMoreCycle) {
     CountingScreen screen;
     screen.setLoadingDelays(0ms, 0ms);
     TableView* table = show(screen);
-    screen.addRefreshTableHeaderView();
-    screen.addGetMoreFootView();
+    screen.addRefreshHeader();
+    screen.addLoadMoreFooter();
     Finger finger(screen.view());
     finger.drag({160, 520}, {160, 40});  // 900 - 548 = 352 is the last row's place
     EXPECT_EQ(screen.loadMores, 1);
     EXPECT_EQ(screen.refreshes, 0);
-    EXPECT_TRUE(screen.isMoreLoading());
+    EXPECT_TRUE(screen.isLoading());
     EXPECT_FALSE(screen.loadMoreFooter()->isHidden());
     EXPECT_DOUBLE_EQ(table->contentInset().bottom, 60);
     // While more rows load, a pull at the top refreshes nothing.
@@ -156,7 +156,7 @@ TEST_F(BaseTableTest, DraggingPastTheLastRowRunsTheLoadMoreCycle) {
     EXPECT_EQ(screen.refreshes, 0);
 
     settle();
-    EXPECT_FALSE(screen.isMoreLoading());
+    EXPECT_FALSE(screen.isLoading());
     EXPECT_TRUE(screen.loadMoreFooter()->isHidden());
     EXPECT_EQ(screen.loadMoreFooter()->state(), LoadMoreFooterView::kNormal);
     EXPECT_DOUBLE_EQ(table->contentInset().bottom, 0);
@@ -164,18 +164,18 @@ TEST_F(BaseTableTest, DraggingPastTheLastRowRunsTheLoadMoreCycle) {
 
 // ---- the list chooser ------------------------------------------------------
 
-class Chosen : public tolvane::ui::SelectDelegate {
+class Chosen : public tolvane::ui::ListChooserDelegate {
 public:
-    std::vector<std::pair<SelectItem, int>> choices;
-    void didSelected(const SelectItem& item, int index) override { choices.emplace_back(item, index); }
+    std::vector<std::pair<ListItem, int>> choices;
+    void listChooserDidChoose(const ListItem& item, int tag) override { choices.emplace_back(item, tag); }
 };
 
-TEST(SelectViewControllerTest, ChoosingAnItemReportsItAndGoesBack) {
+TEST(ListChooserTest, ChoosingAnItemReportsItAndGoesBack) {
     auto* root = new tolvane::toolkit::ViewController;
     tolvane::toolkit::NavigationController navigation(root);
     auto* chooser = new ListChooser;
-    chooser->selectArray = {{{"name", "高效工作"}, {"id", "1"}}, {{"name", "尽情娱乐"}, {"id", "2"}}};
-    chooser->index = 7;
+    chooser->items = {{"高效工作", "1"}, {"尽情娱乐", "2"}};
+    chooser->tag = 7;
     Chosen chosen;
     chooser->setDelegate(&chosen);
     QWidget* window = navigation.view();
@@ -189,12 +189,12 @@ TEST(SelectViewControllerTest, ChoosingAnItemReportsItAndGoesBack) {
     TableViewCell* second = table->cellForRow({0, 1});
     EXPECT_EQ(second->text(), "尽情娱乐");
     EXPECT_EQ(second->height(), 44);
-    EXPECT_EQ(second->reuseIdentifier(), "ZhYCellIdentifier");
+    EXPECT_EQ(second->reuseIdentifier(), "ListChooserCell");
     EXPECT_EQ(second->selectionStyle(), TableViewCell::SelectionStyle::None);
 
     Finger(table).tap({100, 44 + 20});
     ASSERT_EQ(chosen.choices.size(), 1u);
-    EXPECT_EQ(chosen.choices[0].first.at("id"), "2");
+    EXPECT_EQ(chosen.choices[0].first.id, "2");
     EXPECT_EQ(chosen.choices[0].second, 7);
     EXPECT_EQ(navigation.depth(), 1u);
 }
