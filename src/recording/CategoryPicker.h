@@ -38,9 +38,9 @@ private:
     QString titleForRow(toolkit::PickerView* picker, int row, int component) override;
     void didSelectRow(toolkit::PickerView* picker, int row, int component) override;
 
-    QStringList cateArray_;
-    int selectIndex_ = 0;
-    toolkit::PickerView* catePicker_;
+    QStringList categories_;
+    int chosenIndex_ = 0;
+    toolkit::PickerView* wheel_;
     CategoryPickerDelegate* delegate_ = nullptr;
 };
 

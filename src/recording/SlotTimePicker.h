@@ -39,11 +39,11 @@ private:
     QString titleForRow(toolkit::PickerView* picker, int row, int component) override;
     void didSelectRow(toolkit::PickerView* picker, int row, int component) override;
 
-    QStringList hourArray_;
-    QStringList minArray_;
-    int hourIndex_ = 0;
-    int minIndex_ = 0;
-    toolkit::PickerView* timeIndexPicker_;
+    QStringList hours_;
+    QStringList minutes_;
+    int hourRow_ = 0;
+    int minuteRow_ = 0;
+    toolkit::PickerView* wheel_;
     SlotTimePickerDelegate* delegate_ = nullptr;
 };
 
