@@ -28,12 +28,6 @@ const char* const kViewMenu[] = {"按周显示", "按月显示", "设定日期"}
 
 QString isoText(model::Moment moment) { return toolkit::text(cal::formatMoment(moment, cal::kIsoDatePattern)); }
 
-QString describe(const model::Record& row) {
-    std::string text = "{";
-    for (const auto& [key, value] : row) text += " " + key + " = " + value + ";";
-    return toolkit::text(text + " }");
-}
-
 void fill(QWidget* widget, const QColor& color) {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
@@ -175,10 +169,10 @@ void MainScreen::openViewMenu() {
     resetTable();
 }
 
-void MainScreen::openEditor(const std::optional<model::Record>& row) {
+void MainScreen::openEditor(const std::optional<model::Event>& event) {
     auto* editor = new recording::EventEditor;
-    editor->editedEvent = row;
-    editor->editing = row.has_value();
+    editor->editedEvent = event;
+    editor->editing = event.has_value();
     editor->isFromDay = true;
     editor->day = shownDay_;
     presentViewController(editor, true);
@@ -192,22 +186,30 @@ void MainScreen::didClickedIndex(int index) {
     if (index >= 0 && index <= 3) Q_EMIT sideMenuChosen(index);
 }
 
-void MainScreen::showEventCard(const model::Record& row) {
-    auto category = row.find("category");
-    if (category == row.end() || category->second.empty()) {
-        openEditor(row);
+void MainScreen::showEventCard(const model::SlotRow& row) {
+    // A slot without a category has nothing for a card: the editor opens on it instead.
+    if (row.isFree()) {
+        // A free slot hands over only its range.
+        model::Event range;
+        range.start = row.start;
+        range.end = row.end;
+        openEditor(range);
+        return;
+    }
+    if (row.event->category.empty()) {
+        openEditor(row.event);
         return;
     }
     recording::EventCard* card = recording::EventCard::shared();
-    card->setEvent(row);
-    card->onChoice = [this, card](const std::optional<model::Record>& chosen) {
+    card->setEvent(*row.event);
+    card->onChoice = [this, card](const std::optional<model::Event>& chosen) {
         card->hide();
         if (chosen) editFromCard(*chosen);
     };
     card->showInView(view());
 }
 
-void MainScreen::editFromCard(const model::Record& row) { openEditor(row); }
+void MainScreen::editFromCard(const model::Event& event) { openEditor(event); }
 
 int MainScreen::numberOfRowsInSection(toolkit::TableView&, int) {
     return tab_ == 1 ? static_cast<int>(dayRows_.size()) : 3;
@@ -222,10 +224,7 @@ toolkit::TableViewCell* MainScreen::cellForRowAtIndexPath(toolkit::TableView& ta
         if (!cell) cell = new SlotCell(QStringLiteral("CellIndentifier"));
         cell->setSelectionStyle(toolkit::TableViewCell::SelectionStyle::None);
         cell->clearContentView();
-        cell->setLongPressBlock([this](const model::Record& row) {
-            platform::log("dic is " + toolkit::utf8(describe(row)));
-            showEventCard(row);
-        });
+        cell->setLongPressBlock([this](const model::SlotRow& row) { showEventCard(row); });
         if (static_cast<std::size_t>(path.row) < dayRows_.size())
             cell->setRow(dayRows_[static_cast<std::size_t>(path.row)]);
         return cell;

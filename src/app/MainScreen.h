@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <optional>
+#include <vector>
 
 #include "app/SideMenu.h"
 #include "model/Types.h"
@@ -44,14 +45,14 @@ public:
     // Header and tab actions.
     void toggleSideMenu();
     void openViewMenu();
-    // Opens the event editor: on a row (edit mode) or empty.
-    void openEditor(const std::optional<model::Record>& row);
+    // Opens the event editor: on an event or a free slot's range (edit mode), or empty.
+    void openEditor(const std::optional<model::Event>& event);
     void buttonClickTag(int tab);
     void didClickedIndex(int index) override;
 
     // A day row's long press or add button.
-    void showEventCard(const model::Record& row);
-    void editFromCard(const model::Record& row);
+    void showEventCard(const model::SlotRow& row);
+    void editFromCard(const model::Event& event);
 
     // The view menu's choosers.
     void showViewMenu();
@@ -59,7 +60,7 @@ public:
     void didChooseDay(const std::string& text, model::Moment date, recording::DayChooser* picker) override;
 
     // What a person sees, for the screen's owner and its tests.
-    const model::Records& dayRows() const { return dayRows_; }
+    const std::vector<model::SlotRow>& dayRows() const { return dayRows_; }
     int tab() const { return tab_; }
     int periodMode() const { return periodMode_; }
     model::Moment periodDate() const { return periodDate_; }
@@ -106,7 +107,7 @@ private:
     void addTabButton();
     void showDatePicker();
 
-    model::Records dayRows_;
+    std::vector<model::SlotRow> dayRows_;
     int tab_ = 1;
     int periodMode_ = 0;
     model::Moment periodDate_;
