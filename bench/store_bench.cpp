@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace cal = tolvane::model::calendar;
 using tolvane::model::EventStore;
 using tolvane::model::Moment;
-using tolvane::model::Records;
+using tolvane::model::Period;
 
 struct Stores {
     fs::path indexed;    // a TOLVANE_HOME with the full store
@@ -79,8 +79,8 @@ void BM_MonthSelectFloor(benchmark::State& state) {
     sqlite3_open_v2((stores().indexed / "Documents" / "MOVA.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* query = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM event WHERE start BETWEEN ?1 AND ?2", -1, &query, nullptr);
-    const Records month = cal::monthDaySpans(stores().month);
-    const std::string first = month.front().at("start"), last = std::to_string(std::stoll(month.back().at("end")) - 1);
+    const Period month = cal::monthDaySpans(stores().month);
+    const std::string first = month.front().start, last = std::to_string(std::stoll(month.back().end) - 1);
     std::size_t rows = 0;
     for (auto _ : state) {
         sqlite3_reset(query);

@@ -20,16 +20,17 @@ std::size_t fillTenYears(const std::filesystem::path& home, model::Moment lastDa
     std::size_t rows = 0;
     store.performBatch([&] {
         for (model::Moment day = cal::addDays(lastDay, -3652); day <= lastDay; day = cal::addDays(day, 1)) {
-            for (const model::Record& slot : model::slots::freeSlots(day)) {
-                model::Record record = slot;
-                record["eventId"] = std::to_string(++id);
-                record["category"] = kCategories[id % 5];
-                record["name"] = "事项 " + std::to_string(id % 97);
-                record["description"] = "";
-                record["actor"] = "";
-                record["location"] = "";
-                record["lastmodify"] = "2026-01-01 00:00:00 +0000";
-                store.insertEvent(record);
+            for (const model::SlotRow& slot : model::slots::freeSlots(day)) {
+                ++id;
+                store.insertEvent({.id = std::to_string(id),
+                                   .start = slot.start,
+                                   .end = slot.end,
+                                   .category = kCategories[id % 5],
+                                   .name = "事项 " + std::to_string(id % 97),
+                                   .description = "",
+                                   .people = "",
+                                   .place = "",
+                                   .lastModified = "2026-01-01 00:00:00 +0000"});
                 ++rows;
             }
         }

@@ -27,12 +27,6 @@ constexpr int kRowHeight = 45;
 
 QString isoText(model::Moment moment) { return toolkit::text(cal::formatMoment(moment, cal::kIsoDatePattern)); }
 
-QString describe(const model::Record& row) {
-    std::string text = "{";
-    for (const auto& [key, value] : row) text += " " + key + " = " + value + ";";
-    return toolkit::text(text + " }");
-}
-
 void fill(QWidget* widget, const QColor& color) {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
@@ -173,10 +167,10 @@ void MainScreen::openViewMenu() {
     resetTable();
 }
 
-void MainScreen::openEditor(const std::optional<model::Record>& row) {
+void MainScreen::openEditor(const std::optional<model::Event>& event) {
     auto* editor = new recording::EventEditor;
-    editor->editedEvent = row;
-    editor->editing = row.has_value();
+    editor->editedEvent = event;
+    editor->editing = event.has_value();
     editor->isFromDay = true;
     editor->day = shownDay_;
     presentViewController(editor, true);
@@ -186,22 +180,30 @@ void MainScreen::chooseTab(Tab tab) { tabIndicator_->move(tab == Tab::Record ? 0
 
 void MainScreen::sideMenuDidChoose(SideMenu::Entry entry) { Q_EMIT sideMenuChosen(entry); }
 
-void MainScreen::showEventCard(const model::Record& row) {
-    auto category = row.find("category");
-    if (category == row.end() || category->second.empty()) {
-        openEditor(row);
+void MainScreen::showEventCard(const model::SlotRow& row) {
+    // A slot without a category has nothing for a card: the editor opens on it instead.
+    if (row.isFree()) {
+        // A free slot hands over only its range.
+        model::Event range;
+        range.start = row.start;
+        range.end = row.end;
+        openEditor(range);
+        return;
+    }
+    if (row.event->category.empty()) {
+        openEditor(row.event);
         return;
     }
     recording::EventCard* card = recording::EventCard::shared();
-    card->setEvent(row);
-    card->onChoice = [this, card](const std::optional<model::Record>& chosen) {
+    card->setEvent(*row.event);
+    card->onChoice = [this, card](const std::optional<model::Event>& chosen) {
         card->hide();
         if (chosen) editFromCard(*chosen);
     };
     card->showInView(view());
 }
 
-void MainScreen::editFromCard(const model::Record& row) { openEditor(row); }
+void MainScreen::editFromCard(const model::Event& event) { openEditor(event); }
 
 int MainScreen::numberOfRowsInSection(toolkit::TableView&, int) { return static_cast<int>(dayRows_.size()); }
 
@@ -209,19 +211,13 @@ int MainScreen::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::Inde
 
 toolkit::TableViewCell* MainScreen::cellForRowAtIndexPath(toolkit::TableView& table,
                                                                        const toolkit::IndexPath& path) {
-    {
-        auto* cell = static_cast<SlotCell*>(table.dequeueReusableCell(QStringLiteral("CellIndentifier")));
-        if (!cell) cell = new SlotCell(QStringLiteral("CellIndentifier"));
-        cell->setSelectionStyle(toolkit::TableViewCell::SelectionStyle::None);
-        cell->clearContentView();
-        cell->setLongPressBlock([this](const model::Record& row) {
-            platform::log("dic is " + toolkit::utf8(describe(row)));
-            showEventCard(row);
-        });
-        if (static_cast<std::size_t>(path.row) < dayRows_.size())
-            cell->setRow(dayRows_[static_cast<std::size_t>(path.row)]);
-        return cell;
-    }
+    auto* cell = static_cast<SlotCell*>(table.dequeueReusableCell(QStringLiteral("SlotCell")));
+    if (!cell) cell = new SlotCell(QStringLiteral("SlotCell"));
+    cell->setSelectionStyle(toolkit::TableViewCell::SelectionStyle::None);
+    cell->clearContentView();
+    cell->setLongPressBlock([this](const model::SlotRow& row) { showEventCard(row); });
+    if (static_cast<std::size_t>(path.row) < dayRows_.size()) cell->setRow(dayRows_[static_cast<std::size_t>(path.row)]);
+    return cell;
 }
 
 void MainScreen::chooseFromViewMenu(PeriodKind kind) {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <optional>
+#include <vector>
 
 #include "app/SideMenu.h"
 #include "app/ViewMenu.h"
@@ -45,15 +46,15 @@ public:
     // Header and tab actions.
     void toggleSideMenu();
     void openViewMenu();
-    // Opens the event editor: on a row (edit mode) or empty.
-    void openEditor(const std::optional<model::Record>& row);
+    // Opens the event editor: on an event or a free slot's range (edit mode), or empty.
+    void openEditor(const std::optional<model::Event>& event);
     enum class Tab { Record, Chart };
     void chooseTab(Tab tab);
     void sideMenuDidChoose(SideMenu::Entry entry) override;
 
     // A day row's long press or add button.
-    void showEventCard(const model::Record& row);
-    void editFromCard(const model::Record& row);
+    void showEventCard(const model::SlotRow& row);
+    void editFromCard(const model::Event& event);
 
     // The view menu's choosers.
     void showPeriodChooser();
@@ -61,7 +62,7 @@ public:
     void didChooseDay(const std::string& text, model::Moment date, recording::DayChooser* picker) override;
 
     // What a person sees, for the screen's owner and its tests.
-    const model::Records& dayRows() const { return dayRows_; }
+    const std::vector<model::SlotRow>& dayRows() const { return dayRows_; }
     PeriodKind periodKind() const { return periodKind_; }
     model::Moment periodDate() const { return periodDate_; }
     model::Moment shownDay() const { return shownDay_; }
@@ -108,7 +109,7 @@ private:
     void showDayChooser();
     void chooseFromViewMenu(PeriodKind kind);
 
-    model::Records dayRows_;
+    std::vector<model::SlotRow> dayRows_;
     PeriodKind periodKind_ = PeriodKind::Day;
     model::Moment periodDate_;
     model::Moment shownDay_;

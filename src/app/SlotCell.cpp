@@ -39,11 +39,6 @@ QWidget* rule(QWidget* parent, const QRectF& frame, const QColor& color) {
     return r;
 }
 
-std::string field(const model::Record& row, const char* key) {
-    auto it = row.find(key);
-    return it == row.end() ? std::string() : it->second;
-}
-
 }  // namespace
 
 SlotCell::SlotCell(const QString& reuseIdentifier, QWidget* parent)
@@ -76,18 +71,16 @@ void SlotCell::setStatusColor(const QColor& color) {
     status_->setPalette(palette);
 }
 
-void SlotCell::setRow(const model::Record& row) {
+void SlotCell::setRow(const model::SlotRow& row) {
     row_ = row;
-    const std::string start = field(row, "start"), end = field(row, "end");
-    if (row.count("start") && row.count("end"))
-        time_->setText(toolkit::text(model::calendar::edgeTextOfStamp(start) + " - " +
-                                     model::calendar::edgeTextOfStamp(end)));
-    const std::string name = field(row, "name");
+    time_->setText(toolkit::text(model::calendar::edgeTextOfStamp(row.start) + " - " +
+                                 model::calendar::edgeTextOfStamp(row.end)));
+    const std::string name = row.event ? row.event->name : std::string();
     context_->setText(toolkit::text(name));
     context_->setVisible(!name.empty());
     addEventBtn_->setVisible(name.empty());
 
-    const std::string category = field(row, "category");
+    const std::string category = row.event ? row.event->category : std::string();
     if (!category.empty()) {
         status_->setText(toolkit::text(category));
         // A category outside the five keeps the badge's previous colour.

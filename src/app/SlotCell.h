@@ -19,13 +19,13 @@ namespace tolvane::app {
 class SlotCell : public toolkit::TableViewCell {
     Q_OBJECT
 public:
-    using LongPressBlock = std::function<void(const model::Record&)>;
+    using LongPressBlock = std::function<void(const model::SlotRow&)>;
 
     explicit SlotCell(const QString& reuseIdentifier, QWidget* parent = nullptr);
 
-    void setRow(const model::Record& row);
+    void setRow(const model::SlotRow& row);
     void setLongPressBlock(LongPressBlock block) { longPressBlock_ = std::move(block); }
-    const model::Record& row() const { return row_; }
+    const model::SlotRow& row() const { return row_; }
 
     QLabel* timeLabel() const { return time_; }
     QLabel* contextLabel() const { return context_; }
@@ -37,7 +37,7 @@ private:
     void labelContextPress();
     void setStatusColor(const QColor& color);
 
-    model::Record row_;
+    model::SlotRow row_;
     QLabel* time_;
     QLabel* context_;
     toolkit::Button* addEventBtn_;

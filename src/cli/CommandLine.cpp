@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "cli/Output.h"
@@ -21,8 +22,8 @@ namespace tolvane::cli::CommandLine {
 namespace cal = model::calendar;
 using model::EventStore;
 using model::Moment;
-using model::Record;
-using model::Records;
+using model::GoalState;
+using model::SlotRow;
 using platform::Value;
 using platform::ValueArray;
 using platform::ValueMap;
@@ -111,30 +112,55 @@ std::string slotRange(int slot) {
     return model::slots::edgeText(slot) + " - " + model::slots::edgeText(slot + 1);
 }
 
-Value slotJson(const Record& row, int slot) {
+// Events and goals print under the store's column names, in alphabetical order:
+// what scripts reading this output have always been given.
+void addEventJson(ValueMap& entry, const model::Event& event) {
+    entry.set("actor", Value(event.people));
+    entry.set("category", Value(event.category));
+    entry.set("description", Value(event.description));
+    entry.set("end", Value(event.end));
+    entry.set("eventId", Value(event.id));
+    entry.set("lastmodify", Value(event.lastModified));
+    entry.set("location", Value(event.place));
+    entry.set("name", Value(event.name));
+    entry.set("start", Value(event.start));
+}
+
+Value goalJson(const model::Goal& goal) {
+    return Value(ValueMap{{"achieveTime", Value(goal.deadline)},
+                          {"goalId", Value(goal.id)},
+                          {"goalTitle", Value(goal.title)},
+                          {"isAchieve", Value(goal.state == GoalState::Achieved ? "1" : "0")}});
+}
+
+// A slot's number and time range, then its event, or only its start and end when it is free.
+Value slotJson(const SlotRow& row, int slot) {
     ValueMap entry{{"slot", Value(slot)}, {"time", Value(slotRange(slot))}};
-    for (const auto& [key, text] : row) entry.set(key, Value(text));
+    if (row.event) {
+        addEventJson(entry, *row.event);
+    } else {
+        entry.set("end", Value(row.end));
+        entry.set("start", Value(row.start));
+    }
     return Value(std::move(entry));
 }
 
-Value dayJson(const Records& rows) {
+Value dayJson(std::span<const SlotRow> rows) {
     ValueArray slots;
     for (std::size_t i = 0; i < rows.size(); ++i) slots.push_back(slotJson(rows[i], static_cast<int>(i)));
-    return Value(ValueMap{{"date", Value(rows.empty() ? std::string() : isoDate(rows.front().at("start")))},
+    return Value(ValueMap{{"date", Value(rows.empty() ? std::string() : isoDate(rows.front().start))},
                           {"slots", Value(std::move(slots))}});
 }
 
-std::string categoryOf(const Record& row) {
-    auto it = row.find("category");
-    return it == row.end() ? std::string() : it->second;
-}
+// A slot shows as free unless it holds an event with a category.
+std::string_view categoryOf(const SlotRow& row) { return row.event ? std::string_view(row.event->category) : ""; }
 
 int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(0, 1);
     const Moment day = args.count() ? parseDay(args[0]) : todayNoon();
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
-    const Records rows = model::TimeRecord::showDay(store, day);
+    const std::vector<SlotRow> rows = model::TimeRecord::showDay(store, day);
     if (args.json()) {
         Output::writeJson(out, dayJson(rows));
         out << '\n';
@@ -143,13 +169,13 @@ int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string iso = cal::formatMoment(day, cal::kIsoDatePattern);
     out << iso << ' ' << cal::relativeDayText(iso) << '\n';
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Record& row = rows[i];
-        const std::string category = categoryOf(row);
+        const SlotRow& row = rows[i];
+        const std::string_view category = categoryOf(row);
         out << Output::fit(slotRange(static_cast<int>(i)), 15);
         if (category.empty()) {
             out << "暂无状态\n";
         } else {
-            out << Output::fit(row.at("name"), 24) << category << '\n';
+            out << Output::fit(row.event->name, 24) << category << '\n';
         }
     }
     return kOk;
@@ -160,7 +186,7 @@ void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, std::ostre
     const int width = names ? 12 : 3;
     out << Output::fit("", 14);
     for (std::size_t d = 0; d < grid.dayCount(); ++d) {
-        const std::string& start = grid.entry(0, d).at("start");
+        const std::string& start = grid.entry(0, d).start;
         const std::string iso = isoDate(start);
         const std::string weekday = cal::weekdayName(cal::weekdayOf(cal::momentOf(start).value_or(Moment{})));
         out << Output::fit(names ? iso.substr(5) + " " + weekday : iso.substr(8), width);
@@ -169,11 +195,11 @@ void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, std::ostre
     for (int slot = 0; slot < model::slots::kSlotCount; ++slot) {
         std::string line = Output::fit(slotRange(slot), 14);
         for (std::size_t d = 0; d < grid.dayCount(); ++d) {
-            const Record& row = grid.entry(static_cast<std::size_t>(slot), d);
-            const std::string category = categoryOf(row);
+            const SlotRow& row = grid.entry(static_cast<std::size_t>(slot), d);
+            const std::string_view category = categoryOf(row);
             std::string cell = "·";
             if (!category.empty())
-                cell = names ? row.at("name") : model::slots::isCategory(category) ? cal::charactersBetween(0, 1, category) : "?";
+                cell = names ? row.event->name : model::slots::isCategory(category) ? cal::charactersBetween(0, 1, category) : "?";
             line += Output::fit(cell, width);
         }
         line.erase(line.find_last_not_of(' ') + 1);
@@ -187,14 +213,11 @@ int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostr
     if (args.count()) reference = week ? parseDay(args[0]) : parseMonth(args[0]);
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
-    const Records spans = week ? cal::weekDaySpans(reference) : cal::monthDaySpans(reference);
-    const auto grid = model::TimeRecord::showPeriod(store, spans);
+    const model::Period period = week ? cal::weekDaySpans(reference) : cal::monthDaySpans(reference);
+    const auto grid = model::TimeRecord::showPeriod(store, period);
     if (args.json()) {
         ValueArray days;
-        for (std::size_t d = 0; d < grid.dayCount(); ++d) {
-            const auto column = grid.column(d);
-            days.push_back(dayJson(Records(column.begin(), column.end())));
-        }
+        for (std::size_t d = 0; d < grid.dayCount(); ++d) days.push_back(dayJson(grid.column(d)));
         Output::writeJson(out, Value(ValueMap{{week ? "week" : "month", Value(week ? cal::weekName(0, reference) : cal::formatMoment(reference, "yyyy-MM"))},
                                               {"days", Value(std::move(days))}}));
         out << '\n';
@@ -228,8 +251,8 @@ int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     const int from = parseBoundary(args[1]);
     const int to = parseBoundary(args[2]);
     model::EventRecorder::EventDraft draft;
-    draft.fromTimeStr = model::EventRecorder::boundaryStamp(from, day);
-    draft.toTimeStr = model::EventRecorder::boundaryStamp(to, day);
+    draft.from = model::EventRecorder::boundaryStamp(from, day);
+    draft.to = model::EventRecorder::boundaryStamp(to, day);
     draft.name = args[3];
     draft.category = args[4];
     draft.actor = args.option("actor");
@@ -258,31 +281,27 @@ int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 
 int goalsCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(0, 1);
-    std::string state = "0";
+    GoalState state = GoalState::Open;
     if (args.count()) {
-        if (args[0] == "done") state = "1";
+        if (args[0] == "done") state = GoalState::Achieved;
         else if (args[0] != "open") throw UsageError{"goals takes 'open' or 'done'"};
     }
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
-    Records goals = store.goals(state);
-    std::sort(goals.begin(), goals.end(), [](const Record& a, const Record& b) {
-        return cal::timestampValue(a.at("goalId")) < cal::timestampValue(b.at("goalId"));
+    std::vector<model::Goal> goals = store.goals(state);
+    std::sort(goals.begin(), goals.end(), [](const model::Goal& a, const model::Goal& b) {
+        return cal::timestampValue(a.id) < cal::timestampValue(b.id);
     });
     if (args.json()) {
         ValueArray list;
-        for (const Record& goal : goals) {
-            ValueMap entry;
-            for (const auto& [key, text] : goal) entry.set(key, Value(text));
-            list.push_back(Value(std::move(entry)));
-        }
+        for (const model::Goal& goal : goals) list.push_back(goalJson(goal));
         Output::writeJson(out, Value(std::move(list)));
         out << '\n';
         return kOk;
     }
-    if (goals.empty()) out << (state == "0" ? "no open goals\n" : "no achieved goals\n");
-    for (const Record& goal : goals)
-        out << Output::fit(goal.at("goalId"), 6) << Output::fit(goal.at("achieveTime"), 18) << goal.at("goalTitle") << '\n';
+    if (goals.empty()) out << (state == GoalState::Open ? "no open goals\n" : "no achieved goals\n");
+    for (const model::Goal& goal : goals)
+        out << Output::fit(goal.id, 6) << Output::fit(goal.deadline, 18) << goal.title << '\n';
     return kOk;
 }
 

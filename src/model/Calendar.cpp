@@ -244,28 +244,28 @@ Moment addDays(Moment moment, int days) {
                        parts.tm_sec);
 }
 
-Record daySpan(Moment day) {
+DaySpan daySpan(Moment day) {
     const std::string date = formatMoment(day, kDateTextPattern);
-    return {{"start", stampOfFullText(date + " 7:00")}, {"end", stampOfFullText(date + " 23:59")}};
+    return {.start = stampOfFullText(date + " 7:00"), .end = stampOfFullText(date + " 23:59")};
 }
 
-Records weekDaySpans(Moment moment) {
+Period weekDaySpans(Moment moment) {
     const int w = weekdayOf(moment);
     const int toMonday = w == 1 ? -6 : 2 - w;
     // Noon keeps the day arithmetic clear of daylight-saving edges.
     const std::tm parts = localParts(moment);
-    Records week;
+    Period week;
     week.reserve(7);
     for (int i = 0; i < 7; ++i)
         week.push_back(daySpan(localMoment(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday + toMonday + i, 12)));
     return week;
 }
 
-Records monthDaySpans(Moment moment) {
+Period monthDaySpans(Moment moment) {
     const std::tm parts = localParts(moment);
     const int year = parts.tm_year + 1900, month = parts.tm_mon + 1;
     const int n = daysInMonth(year, month);
-    Records days;
+    Period days;
     days.reserve(static_cast<std::size_t>(n));
     for (int day = 1; day <= n; ++day) days.push_back(daySpan(localMoment(year, month, day, 12)));
     return days;
@@ -297,9 +297,9 @@ std::vector<Moment> weekStartsOfYear(Moment reference) {
 }
 
 std::string weekName(int /*row*/, Moment moment) {
-    const Records week = weekDaySpans(moment);
-    const std::string a = charactersBetween(5, 10, fullTextOfStamp(week.front().at("start")));
-    const std::string b = charactersBetween(5, 10, fullTextOfStamp(week.back().at("end")));
+    const Period week = weekDaySpans(moment);
+    const std::string a = charactersBetween(5, 10, fullTextOfStamp(week.front().start));
+    const std::string b = charactersBetween(5, 10, fullTextOfStamp(week.back().end));
     std::string label = a + "-" + b;
     const std::string month = "月";
     for (std::size_t at = label.find(month); at != std::string::npos; at = label.find(month, at))

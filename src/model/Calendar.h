@@ -48,10 +48,10 @@ std::string weekdayName(int weekday);
 std::string relativeDayText(std::string_view isoDate);
 std::string relativeDayText(std::string_view isoDate, Moment now);
 
-// Day spans {start, end}: 7:00 and 23:59 of one day.
-Record daySpan(Moment day);
-Records weekDaySpans(Moment moment);
-Records monthDaySpans(Moment moment);
+// The span of a moment's day, and the periods of its week and of its month.
+DaySpan daySpan(Moment day);
+Period weekDaySpans(Moment moment);
+Period monthDaySpans(Moment moment);
 
 std::vector<std::string> monthNamesOfYear();
 std::optional<Moment> monthOfYear(int index);

@@ -11,13 +11,12 @@ using platform::Value;
 using platform::ValueArray;
 using platform::ValueMap;
 
-std::array<std::string, 5> categoryShares(const Records& rows) {
+std::array<std::string, 5> categoryShares(const std::vector<SlotRow>& rows) {
     std::array<int, 5> counts{};
-    for (const Record& row : rows) {
-        auto category = row.find("category");
-        if (category == row.end()) continue;
+    for (const SlotRow& row : rows) {
+        if (row.isFree()) continue;
         for (std::size_t c = 0; c < kChartCategories.size(); ++c)
-            if (category->second == kChartCategories[c]) ++counts[c];
+            if (row.event->category == kChartCategories[c]) ++counts[c];
     }
     std::array<std::string, 5> shares;
     for (std::size_t c = 0; c < shares.size(); ++c) {
@@ -34,7 +33,7 @@ std::filesystem::path path() {
     return SeedFiles::seed("piechart_data.plist", SeedFiles::kDocuments, "piechart_data.plist");
 }
 
-bool writeShares(const Records& rows, int /*chartStyle*/) {
+bool writeShares(const std::vector<SlotRow>& rows) {
     ValueArray data;
     for (std::string& share : categoryShares(rows)) data.push_back(Value(ValueMap{{"value", Value(std::move(share))}}));
     // The figures follow from the store and are written again on every load:

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/Types.h"
 
@@ -15,11 +16,10 @@ inline constexpr std::array<std::string_view, 5> kChartCategories = {"高效工�
 
 // The five shares, in chart order, as percent of all rows written "%.2f".
 // An empty list gives five "0.00".
-std::array<std::string, 5> categoryShares(const Records& rows);
+std::array<std::string, 5> categoryShares(const std::vector<SlotRow>& rows);
 
-// Counts the rows and rewrites the chart data file atomically. The style (0 for
-// a day, 1 for a week or month) does not change the figures.
-bool writeShares(const Records& rows, int chartStyle);
+// Counts the rows and rewrites the chart data file atomically.
+bool writeShares(const std::vector<SlotRow>& rows);
 
 // The chart data file's path, seeded from the resources the first time.
 std::filesystem::path path();

@@ -16,13 +16,13 @@ namespace {
 constexpr const char* kCounterKey = "countPage";
 
 Outcome check(const EventDraft& draft) {
-    if (draft.fromTimeStr.empty()) return Outcome::MissingStart;
-    if (draft.toTimeStr.empty()) return Outcome::MissingEnd;
+    if (draft.from.empty()) return Outcome::MissingStart;
+    if (draft.to.empty()) return Outcome::MissingEnd;
     if (draft.name.empty()) return Outcome::MissingName;
     if (draft.category.empty()) return Outcome::MissingCategory;
     if (!slots::isCategory(draft.category)) return Outcome::UnknownCategory;
     // An empty or reversed range would save nothing and look like a success.
-    if (calendar::timestampValue(draft.fromTimeStr) >= calendar::timestampValue(draft.toTimeStr))
+    if (calendar::timestampValue(draft.from) >= calendar::timestampValue(draft.to))
         return Outcome::StartNotBeforeEnd;
     return Outcome::Saved;
 }
@@ -69,35 +69,40 @@ Result recordEvent(EventStore& store, platform::Preferences& preferences, const 
     if (!result.saved()) return result;
     if (!store.isAvailable()) return {Outcome::StoreUnavailable, 0, 0};
 
-    Record record = {{"category", draft.category}, {"name", draft.name},         {"description", draft.description},
-                     {"actor", draft.actor},       {"location", draft.location}, {"lastmodify", lastModifyText(now)}};
+    // Identifier and times are each slot's own, set below.
+    Event event;
+    event.category = draft.category;
+    event.name = draft.name;
+    event.description = draft.description;
+    event.people = draft.actor;
+    event.place = draft.location;
+    event.lastModified = lastModifyText(now);
 
     long long counter = preferences.integer(kCounterKey);
     const bool committed = store.performBatch([&] {
-        // Slots already recorded keep their record and take the new texts.
-        const Records existing = store.eventsStartingBetween(draft.fromTimeStr, draft.toTimeStr);
+        // Slots already recorded keep their event's identifier and times and take the new texts.
         std::unordered_set<std::string> occupied;
-        for (const Record& e : existing) {
-            record["eventId"] = e.at("eventId");
-            record["start"] = e.at("start");
-            record["end"] = e.at("end");
-            if (store.updateEvent(record) != SQLITE_OK) return false;
-            occupied.insert(e.at("start"));
+        for (const Event& stored : store.eventsStartingBetween(draft.from, draft.to)) {
+            event.id = stored.id;
+            event.start = stored.start;
+            event.end = stored.end;
+            if (store.updateEvent(event) != SQLITE_OK) return false;
+            occupied.insert(stored.start);
             ++result.updated;
         }
-        // Every free slot of the range gets a record of its own.
-        for (const Record& slot : slots::freeSlotsWithin(draft.fromTimeStr, draft.toTimeStr, day)) {
-            if (occupied.count(slot.at("start"))) continue;
-            record["start"] = slot.at("start");
-            record["end"] = slot.at("end");
-            record["eventId"] = std::to_string(++counter);
-            int status = store.insertEvent(record);
+        // Every free slot of the range gets an event of its own.
+        for (const SlotRow& slot : slots::freeSlotsWithin(draft.from, draft.to, day)) {
+            if (occupied.count(slot.start)) continue;
+            event.start = slot.start;
+            event.end = slot.end;
+            event.id = std::to_string(++counter);
+            int status = store.insertEvent(event);
             if (status == SQLITE_CONSTRAINT) {
                 // The counter fell behind the store (preferences reset or restored
                 // from elsewhere): continue after the highest identifier in use.
                 counter = std::max(counter, store.highestEventId().value_or(0)) + 1;
-                record["eventId"] = std::to_string(counter);
-                status = store.insertEvent(record);
+                event.id = std::to_string(counter);
+                status = store.insertEvent(event);
             }
             if (status != SQLITE_OK) return false;
             ++result.inserted;

@@ -13,14 +13,14 @@ namespace tolvane::model {
 class EventStore;
 }
 
-// Recording what a run of slots of one day was spent on: one record per
-// covered slot, updating the records already in the range and inserting new
+// Recording what a run of slots of one day was spent on: one event per
+// covered slot, updating the events already in the range and inserting new
 // ones for the free slots, numbered from the "countPage" counter.
 namespace tolvane::model::EventRecorder {
 
 struct EventDraft {
-    std::string fromTimeStr;  // timestamp of the first covered slot's start
-    std::string toTimeStr;    // timestamp of the last covered slot's end (23:59 for the day's end)
+    std::string from;  // timestamp of the first covered slot's start
+    std::string to;    // timestamp of the last covered slot's end (23:59 for the day's end)
     std::string name;
     std::string category;
     std::string description;

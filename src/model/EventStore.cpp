@@ -1,9 +1,7 @@
 #include "model/EventStore.h"
 
-#include <algorithm>
 #include <sqlite3.h>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "model/Calendar.h"
@@ -11,10 +9,6 @@
 namespace tolvane::model {
 
 namespace {
-
-constexpr std::initializer_list<const char*> kEventKeys = {"eventId", "start",       "end",   "category",  "name",
-                                                           "description", "actor", "location", "lastmodify"};
-constexpr std::initializer_list<const char*> kGoalKeys = {"goalId", "achieveTime", "goalTitle", "isAchieve"};
 
 constexpr const char* kAllEvents =
     "SELECT eventId, start, end, category, name, description, actor, location, lastmodify FROM event";
@@ -35,9 +29,33 @@ constexpr const char* kGoalsInState = "SELECT goalId, achieveTime, goalTitle, is
 constexpr const char* kHighestEventId = "SELECT max(CAST(eventId AS INTEGER)) FROM event";
 constexpr const char* kHighestGoalId = "SELECT max(CAST(goalId AS INTEGER)) FROM target";
 
-std::string_view field(const Record& record, const char* key) {
-    auto it = record.find(key);
-    return it == record.end() ? std::string_view() : std::string_view(it->second);
+std::string_view stateText(GoalState state) { return state == GoalState::Achieved ? "1" : "0"; }
+
+// A column's text; NULL reads as empty.
+std::string text(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row, column))) : std::string();
+}
+
+// Rows of kAllEvents and kEventsInRange, whose columns come in the order of Event's fields.
+Event eventOf(sqlite3_stmt* row) {
+    return {.id = text(row, 0),
+            .start = text(row, 1),
+            .end = text(row, 2),
+            .category = text(row, 3),
+            .name = text(row, 4),
+            .description = text(row, 5),
+            .people = text(row, 6),
+            .place = text(row, 7),
+            .lastModified = text(row, 8)};
+}
+
+// Rows of kGoalsInState.
+Goal goalOf(sqlite3_stmt* row) {
+    return {.id = text(row, 0),
+            .deadline = text(row, 1),
+            .title = text(row, 2),
+            .state = text(row, 3) == stateText(GoalState::Achieved) ? GoalState::Achieved : GoalState::Open};
 }
 
 void bind(sqlite3_stmt* statement, std::initializer_list<std::string_view> values) {
@@ -58,27 +76,16 @@ bool EventStore::isAvailable() {
     return ensureOpen();
 }
 
-Records EventStore::read(const char* sql, std::initializer_list<std::string_view> values,
-                      std::initializer_list<const char*> keys) {
+template <typename Row>
+std::vector<Row> EventStore::read(const char* sql, std::initializer_list<std::string_view> values,
+                                  Row (*rowOf)(sqlite3_stmt*)) {
     std::lock_guard guard(lock());
-    Records rows;
+    std::vector<Row> rows;
     if (!ensureOpen()) return rows;
     sqlite3_stmt* query = statement(sql);
     if (!query) return rows;
     bind(query, values);
-    std::vector<std::pair<std::string_view, int>> sortedKeys;
-    for (const char* key : keys) sortedKeys.emplace_back(key, static_cast<int>(sortedKeys.size()));
-    std::sort(sortedKeys.begin(), sortedKeys.end());
-    while (sqlite3_step(query) == SQLITE_ROW) {
-        Record row;
-        // Keys go in in sorted order, so each one is appended at the end of the map.
-        for (const auto& [key, column] : sortedKeys) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query, column));
-            const int size = sqlite3_column_bytes(query, column);
-            row.emplace_hint(row.end(), key, text ? std::string(text, static_cast<std::size_t>(size)) : std::string());
-        }
-        rows.push_back(std::move(row));
-    }
+    while (sqlite3_step(query) == SQLITE_ROW) rows.push_back(rowOf(query));
     sqlite3_reset(query);
     return rows;
 }
@@ -94,34 +101,32 @@ int EventStore::write(const char* sql, std::initializer_list<std::string_view> v
     return status == SQLITE_DONE ? SQLITE_OK : status;
 }
 
-Records EventStore::allEvents() { return read(kAllEvents, {}, kEventKeys); }
+std::vector<Event> EventStore::allEvents() { return read(kAllEvents, {}, eventOf); }
 
-Records EventStore::eventsStartingBetween(std::string_view start, std::string_view end) {
+std::vector<Event> EventStore::eventsStartingBetween(std::string_view start, std::string_view end) {
     const std::string last = std::to_string(calendar::timestampValue(end) - 1);
-    return read(kEventsInRange, {start, last}, kEventKeys);
+    return read(kEventsInRange, {start, last}, eventOf);
 }
 
-int EventStore::insertEvent(const Record& e) {
-    return write(kInsertEvent, {field(e, "eventId"), field(e, "start"), field(e, "end"), field(e, "category"),
-                                field(e, "name"), field(e, "description"), field(e, "actor"), field(e, "location"),
-                                field(e, "lastmodify")});
+int EventStore::insertEvent(const Event& e) {
+    return write(kInsertEvent,
+                 {e.id, e.start, e.end, e.category, e.name, e.description, e.people, e.place, e.lastModified});
 }
 
-int EventStore::updateEvent(const Record& e) {
-    return write(kUpdateEvent, {field(e, "start"), field(e, "end"), field(e, "category"), field(e, "name"),
-                                field(e, "description"), field(e, "actor"), field(e, "location"),
-                                field(e, "lastmodify"), field(e, "eventId")});
+int EventStore::updateEvent(const Event& e) {
+    return write(kUpdateEvent,
+                 {e.start, e.end, e.category, e.name, e.description, e.people, e.place, e.lastModified, e.id});
 }
 
-int EventStore::insertGoal(const Record& g) {
-    return write(kInsertGoal, {field(g, "goalId"), field(g, "achieveTime"), field(g, "goalTitle"), field(g, "isAchieve")});
+int EventStore::insertGoal(const Goal& g) {
+    return write(kInsertGoal, {g.id, g.deadline, g.title, stateText(g.state)});
 }
 
-int EventStore::updateGoal(const Record& g) {
-    return write(kUpdateGoal, {field(g, "achieveTime"), field(g, "goalTitle"), field(g, "isAchieve"), field(g, "goalId")});
+int EventStore::updateGoal(const Goal& g) {
+    return write(kUpdateGoal, {g.deadline, g.title, stateText(g.state), g.id});
 }
 
-Records EventStore::goals(std::string_view state) { return read(kGoalsInState, {state}, kGoalKeys); }
+std::vector<Goal> EventStore::goals(GoalState state) { return read(kGoalsInState, {stateText(state)}, goalOf); }
 
 std::optional<long long> EventStore::highest(const char* sql) {
     std::lock_guard guard(lock());

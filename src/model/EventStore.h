@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "model/StoreConnection.h"
 #include "model/Types.h"
@@ -18,16 +19,16 @@ class EventStore : public StoreConnection {
 public:
     static EventStore& instance();
 
-    Records allEvents();
-    // The event records with start ≤ start text ≤ end − 1.
-    Records eventsStartingBetween(std::string_view start, std::string_view end);
-    int insertEvent(const Record& event);
-    int updateEvent(const Record& event);
+    std::vector<Event> allEvents();
+    // The events with start ≤ start text ≤ end − 1.
+    std::vector<Event> eventsStartingBetween(std::string_view start, std::string_view end);
+    int insertEvent(const Event& event);
+    int updateEvent(const Event& event);
 
-    int insertGoal(const Record& goal);
-    int updateGoal(const Record& goal);
-    // Goals whose isAchieve is "0" (open) or "1" (achieved).
-    Records goals(std::string_view state);
+    // A goal's state is stored in isAchieve: "0" while open, "1" once achieved.
+    int insertGoal(const Goal& goal);
+    int updateGoal(const Goal& goal);
+    std::vector<Goal> goals(GoalState state);
 
     // The highest identifier in use, when any row has one.
     std::optional<long long> highestEventId();
@@ -50,8 +51,10 @@ private:
     bool begin();
     bool finish(bool commit);
     int write(const char* sql, std::initializer_list<std::string_view> values);
-    Records read(const char* sql, std::initializer_list<std::string_view> values,
-                 std::initializer_list<const char*> keys);
+    // Each result row made into a Row by `rowOf`.
+    template <typename Row>
+    std::vector<Row> read(const char* sql, std::initializer_list<std::string_view> values,
+                          Row (*rowOf)(sqlite3_stmt*));
     std::optional<long long> highest(const char* sql);
 };
 

@@ -45,26 +45,23 @@ std::string deadlineText(Moment day) {
 Result addGoal(EventStore& store, platform::Preferences& preferences, std::string_view deadline, std::string_view title) {
     if (Outcome outcome = check(deadline, title); outcome != Outcome::Saved) return {outcome, {}};
     long long id = preferences.integer(kCounterKey) + 1;
-    Record goal = {{"goalId", std::to_string(id)},
-                   {"achieveTime", std::string(deadline)},
-                   {"goalTitle", std::string(title)},
-                   {"isAchieve", "0"}};
+    Goal goal{.id = std::to_string(id), .deadline = std::string(deadline), .title = std::string(title)};
     int status = store.insertGoal(goal);
     if (status == SQLITE_CONSTRAINT) {
         // The counter fell behind the store: continue after the highest identifier in use.
         id = std::max(id, store.highestGoalId().value_or(0) + 1);
-        goal["goalId"] = std::to_string(id);
+        goal.id = std::to_string(id);
         status = store.insertGoal(goal);
     }
-    Result result = written(status, goal["goalId"]);
+    Result result = written(status, goal.id);
     if (result.saved()) preferences.set(kCounterKey, platform::Value(static_cast<std::int64_t>(id)));
     return result;
 }
 
-std::optional<Record> findGoal(EventStore& store, std::string_view goalId) {
-    for (const char* state : {"0", "1"})
-        for (Record& goal : store.goals(state))
-            if (goal["goalId"] == goalId) return std::move(goal);
+std::optional<Goal> findGoal(EventStore& store, std::string_view goalId) {
+    for (GoalState state : {GoalState::Open, GoalState::Achieved})
+        for (Goal& goal : store.goals(state))
+            if (goal.id == goalId) return std::move(goal);
     return std::nullopt;
 }
 
@@ -72,10 +69,7 @@ Result editGoal(EventStore& store, std::string_view goalId, std::string_view dea
     if (Outcome outcome = check(deadline, title); outcome != Outcome::Saved) return {outcome, {}};
     if (!store.isAvailable()) return {Outcome::StoreUnavailable, {}};
     if (!findGoal(store, goalId)) return {Outcome::NoSuchGoal, {}};
-    const Record goal = {{"goalId", std::string(goalId)},
-                         {"achieveTime", std::string(deadline)},
-                         {"goalTitle", std::string(title)},
-                         {"isAchieve", "0"}};
+    const Goal goal{.id = std::string(goalId), .deadline = std::string(deadline), .title = std::string(title)};
     return written(store.updateGoal(goal), std::string(goalId));
 }
 
@@ -83,7 +77,7 @@ Result markDone(EventStore& store, std::string_view goalId) {
     if (!store.isAvailable()) return {Outcome::StoreUnavailable, {}};
     auto goal = findGoal(store, goalId);
     if (!goal) return {Outcome::NoSuchGoal, {}};
-    (*goal)["isAchieve"] = "1";
+    goal->state = GoalState::Achieved;
     return written(store.updateGoal(*goal), std::string(goalId));
 }
 

@@ -42,6 +42,6 @@ Result editGoal(EventStore& store, std::string_view goalId, std::string_view dea
 Result markDone(EventStore& store, std::string_view goalId);
 
 // The goal with that identifier, open or achieved.
-std::optional<Record> findGoal(EventStore& store, std::string_view goalId);
+std::optional<Goal> findGoal(EventStore& store, std::string_view goalId);
 
 }  // namespace tolvane::model::GoalBook

@@ -68,49 +68,46 @@ namespace {
 // slot edge lies a whole number of half hours after 7:00.
 constexpr long long kClockDay = (16 * 60 + 59) * 60;
 
-Records slotsFromEdges(long long from, const std::string& last) {
-    Records rows;
+std::vector<SlotRow> slotsFromEdges(long long from, const std::string& last) {
+    std::vector<SlotRow> rows;
     rows.reserve(kSlotCount);
     for (int slot = 0; slot < kSlotCount; ++slot)
-        rows.push_back({{"start", std::to_string(from + 1800LL * slot)},
-                        {"end", slot + 1 == kSlotCount ? last : std::to_string(from + 1800LL * (slot + 1))}});
+        rows.push_back({.start = std::to_string(from + 1800LL * slot),
+                        .end = slot + 1 == kSlotCount ? last : std::to_string(from + 1800LL * (slot + 1)),
+                        .event = std::nullopt});
     return rows;
 }
 
 }  // namespace
 
-Records freeSlots(Moment day) {
+std::vector<SlotRow> freeSlots(Moment day) {
     const std::string first = cal::stampAt(edgeText(0), day);
     const std::string last = cal::stampAt(slotEndText(kSlotCount - 1), day);
     const long long from = cal::timestampValue(first);
     if (from != 0 && cal::timestampValue(last) - from == kClockDay) return slotsFromEdges(from, last);
     // A zone that changes its clocks during the day: convert each edge on its own.
-    Records rows;
+    std::vector<SlotRow> rows;
     rows.reserve(kSlotCount);
     for (int slot = 0; slot < kSlotCount; ++slot)
-        rows.push_back({{"start", cal::stampAt(edgeText(slot), day)},
-                        {"end", cal::stampAt(slotEndText(slot), day)}});
+        rows.push_back({.start = cal::stampAt(edgeText(slot), day),
+                        .end = cal::stampAt(slotEndText(slot), day),
+                        .event = std::nullopt});
     return rows;
 }
 
-Records freeSlotsOfSpan(const Record& daySpan) {
-    auto field = [&](const char* key) {
-        auto it = daySpan.find(key);
-        return it == daySpan.end() ? std::string("0") : it->second;
-    };
+std::vector<SlotRow> freeSlotsOfSpan(const DaySpan& daySpan) {
     // A day span holds the day's 7:00 and 23:59: usually all it takes.
-    const std::string first = field("start"), last = field("end");
-    const long long from = cal::timestampValue(first);
-    if (from != 0 && cal::timestampValue(last) - from == kClockDay && std::to_string(from) == first)
-        return slotsFromEdges(from, last);
-    return freeSlots(cal::momentOf(first).value_or(Moment{}));
+    const long long from = cal::timestampValue(daySpan.start);
+    if (from != 0 && cal::timestampValue(daySpan.end) - from == kClockDay && std::to_string(from) == daySpan.start)
+        return slotsFromEdges(from, daySpan.end);
+    return freeSlots(cal::momentOf(daySpan.start).value_or(Moment{}));
 }
 
-Records freeSlotsWithin(std::string_view from, std::string_view to, Moment day) {
+std::vector<SlotRow> freeSlotsWithin(std::string_view from, std::string_view to, Moment day) {
     const long long first = cal::timestampValue(from), last = cal::timestampValue(to);
-    Records covered;
-    for (Record& row : freeSlots(day))
-        if (cal::timestampValue(row["start"]) >= first && cal::timestampValue(row["end"]) <= last)
+    std::vector<SlotRow> covered;
+    for (SlotRow& row : freeSlots(day))
+        if (cal::timestampValue(row.start) >= first && cal::timestampValue(row.end) <= last)
             covered.push_back(std::move(row));
     return covered;
 }

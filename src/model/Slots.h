@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/Types.h"
 
@@ -30,11 +31,11 @@ std::string edgeTextForStamp(int boundary);
 
 std::uint32_t categoryColor(std::string_view category);
 
-// The 34 free slot rows {start, end} of a moment's day.
-Records freeSlots(Moment day);
+// The 34 free slot rows of a moment's day.
+std::vector<SlotRow> freeSlots(Moment day);
 // The 34 free slot rows of a day span's day.
-Records freeSlotsOfSpan(const Record& daySpan);
+std::vector<SlotRow> freeSlotsOfSpan(const DaySpan& daySpan);
 // The free slot rows of a day whose start is at least `from` and whose end is at most `to`.
-Records freeSlotsWithin(std::string_view from, std::string_view to, Moment day);
+std::vector<SlotRow> freeSlotsWithin(std::string_view from, std::string_view to, Moment day);
 
 }  // namespace tolvane::model::slots

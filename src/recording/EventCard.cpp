@@ -56,11 +56,6 @@ View* adopt(View* view, QWidget* parent) {
     return view;
 }
 
-QString field(const model::Record& record, const char* key) {
-    auto it = record.find(key);
-    return it == record.end() ? QString() : toolkit::text(it->second);
-}
-
 QLabel* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& color, double points) {
     return adopt(PublicMethod::addLabel(frame, text, color, toolkit::systemFont(points)), parent);
 }
@@ -114,8 +109,8 @@ void EventCard::showInView(QWidget* view) {
     show();
 }
 
-void EventCard::setEvent(const model::Record& record) {
-    shownEvent_ = record;
+void EventCard::setEvent(const model::Event& event) {
+    shownEvent_ = event;
 
     if (QWidget* old = content_.data()) {
         if (inCallBack_) {
@@ -141,18 +136,15 @@ void EventCard::setEvent(const model::Record& record) {
     adopt(PublicMethod::addBackView(QRect(0, 0, 320, height), rgb(0x484850, 0.5)), content);
     new Panel(QRect(30, 120 - s, 260, 258), rgb(0xE6E8E8), 8, content);
 
-    const QString start = field(record, "start");
-    const QString end = field(record, "end");
     QString time;
-    if (!start.isEmpty() && !end.isEmpty())
-        time = QStringLiteral("%1 - %2").arg(
-            toolkit::text(model::calendar::fullTextOfStamp(toolkit::utf8(start))),
-            toolkit::text(model::calendar::edgeTextOfStamp(toolkit::utf8(end))));
+    if (!event.start.empty() && !event.end.empty())
+        time = QStringLiteral("%1 - %2").arg(toolkit::text(model::calendar::fullTextOfStamp(event.start)),
+                                             toolkit::text(model::calendar::edgeTextOfStamp(event.end)));
     label(content, QRect(45, 135 - s, 245, 21), time, kGreyText, 16);
 
-    label(content, QRect(45, 161 - s, 245, 21), field(record, "description"), Qt::black, 18);
+    label(content, QRect(45, 161 - s, 245, 21), toolkit::text(event.description), Qt::black, 18);
 
-    const QString category = field(record, "category");
+    const QString category = toolkit::text(event.category);
     // Unlike the other labels this one paints its own background: the category's colour.
     auto* cate = new QLabel(category, content);
     cate->setGeometry(52, 188 - s, 80, 24);
@@ -162,14 +154,14 @@ void EventCard::setEvent(const model::Record& record) {
     cate->setAutoFillBackground(true);
     QPalette palette = cate->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
-    palette.setColor(QPalette::Window, rgb(model::slots::categoryColor(toolkit::utf8(category))));
+    palette.setColor(QPalette::Window, rgb(model::slots::categoryColor(event.category)));
     cate->setPalette(palette);
 
-    label(content, QRect(65, 220 - s, 245, 21), field(record, "name"), Qt::black, 16);
+    label(content, QRect(65, 220 - s, 245, 21), toolkit::text(event.name), Qt::black, 16);
     adopt(PublicMethod::addImageView(QRect(45, 245 - s, 16, 16), QStringLiteral("img_36.png")), content);
-    label(content, QRect(65, 245 - s, 245, 21), field(record, "actor"), kGreyText, 14);
+    label(content, QRect(65, 245 - s, 245, 21), toolkit::text(event.people), kGreyText, 14);
     adopt(PublicMethod::addImageView(QRect(45, 270 - s, 16, 16), QStringLiteral("attdentee.png")), content);
-    label(content, QRect(65, 270 - s, 245, 21), field(record, "location"), kGreyText, 14);
+    label(content, QRect(65, 270 - s, 245, 21), toolkit::text(event.place), kGreyText, 14);
 
     adopt(PublicMethod::addBackView(QRect(35, 330 - s, 245, 1), kRule), content);
     for (const auto& [frame, title, tag] : {std::tuple(QRect(30, 332 - s, 130, 38), QStringLiteral("取消"), kCancelTag),
@@ -187,11 +179,11 @@ void EventCard::buttonClicked(toolkit::Button* button) {
     if (!onChoice) return;
     // The callback may hide, refill or even destroy the card; it works on copies.
     const ChoiceBlock callBack = onChoice;
-    const std::optional<model::Record> record =
-        button->tag() == kCancelTag ? std::nullopt : std::optional<model::Record>(shownEvent_);
+    const std::optional<model::Event> event =
+        button->tag() == kCancelTag ? std::nullopt : std::optional<model::Event>(shownEvent_);
     QPointer<EventCard> self(this);
     inCallBack_ = true;
-    callBack(record);
+    callBack(event);
     if (self) inCallBack_ = false;
 }
 

@@ -24,7 +24,7 @@ class EventCard : public QWidget {
     Q_OBJECT
 public:
     // "取消" hands back nothing, "编辑" the event shown.
-    using ChoiceBlock = std::function<void(const std::optional<model::Record>& record)>;
+    using ChoiceBlock = std::function<void(const std::optional<model::Event>& event)>;
 
     static constexpr int kCancelTag = 1000;
     static constexpr int kEditTag = 1001;
@@ -37,8 +37,8 @@ public:
 
     // Keeps the event and lays the card out for it, replacing whatever an
     // earlier call laid out.
-    void setEvent(const model::Record& record);
-    const model::Record& shownEvent() const { return shownEvent_; }
+    void setEvent(const model::Event& event);
+    const model::Event& shownEvent() const { return shownEvent_; }
 
     // Adopts the card into `view` (it stays there for later events), over
     // everything else in it, and shows it.
@@ -54,7 +54,7 @@ private:
 
     void buttonClicked(toolkit::Button* button);
 
-    model::Record shownEvent_;
+    model::Event shownEvent_;
     // Everything one call lays out, so that the next call can drop it whole.
     QPointer<QWidget> content_;
     // A button's click is still on its way out while the owner's callback runs;

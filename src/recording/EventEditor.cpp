@@ -68,16 +68,22 @@ EventEditor::EventEditor(QObject* parent) : ui::Screen(parent), day(cal::now()) 
 
 EventEditor::~EventEditor() = default;
 
-std::string EventEditor::field(const char* key) const {
-    if (!editedEvent) return {};
-    auto it = editedEvent->find(key);
-    return it == editedEvent->end() ? std::string() : it->second;
+// What the form shows until the person types: the edited event's texts, or none.
+const model::Event& EventEditor::startingEvent() const {
+    static const model::Event none;
+    return editedEvent ? *editedEvent : none;
+}
+
+// A stored event keeps its description, even an empty one; a new event or a
+// free slot (an event without an identifier) starts from the prompt.
+std::string EventEditor::startingDescription() const {
+    return editedEvent && !editedEvent->id.empty() ? editedEvent->description : kDescriptionPrompt;
 }
 
 void EventEditor::viewDidLoad() {
     if (editing && editedEvent) {
-        fromTimeStr_ = field("start");
-        toTimeStr_ = field("end");
+        fromTimeStr_ = editedEvent->start;
+        toTimeStr_ = editedEvent->end;
     }
     addNavigationBar();
     formTable_ = new toolkit::TableView(toolkit::TableView::Style::Grouped, view());
@@ -145,7 +151,7 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         break;
     }
     case 2: {
-        nameField_ = textField(content, QStringLiteral("输入事项名称"), eventName_.value_or(field("name")));
+        nameField_ = textField(content, QStringLiteral("输入事项名称"), eventName_.value_or(startingEvent().name));
         connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) { eventName_ = toolkit::utf8(text); });
         break;
     }
@@ -155,17 +161,17 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
             categoryLabel_->setText(toolkit::text(categoryString_));
             setTextColor(categoryLabel_, rgb(model::slots::categoryColor(categoryString_)));
         } else {
-            categoryLabel_->setText(toolkit::text(field("category")));
+            categoryLabel_->setText(toolkit::text(startingEvent().category));
         }
         break;
     }
     case 4: {
-        peopleField_ = textField(content, QStringLiteral("输入事项参与者"), peopleName_.value_or(field("actor")));
+        peopleField_ = textField(content, QStringLiteral("输入事项参与者"), peopleName_.value_or(startingEvent().people));
         connect(peopleField_, &QLineEdit::textEdited, this, [this](const QString& text) { peopleName_ = toolkit::utf8(text); });
         break;
     }
     case 5: {
-        placeField_ = textField(content, QStringLiteral("输入事项地点"), location_.value_or(field("location")));
+        placeField_ = textField(content, QStringLiteral("输入事项地点"), location_.value_or(startingEvent().place));
         connect(placeField_, &QLineEdit::textEdited, this, [this](const QString& text) { location_ = toolkit::utf8(text); });
         break;
     }
@@ -177,8 +183,7 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setTextColor(text, rgb(0x484850));
-        const std::string stored = field("description");
-        text->setPlainText(toolkit::text(description_.value_or(editedEvent && editedEvent->count("description") ? stored : kDescriptionPrompt)));
+        text->setPlainText(toolkit::text(description_.value_or(startingDescription())));
         connect(text, &QPlainTextEdit::textChanged, this, [this, text] { description_ = toolkit::utf8(text->toPlainText()); });
         text->installEventFilter(this);
         text->show();
@@ -289,13 +294,13 @@ void EventEditor::pushMenuItem(PopMenuItem& item) {
 
 void EventEditor::save() {
     model::EventRecorder::EventDraft draft;
-    draft.fromTimeStr = fromTimeStr_;
-    draft.toTimeStr = toTimeStr_;
-    draft.name = eventName_.value_or(field("name"));
-    draft.category = categoryString_.empty() ? field("category") : categoryString_;
-    draft.actor = peopleName_.value_or(field("actor"));
-    draft.location = location_.value_or(field("location"));
-    draft.description = description_.value_or(editedEvent && editedEvent->count("description") ? field("description") : kDescriptionPrompt);
+    draft.from = fromTimeStr_;
+    draft.to = toTimeStr_;
+    draft.name = eventName_.value_or(startingEvent().name);
+    draft.category = categoryString_.empty() ? startingEvent().category : categoryString_;
+    draft.actor = peopleName_.value_or(startingEvent().people);
+    draft.location = location_.value_or(startingEvent().place);
+    draft.description = description_.value_or(startingDescription());
 
     const auto result = model::EventRecorder::recordEvent(model::EventStore::instance(), platform::Preferences::standard(),
                                                           draft, day, cal::now());

@@ -32,8 +32,9 @@ public:
     explicit EventEditor(QObject* parent = nullptr);
     ~EventEditor() override;
 
-    // Set by the opener before the form is shown.
-    std::optional<model::Record> editedEvent;
+    // Set by the opener before the form is shown. A free slot comes as an event
+    // with only its start and end.
+    std::optional<model::Event> editedEvent;
     bool editing = false;
     bool isFromDay = true;
     model::Moment day;
@@ -78,7 +79,8 @@ private:
     void endEditing();
     void openPicker(bool start);
     void refuseChoice();
-    std::string field(const char* key) const;
+    const model::Event& startingEvent() const;
+    std::string startingDescription() const;
 
     std::string fromTimeStr_, toTimeStr_;
     int startIndex_ = 0, endIndex_ = 0;

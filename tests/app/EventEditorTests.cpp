@@ -129,13 +129,13 @@ TEST_F(Editing, RecordingNineToHalfPastTenFromSlotFour) {
         EXPECT_EQ(cell->statusColor(), toolkit::rgb(0x91D164)) << slot;
     }
     EXPECT_EQ(row(7)->statusLabel()->text(), "暂无状态");
-    const model::Records stored = model::EventStore::instance().allEvents();
+    const std::vector<model::Event> stored = model::EventStore::instance().allEvents();
     ASSERT_EQ(stored.size(), 3u);
     std::set<std::string> ids;
-    for (const auto& r : stored) ids.insert(r.at("eventId"));
+    for (const auto& r : stored) ids.insert(r.id);
     EXPECT_EQ(ids, (std::set<std::string>{"41", "42", "43"}));
     EXPECT_EQ(platform::Preferences::standard().integer("countPage"), 43);
-    EXPECT_EQ(stored.front().at("description"), EventEditor::kDescriptionPrompt);
+    EXPECT_EQ(stored.front().description, EventEditor::kDescriptionPrompt);
 
     // The same range again with another name updates and inserts nothing.
     QTest::qWait(0);
@@ -209,9 +209,9 @@ TEST_F(Editing, TheDaysEndIsStoredAsOneMinuteToMidnight) {
     chooseCategory(QStringLiteral("休息放松"));
     tap(editor()->confirmButton());
     QCoreApplication::processEvents();
-    const model::Records stored = model::EventStore::instance().allEvents();
+    const std::vector<model::Event> stored = model::EventStore::instance().allEvents();
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].at("end"), cal::stampAt("23:59", cal::now()));
+    EXPECT_EQ(stored[0].end, cal::stampAt("23:59", cal::now()));
     EXPECT_EQ(row(33)->timeLabel()->text(), "23:30 - 24:00");
 }
 

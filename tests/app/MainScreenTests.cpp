@@ -58,8 +58,8 @@ protected:
     void record(int from, int to, const std::string& name, const std::string& category) {
         const model::Moment today = cal::now();
         model::EventRecorder::EventDraft draft;
-        draft.fromTimeStr = model::EventRecorder::boundaryStamp(from, today);
-        draft.toTimeStr = model::EventRecorder::boundaryStamp(to, today);
+        draft.from = model::EventRecorder::boundaryStamp(from, today);
+        draft.to = model::EventRecorder::boundaryStamp(to, today);
         draft.name = name;
         draft.category = category;
         ASSERT_TRUE(model::EventRecorder::recordEvent(model::EventStore::instance(), platform::Preferences::standard(),
@@ -130,10 +130,12 @@ TEST_F(MainScreenTest, OfTwoRecordsWithOneStartTheStoresLastShows) {
     const auto freeSlots = model::slots::freeSlots(cal::now());
     auto& store = model::EventStore::instance();
     for (const char* name : {"先", "后"}) {
-        model::Record r = freeSlots[2];
-        r["eventId"] = name;
-        r["name"] = name;
-        r["category"] = "高效工作";
+        model::Event r;
+        r.start = freeSlots[2].start;
+        r.end = freeSlots[2].end;
+        r.id = name;
+        r.name = name;
+        r.category = "高效工作";
         ASSERT_EQ(store.insertEvent(r), 0);
     }
     launch();
@@ -149,7 +151,10 @@ TEST_F(MainScreenTest, PressesOnRowsOpenTheEditorOrTheCard) {
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->editing);
     ASSERT_TRUE(editor->editedEvent);
-    EXPECT_EQ(editor->editedEvent->size(), 2u);  // a free slot hands over only its range
+    model::Event range;  // a free slot hands over only its range
+    range.start = screen->dayRows()[3].start;
+    range.end = screen->dayRows()[3].end;
+    EXPECT_EQ(*editor->editedEvent, range);
     editor->cancel();
     QCoreApplication::processEvents();
     EXPECT_FALSE(screen->presentedViewController());
@@ -158,7 +163,7 @@ TEST_F(MainScreenTest, PressesOnRowsOpenTheEditorOrTheCard) {
     longPress(row(4)->contextLabel());
     recording::EventCard* card = recording::EventCard::shared();
     EXPECT_TRUE(card->isVisible());
-    EXPECT_EQ(card->shownEvent().at("name"), "读书");
+    EXPECT_EQ(card->shownEvent().name, "读书");
     EXPECT_FALSE(screen->presentedViewController());
 
     // The header's add button opens an empty editor.

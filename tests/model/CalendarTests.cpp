@@ -82,14 +82,14 @@ TEST(Calendar, WeekRunsMondayToSundayWhateverDayItIsAskedFor) {
         SCOPED_TRACE(zone);
         testsupport::ZoneScope scope(zone);
         // 23 to 29 March 2026: Berlin changes its clocks on the Sunday.
-        const Records monday = cal::weekDaySpans(local("2026-03-23 08:00"));
+        const Period monday = cal::weekDaySpans(local("2026-03-23 08:00"));
         ASSERT_EQ(monday.size(), 7u);
         for (const char* day : {"2026-03-25 00:00", "2026-03-29 23:59", "2026-03-29 12:00"})
             EXPECT_EQ(cal::weekDaySpans(local(day)), monday) << day;
         for (int i = 0; i < 7; ++i) {
             const std::string date = "2026-03-" + std::to_string(23 + i);
-            EXPECT_EQ(monday[i].at("start"), testsupport::stamp(date + " 07:00"));
-            EXPECT_EQ(monday[i].at("end"), testsupport::stamp(date + " 23:59"));
+            EXPECT_EQ(monday[i].start, testsupport::stamp(date + " 07:00"));
+            EXPECT_EQ(monday[i].end, testsupport::stamp(date + " 23:59"));
         }
     }
 }
@@ -108,12 +108,12 @@ TEST(Calendar, MonthListsEveryDayOfItsMonth) {
                           Case{"2026-12-01 00:00", "2026-12-13 12:00", "2026-12-31 23:59", 31},
                           Case{"2026-04-01 00:00", "2026-04-13 12:00", "2026-04-30 23:59", 30}}) {
         SCOPED_TRACE(c.middle);
-        const Records month = cal::monthDaySpans(local(c.middle));
+        const Period month = cal::monthDaySpans(local(c.middle));
         ASSERT_EQ(month.size(), c.days);
         EXPECT_EQ(cal::monthDaySpans(local(c.first)), month);
         EXPECT_EQ(cal::monthDaySpans(local(c.last)), month);
-        EXPECT_EQ(month.front().at("start"), testsupport::stamp(std::string(c.first).substr(0, 10) + " 07:00"));
-        EXPECT_EQ(month.back().at("end"), testsupport::stamp(std::string(c.last).substr(0, 10) + " 23:59"));
+        EXPECT_EQ(month.front().start, testsupport::stamp(std::string(c.first).substr(0, 10) + " 07:00"));
+        EXPECT_EQ(month.back().end, testsupport::stamp(std::string(c.last).substr(0, 10) + " 23:59"));
     }
 }
 

@@ -13,12 +13,17 @@ namespace {
 using testsupport::local;
 
 // n rows of a category (empty for free slots).
-Records rows(std::initializer_list<std::pair<const char*, int>> runs) {
-    Records out;
+std::vector<SlotRow> rows(std::initializer_list<std::pair<const char*, int>> runs) {
+    std::vector<SlotRow> out;
     for (const auto& [category, count] : runs)
         for (int i = 0; i < count; ++i) {
-            Record row = {{"start", "1"}, {"end", "2"}};
-            if (*category) row["category"] = category;
+            SlotRow row{.start = "1", .end = "2", .event = std::nullopt};
+            if (*category) {
+                row.event.emplace();
+                row.event->start = row.start;
+                row.event->end = row.end;
+                row.event->category = category;
+            }
             out.push_back(row);
         }
     return out;
@@ -28,7 +33,7 @@ TEST(Chart, SharesOfAllSlotsOfThePeriod) {
     using Shares = std::array<std::string, 5>;
     struct Case {
         const char* what;
-        Records input;
+        std::vector<SlotRow> input;
         Shares expected;
     };
     const Case cases[] = {
@@ -50,8 +55,8 @@ class ChartFileTest : public testsupport::StoreTest {};
 
 TEST_F(ChartFileTest, ShowingADayRewritesTheFileInItsFixedShape) {
     const Moment day = local("2014-05-01 12:00");
-    const Records slots = slots::freeSlots(day);
-    ASSERT_EQ(store.insertEvent(event("1", slots[0].at("start"), slots[0].at("end"), "x", "休息放松")), 0);
+    const std::vector<SlotRow> slots = slots::freeSlots(day);
+    ASSERT_EQ(store.insertEvent(event("1", slots[0].start, slots[0].end, "x", "休息放松")), 0);
     TimeRecord::showDay(store, day);
 
     const auto root = platform::PropertyList::read(ChartFile::path());

@@ -21,8 +21,8 @@ class Recording : public testsupport::StoreTest {
 protected:
     EventDraft draft(int from, int to, const std::string& name = "读书", const std::string& category = "休息放松") {
         EventDraft d;
-        d.fromTimeStr = EventRecorder::boundaryStamp(from, day);
-        d.toTimeStr = EventRecorder::boundaryStamp(to, day);
+        d.from = EventRecorder::boundaryStamp(from, day);
+        d.to = EventRecorder::boundaryStamp(to, day);
         d.name = name;
         d.category = category;
         d.description = "\n请输入事项说明";
@@ -46,22 +46,22 @@ TEST_F(Recording, ANewEventTakesOneRecordPerSlotNumberedFromTheCounter) {
     EXPECT_EQ(result.updated, 0);
     EXPECT_EQ(preferences().integer("countPage"), 13);
 
-    const Records rows = TimeRecord::loadDay(store, day);
+    const std::vector<SlotRow> rows = TimeRecord::loadDay(store, day);
     const char* bounds[][2] = {{"09:00", "09:30"}, {"09:30", "10:00"}, {"10:00", "10:30"}};
     for (int i = 0; i < 3; ++i) {
-        const Record& row = rows[4 + i];
-        EXPECT_EQ(row.at("eventId"), std::to_string(11 + i));
-        EXPECT_EQ(row.at("start"), stamp(std::string("2014-05-01 ") + bounds[i][0]));
-        EXPECT_EQ(row.at("end"), stamp(std::string("2014-05-01 ") + bounds[i][1]));
-        EXPECT_EQ(row.at("name"), "读书");
-        EXPECT_EQ(row.at("category"), "休息放松");
-        EXPECT_EQ(row.at("description"), "\n请输入事项说明");
-        EXPECT_EQ(row.at("actor"), "小王");
-        EXPECT_EQ(row.at("location"), "家");
-        EXPECT_EQ(row.at("lastmodify"), EventRecorder::lastModifyText(local("2014-05-01 20:00")));
+        const Event& stored = rows[4 + i].event.value();
+        EXPECT_EQ(stored.id, std::to_string(11 + i));
+        EXPECT_EQ(stored.start, stamp(std::string("2014-05-01 ") + bounds[i][0]));
+        EXPECT_EQ(stored.end, stamp(std::string("2014-05-01 ") + bounds[i][1]));
+        EXPECT_EQ(stored.name, "读书");
+        EXPECT_EQ(stored.category, "休息放松");
+        EXPECT_EQ(stored.description, "\n请输入事项说明");
+        EXPECT_EQ(stored.people, "小王");
+        EXPECT_EQ(stored.place, "家");
+        EXPECT_EQ(stored.lastModified, EventRecorder::lastModifyText(local("2014-05-01 20:00")));
     }
-    EXPECT_EQ(rows[3].size(), 2u);
-    EXPECT_EQ(rows[7].size(), 2u);
+    EXPECT_TRUE(rows[3].isFree());
+    EXPECT_TRUE(rows[7].isFree());
 }
 
 TEST_F(Recording, SavingTheSameRangeAgainUpdatesAndInsertsNothing) {
@@ -70,11 +70,11 @@ TEST_F(Recording, SavingTheSameRangeAgainUpdatesAndInsertsNothing) {
     EXPECT_EQ(again.updated, 3);
     EXPECT_EQ(again.inserted, 0);
     EXPECT_EQ(preferences().integer("countPage"), 3);
-    const Records stored = store.allEvents();
+    const std::vector<Event> stored = store.allEvents();
     ASSERT_EQ(stored.size(), 3u);
-    for (const Record& r : stored) {
-        EXPECT_EQ(r.at("name"), "写作");
-        EXPECT_EQ(r.at("category"), "高效工作");
+    for (const Event& e : stored) {
+        EXPECT_EQ(e.name, "写作");
+        EXPECT_EQ(e.category, "高效工作");
     }
 }
 
@@ -83,20 +83,20 @@ TEST_F(Recording, ARangeHalfOverAnEventUpdatesItsSlotsAndFillsTheFreeOnes) {
     const auto result = record(draft(6, 9, "跑步"));  // 10:00 - 11:30
     EXPECT_EQ(result.updated, 1);
     EXPECT_EQ(result.inserted, 2);
-    const Records rows = TimeRecord::loadDay(store, day);
-    EXPECT_EQ(rows[4].at("name"), "读书");
-    EXPECT_EQ(rows[5].at("name"), "读书");
-    EXPECT_EQ(rows[6].at("name"), "跑步");
-    EXPECT_EQ(rows[6].at("eventId"), "3");
-    EXPECT_EQ(rows[8].at("eventId"), "5");
+    const std::vector<SlotRow> rows = TimeRecord::loadDay(store, day);
+    EXPECT_EQ(rows[4].event.value().name, "读书");
+    EXPECT_EQ(rows[5].event.value().name, "读书");
+    EXPECT_EQ(rows[6].event.value().name, "跑步");
+    EXPECT_EQ(rows[6].event.value().id, "3");
+    EXPECT_EQ(rows[8].event.value().id, "5");
 }
 
 TEST_F(Recording, TheDaysEndCoversTheLastSlot) {
     ASSERT_TRUE(record(draft(32, 34)).saved());
-    const Records rows = TimeRecord::loadDay(store, day);
-    EXPECT_EQ(rows[33].at("end"), stamp("2014-05-01 23:59"));
-    EXPECT_EQ(rows[33].at("name"), "读书");
-    EXPECT_EQ(rows[32].at("name"), "读书");
+    const std::vector<SlotRow> rows = TimeRecord::loadDay(store, day);
+    EXPECT_EQ(rows[33].end, stamp("2014-05-01 23:59"));
+    EXPECT_EQ(rows[33].event.value().name, "读书");
+    EXPECT_EQ(rows[32].event.value().name, "读书");
 }
 
 TEST_F(Recording, RefusalsComeInOrderAndWriteNothing) {
@@ -107,14 +107,14 @@ TEST_F(Recording, RefusalsComeInOrderAndWriteNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"no start, no name", [](EventDraft& d) { d.fromTimeStr.clear(); d.name.clear(); }, Outcome::MissingStart, "请输入开始时间!"},
-        {"no end", [](EventDraft& d) { d.toTimeStr.clear(); d.category.clear(); }, Outcome::MissingEnd, "请输入结束时间!"},
+        {"no start, no name", [](EventDraft& d) { d.from.clear(); d.name.clear(); }, Outcome::MissingStart, "请输入开始时间!"},
+        {"no end", [](EventDraft& d) { d.to.clear(); d.category.clear(); }, Outcome::MissingEnd, "请输入结束时间!"},
         {"no name", [](EventDraft& d) { d.name.clear(); d.category.clear(); }, Outcome::MissingName, "请输入事项名称!"},
         {"no category", [](EventDraft& d) { d.category.clear(); }, Outcome::MissingCategory, "请选择类别!"},
         {"unknown category", [](EventDraft& d) { d.category = "休息"; }, Outcome::UnknownCategory, nullptr},
-        {"end before start", [this](EventDraft& d) { std::swap(d.fromTimeStr, d.toTimeStr); }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
-        {"empty range", [this](EventDraft& d) { d.toTimeStr = d.fromTimeStr; }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
-        {"start at the day's end", [this](EventDraft& d) { d.fromTimeStr = EventRecorder::boundaryStamp(34, day); }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
+        {"end before start", [this](EventDraft& d) { std::swap(d.from, d.to); }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
+        {"empty range", [this](EventDraft& d) { d.to = d.from; }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
+        {"start at the day's end", [this](EventDraft& d) { d.from = EventRecorder::boundaryStamp(34, day); }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,10 +139,10 @@ TEST_F(Recording, ACounterBehindTheStoreContinuesAfterTheHighestIdentifier) {
     EXPECT_EQ(result.inserted, 2);
     EXPECT_EQ(store.allEvents().size(), 5u);
     EXPECT_EQ(preferences().integer("countPage"), 5);
-    const Records rows = TimeRecord::loadDay(store, day);
-    EXPECT_EQ(rows[4].at("name"), "读书");
-    EXPECT_EQ(rows[10].at("name"), "午饭");
-    EXPECT_EQ(rows[11].at("eventId"), "5");
+    const std::vector<SlotRow> rows = TimeRecord::loadDay(store, day);
+    EXPECT_EQ(rows[4].event.value().name, "读书");
+    EXPECT_EQ(rows[10].event.value().name, "午饭");
+    EXPECT_EQ(rows[11].event.value().id, "5");
 }
 
 TEST_F(Recording, AStoreThatCannotOpenSavesNothingAndSaysSo) {

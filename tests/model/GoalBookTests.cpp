@@ -21,10 +21,10 @@ TEST_F(Goals, NewGoalsTakeTheNextIdentifiersAndStartOpen) {
     EXPECT_EQ(first.goalId, "5");
     EXPECT_EQ(second.goalId, "6");
     EXPECT_EQ(preferences().integer("pageMark"), 6);
-    const Records open = store.goals("0");
+    const std::vector<Goal> open = store.goals(GoalState::Open);
     ASSERT_EQ(open.size(), 2u);
     EXPECT_EQ(*GoalBook::findGoal(store, "5"),
-              (Record{{"goalId", "5"}, {"achieveTime", "2026年06月01日前"}, {"goalTitle", "Run 10 km"}, {"isAchieve", "0"}}));
+              (Goal{.id = "5", .deadline = "2026年06月01日前", .title = "Run 10 km", .state = GoalState::Open}));
 }
 
 TEST_F(Goals, TheDeadlineIsCheckedBeforeTheText) {
@@ -42,21 +42,21 @@ TEST_F(Goals, TheDeadlineIsCheckedBeforeTheText) {
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(GoalBook::message(result.outcome), c.message);
     }
-    EXPECT_TRUE(store.goals("0").empty());
+    EXPECT_TRUE(store.goals(GoalState::Open).empty());
     EXPECT_FALSE(preferences().object("pageMark"));
 }
 
 TEST_F(Goals, MarkingDoneAndEditingMoveAGoalBetweenTheLists) {
     const std::string id = GoalBook::addGoal(store, preferences(), "2026年06月01日前", "Run 10 km").goalId;
     ASSERT_TRUE(GoalBook::markDone(store, id).saved());
-    EXPECT_TRUE(store.goals("0").empty());
-    ASSERT_EQ(store.goals("1").size(), 1u);
+    EXPECT_TRUE(store.goals(GoalState::Open).empty());
+    ASSERT_EQ(store.goals(GoalState::Achieved).size(), 1u);
 
     // Editing keeps the identifier and opens the goal again.
     ASSERT_TRUE(GoalBook::editGoal(store, id, "2026年08月01日前", "Run 12 km").saved());
-    EXPECT_TRUE(store.goals("1").empty());
+    EXPECT_TRUE(store.goals(GoalState::Achieved).empty());
     EXPECT_EQ(*GoalBook::findGoal(store, id),
-              (Record{{"goalId", id}, {"achieveTime", "2026年08月01日前"}, {"goalTitle", "Run 12 km"}, {"isAchieve", "0"}}));
+              (Goal{.id = id, .deadline = "2026年08月01日前", .title = "Run 12 km", .state = GoalState::Open}));
     EXPECT_EQ(preferences().integer("pageMark"), 1);
 }
 

@@ -40,18 +40,18 @@ TEST(Slots, ADayIs34AdjoiningSlotsFromSevenToMidnight) {
         testsupport::ZoneScope scope(zone);
         for (const char* day : {"2026-03-29 12:00", "2026-10-25 00:30", "2026-05-04 23:00"}) {
             SCOPED_TRACE(day);
-            const Records rows = slots::freeSlots(local(day));
+            const std::vector<SlotRow> rows = slots::freeSlots(local(day));
             ASSERT_EQ(rows.size(), 34u);
             const std::string date = std::string(day).substr(0, 10);
-            EXPECT_EQ(rows.front().at("start"), stamp(date + " 07:00"));
-            EXPECT_EQ(rows.front().at("end"), stamp(date + " 07:30"));
-            EXPECT_EQ(rows.back().at("start"), stamp(date + " 23:30"));
-            EXPECT_EQ(rows.back().at("end"), stamp(date + " 23:59"));
+            EXPECT_EQ(rows.front().start, stamp(date + " 07:00"));
+            EXPECT_EQ(rows.front().end, stamp(date + " 07:30"));
+            EXPECT_EQ(rows.back().start, stamp(date + " 23:30"));
+            EXPECT_EQ(rows.back().end, stamp(date + " 23:59"));
             for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
-                EXPECT_EQ(rows[i].size(), 2u);
-                EXPECT_EQ(rows[i].at("end"), rows[i + 1].at("start"));
+                EXPECT_TRUE(rows[i].isFree());
+                EXPECT_EQ(rows[i].end, rows[i + 1].start);
             }
-            const Record span = calendar::daySpan(local(day));
+            const DaySpan span = calendar::daySpan(local(day));
             EXPECT_EQ(slots::freeSlotsOfSpan(span), rows);
         }
     }
@@ -62,10 +62,10 @@ TEST(Slots, CoveredSlotsOfARange) {
     const Moment day = local("2014-05-01 12:00");
     auto boundary = [&](int b) { return calendar::stampAt(slots::edgeTextForStamp(b), day); };
     EXPECT_EQ(slots::freeSlotsWithin(boundary(0), boundary(34), day).size(), 34u);
-    const Records some = slots::freeSlotsWithin(boundary(4), boundary(7), day);
+    const std::vector<SlotRow> some = slots::freeSlotsWithin(boundary(4), boundary(7), day);
     ASSERT_EQ(some.size(), 3u);
-    EXPECT_EQ(some[0].at("start"), stamp("2014-05-01 09:00"));
-    EXPECT_EQ(some[2].at("end"), stamp("2014-05-01 10:30"));
+    EXPECT_EQ(some[0].start, stamp("2014-05-01 09:00"));
+    EXPECT_EQ(some[2].end, stamp("2014-05-01 10:30"));
     EXPECT_TRUE(slots::freeSlotsWithin(boundary(5), boundary(5), day).empty());
 }
 
@@ -73,47 +73,49 @@ class Layout : public testsupport::StoreTest {};
 
 TEST_F(Layout, RecordsReplaceTheirSlotsAndTheRestStayFree) {
     const Moment day = local("2014-05-01 12:00");
-    const Records slots = slots::freeSlots(day);
+    const std::vector<SlotRow> slots = slots::freeSlots(day);
     for (int slot : {2, 3, 10})
-        ASSERT_EQ(store.insertEvent(event(std::to_string(slot), slots[slot].at("start"), slots[slot].at("end"))), 0);
+        ASSERT_EQ(store.insertEvent(event(std::to_string(slot), slots[slot].start, slots[slot].end)), 0);
     // A record that starts between slot edges and one on the previous day never show.
-    ASSERT_EQ(store.insertEvent(event("90", std::to_string(std::stoll(slots[5].at("start")) + 60), slots[5].at("end"))), 0);
+    ASSERT_EQ(store.insertEvent(event("90", std::to_string(std::stoll(slots[5].start) + 60), slots[5].end)), 0);
     ASSERT_EQ(store.insertEvent(event("91", stamp("2014-04-30 09:00"), stamp("2014-04-30 09:30"))), 0);
 
-    const Records rows = TimeRecord::loadDay(store, day);
+    const std::vector<SlotRow> rows = TimeRecord::loadDay(store, day);
     ASSERT_EQ(rows.size(), 34u);
     for (int i = 0; i < 34; ++i) {
         const bool recorded = i == 2 || i == 3 || i == 10;
-        EXPECT_EQ(rows[i].size(), recorded ? 9u : 2u) << i;
-        EXPECT_EQ(rows[i].at("start"), slots[i].at("start"));
+        EXPECT_EQ(rows[i].isFree(), !recorded) << i;
+        EXPECT_EQ(rows[i].start, slots[i].start);
     }
 }
 
 TEST(LayoutRule, WhenRecordsShareAStartTheLastOneWins) {
     testsupport::ZoneScope zone("Asia/Shanghai");
-    const Records slots = slots::freeSlots(local("2014-05-01 12:00"));
-    Record first = slots[4], second = slots[4];
-    first["name"] = "first";
-    first["category"] = "高效工作";
-    second["name"] = "second";
-    second["category"] = "无效工作";
-    const Records rows = TimeRecord::layRecordsOverSlots({first, second}, slots);
-    EXPECT_EQ(rows[4].at("name"), "second");
-    EXPECT_EQ(TimeRecord::layRecordsOverSlots({second, first}, slots)[4].at("name"), "first");
+    const std::vector<SlotRow> slots = slots::freeSlots(local("2014-05-01 12:00"));
+    Event first, second;
+    first.start = second.start = slots[4].start;
+    first.end = second.end = slots[4].end;
+    first.name = "first";
+    first.category = "高效工作";
+    second.name = "second";
+    second.category = "无效工作";
+    const std::vector<SlotRow> rows = TimeRecord::layRecordsOverSlots({first, second}, slots);
+    EXPECT_EQ(rows[4].event.value().name, "second");
+    EXPECT_EQ(TimeRecord::layRecordsOverSlots({second, first}, slots)[4].event.value().name, "first");
 }
 
 TEST_F(Layout, APeriodGridHasOneColumnPerDayAnd34Rows) {
-    const Records week = calendar::weekDaySpans(local("2014-04-30 12:00"));
-    const Records sunday = slots::freeSlotsOfSpan(week[6]);
-    ASSERT_EQ(store.insertEvent(event("1", sunday[33].at("start"), sunday[33].at("end"), "late")), 0);
+    const Period week = calendar::weekDaySpans(local("2014-04-30 12:00"));
+    const std::vector<SlotRow> sunday = slots::freeSlotsOfSpan(week[6]);
+    ASSERT_EQ(store.insertEvent(event("1", sunday[33].start, sunday[33].end, "late")), 0);
     const auto grid = TimeRecord::loadPeriod(store, week);
     ASSERT_EQ(grid.dayCount(), 7u);
     EXPECT_EQ(grid.flat().size(), 238u);
-    EXPECT_EQ(grid.entry(33, 6).at("name"), "late");
-    EXPECT_EQ(grid.column(6)[33].at("name"), "late");
-    EXPECT_EQ(grid.entry(0, 0).at("start"), stamp("2014-04-28 07:00"));
-    EXPECT_EQ(grid.entry(0, 6).at("start"), stamp("2014-05-04 07:00"));
-    EXPECT_EQ(grid.flat()[6 * 34 + 33].at("name"), "late");
+    EXPECT_EQ(grid.entry(33, 6).event.value().name, "late");
+    EXPECT_EQ(grid.column(6)[33].event.value().name, "late");
+    EXPECT_EQ(grid.entry(0, 0).start, stamp("2014-04-28 07:00"));
+    EXPECT_EQ(grid.entry(0, 6).start, stamp("2014-05-04 07:00"));
+    EXPECT_EQ(grid.flat()[6 * 34 + 33].event.value().name, "late");
     EXPECT_EQ(grid.column(2).size(), 34u);
 }
 

@@ -13,11 +13,17 @@ protected:
     StoreTest() : zone_("Asia/Shanghai") {}
     ~StoreTest() override { store.closeConnection(); }
 
-    model::Record event(const std::string& id, const std::string& start, const std::string& end,
-                 const std::string& name = "读书", const std::string& category = "高效工作") {
-        return {{"eventId", id},       {"start", start}, {"end", end},           {"category", category},
-                {"name", name},        {"description", ""}, {"actor", ""},       {"location", ""},
-                {"lastmodify", "2014-05-01 03:04:05 +0000"}};
+    model::Event event(const std::string& id, const std::string& start, const std::string& end,
+                       const std::string& name = "读书", const std::string& category = "高效工作") {
+        return {.id = id,
+                .start = start,
+                .end = end,
+                .category = category,
+                .name = name,
+                .description = "",
+                .people = "",
+                .place = "",
+                .lastModified = "2014-05-01 03:04:05 +0000"};
     }
 
     TestHome home;

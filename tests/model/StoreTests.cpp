@@ -40,18 +40,19 @@ TEST_F(Store, TheFirstOperationSeedsTheDatabaseWithAnIndexedEventTable) {
 }
 
 TEST_F(Store, RangeQueryTakesTheWholeDayButNotItsUpperBound) {
-    const Records slots = slots::freeSlots(local("2014-05-01 12:00"));
+    const std::vector<SlotRow> slots = slots::freeSlots(local("2014-05-01 12:00"));
     const std::string dayStart = stamp("2014-05-01 07:00"), dayEnd = stamp("2014-05-01 23:59");
-    ASSERT_EQ(store.insertEvent(event("1", slots[0].at("start"), slots[0].at("end"))), 0);
-    ASSERT_EQ(store.insertEvent(event("2", slots[33].at("start"), slots[33].at("end"))), 0);
+    const Event first = event("1", slots[0].start, slots[0].end);
+    ASSERT_EQ(store.insertEvent(first), 0);
+    ASSERT_EQ(store.insertEvent(event("2", slots[33].start, slots[33].end)), 0);
     ASSERT_EQ(store.insertEvent(event("3", dayEnd, dayEnd)), 0);  // starts exactly at the upper bound
     ASSERT_EQ(store.insertEvent(event("4", stamp("2014-05-02 07:00"), stamp("2014-05-02 07:30"))), 0);
 
-    const Records day = store.eventsStartingBetween(dayStart, dayEnd);
+    const std::vector<Event> day = store.eventsStartingBetween(dayStart, dayEnd);
     std::set<std::string> ids;
-    for (const Record& r : day) ids.insert(r.at("eventId"));
+    for (const Event& e : day) ids.insert(e.id);
     EXPECT_EQ(ids, (std::set<std::string>{"1", "2"}));
-    EXPECT_EQ(day.front().size(), 9u);
+    EXPECT_EQ(day.front(), first);  // every column comes back
     EXPECT_EQ(store.allEvents().size(), 4u);
 }
 
@@ -60,41 +61,41 @@ TEST_F(Store, TextsAreStoredExactlyAsTyped) {
     for (const std::string& name : {std::string("\"); DROP TABLE event; --"), std::string("name"),
                                    std::string("it's \"quoted\""), std::string("start"), std::string("读书\n第二行")}) {
         SCOPED_TRACE(name);
-        Record record = event("1", start, end, name);
-        record["description"] = name;
-        record["actor"] = "category";
+        Event record = event("1", start, end, name);
+        record.description = name;
+        record.people = "category";
         if (store.allEvents().empty()) ASSERT_EQ(store.insertEvent(record), 0);
         else ASSERT_EQ(store.updateEvent(record), 0);
-        const Records stored = store.allEvents();
+        const std::vector<Event> stored = store.allEvents();
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(stored[0], record);
     }
 }
 
 TEST_F(Store, GoalsMoveFromOpenToAchieved) {
-    Record open = {{"goalId", "1"}, {"achieveTime", "2026年06月01日前"}, {"goalTitle", "Run 10 km"}, {"isAchieve", "0"}};
-    Record other = {{"goalId", "2"}, {"achieveTime", "2026年07月01日前"}, {"goalTitle", "Read"}, {"isAchieve", "0"}};
+    Goal open{.id = "1", .deadline = "2026年06月01日前", .title = "Run 10 km", .state = GoalState::Open};
+    Goal other{.id = "2", .deadline = "2026年07月01日前", .title = "Read", .state = GoalState::Open};
     ASSERT_EQ(store.insertGoal(open), 0);
     ASSERT_EQ(store.insertGoal(other), 0);
-    EXPECT_EQ(store.goals("0").size(), 2u);
-    EXPECT_TRUE(store.goals("1").empty());
+    EXPECT_EQ(store.goals(GoalState::Open).size(), 2u);
+    EXPECT_TRUE(store.goals(GoalState::Achieved).empty());
 
-    open["isAchieve"] = "1";
+    open.state = GoalState::Achieved;
     ASSERT_EQ(store.updateGoal(open), 0);
-    ASSERT_EQ(store.goals("0").size(), 1u);
-    EXPECT_EQ(store.goals("0")[0].at("goalId"), "2");
-    ASSERT_EQ(store.goals("1").size(), 1u);
-    EXPECT_EQ(store.goals("1")[0], open);
+    ASSERT_EQ(store.goals(GoalState::Open).size(), 1u);
+    EXPECT_EQ(store.goals(GoalState::Open)[0].id, "2");
+    ASSERT_EQ(store.goals(GoalState::Achieved).size(), 1u);
+    EXPECT_EQ(store.goals(GoalState::Achieved)[0], open);
 }
 
 TEST_F(Store, UpdatesOfUnknownIdentifiersChangeNothing) {
-    const Record stored = event("1", stamp("2014-05-01 07:00"), stamp("2014-05-01 07:30"));
+    const Event stored = event("1", stamp("2014-05-01 07:00"), stamp("2014-05-01 07:30"));
     ASSERT_EQ(store.insertEvent(stored), 0);
     EXPECT_EQ(store.updateEvent(event("99", "1", "2", "other")), 0);
-    EXPECT_EQ(store.updateGoal({{"goalId", "5"}, {"achieveTime", ""}, {"goalTitle", ""}, {"isAchieve", "1"}}), 0);
+    EXPECT_EQ(store.updateGoal({.id = "5", .deadline = "", .title = "", .state = GoalState::Achieved}), 0);
     ASSERT_EQ(store.allEvents().size(), 1u);
     EXPECT_EQ(store.allEvents()[0], stored);
-    EXPECT_TRUE(store.goals("1").empty());
+    EXPECT_TRUE(store.goals(GoalState::Achieved).empty());
 }
 
 TEST_F(Store, ADuplicateIdentifierIsRefused) {
@@ -123,28 +124,28 @@ TEST_F(Store, ACorruptDatabaseReadsEmptyAndIsNeverWritten) {
     EXPECT_FALSE(store.isAvailable());
     EXPECT_FALSE(store.openError().empty());
     EXPECT_TRUE(store.allEvents().empty());
-    EXPECT_TRUE(store.goals("0").empty());
+    EXPECT_TRUE(store.goals(GoalState::Open).empty());
     EXPECT_NE(store.insertEvent(event("1", "1", "2")), 0);
-    EXPECT_NE(store.insertGoal({{"goalId", "1"}}), 0);
+    EXPECT_NE(store.insertGoal({.id = "1", .deadline = "", .title = ""}), 0);
     EXPECT_EQ(TimeRecord::loadDay(store, local("2014-05-01 12:00")).size(), 34u);
     EXPECT_EQ(slurp(EventStore::databasePath()), garbage);
 }
 
 TEST_F(Store, ABackgroundLoadAndMainThreadWritesDoNotInterleave) {
     const Moment day = local("2014-05-01 12:00");
-    const Records slots = slots::freeSlots(day);
+    const std::vector<SlotRow> slots = slots::freeSlots(day);
     std::atomic<bool> wrong{false};
     std::thread background([&] {
         for (int i = 0; i < 200; ++i) {
-            const Records rows = TimeRecord::loadDay(store, day);
+            const std::vector<SlotRow> rows = TimeRecord::loadDay(store, day);
             if (rows.size() != 34) wrong = true;
         }
     });
     for (int i = 0; i < 34; ++i)
-        EXPECT_EQ(store.insertEvent(event(std::to_string(i + 1), slots[i].at("start"), slots[i].at("end"))), 0);
+        EXPECT_EQ(store.insertEvent(event(std::to_string(i + 1), slots[i].start, slots[i].end)), 0);
     background.join();
     EXPECT_FALSE(wrong);
-    EXPECT_EQ(TimeRecord::loadDay(store, day)[33].at("eventId"), "34");
+    EXPECT_EQ(TimeRecord::loadDay(store, day)[33].event.value().id, "34");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "toolkit/Display.h"
 #include "toolkit/Style.h"
 
-using tolvane::model::Record;
+using tolvane::model::Event;
 using tolvane::recording::EventCard;
 using tolvane::test_support::Finger;
 using tolvane::testsupport::savePicture;
@@ -34,13 +34,25 @@ using tolvane::toolkit::rgb;
 namespace {
 
 // 2024-03-05 9:00 to 9:30 in Shanghai.
-const Record kBreakfast = {{"start", "1709600400"}, {"end", "1709602200"}, {"description", "豆浆油条"},
-                           {"category", "休息放松"},  {"name", "早餐"},       {"actor", "小王"},
-                           {"location", "楼下早餐店"}, {"eventId", "7"}};
+const Event kBreakfast = {.id = "7",
+                          .start = "1709600400",
+                          .end = "1709602200",
+                          .category = "休息放松",
+                          .name = "早餐",
+                          .description = "豆浆油条",
+                          .people = "小王",
+                          .place = "楼下早餐店",
+                          .lastModified = ""};
 // The same day, 15:00 to 16:00.
-const Record kMeeting = {{"start", "1709622000"}, {"end", "1709625600"}, {"description", "季度计划评审"},
-                         {"category", "高效工作"},  {"name", "周会"},       {"actor", "产品组全体"},
-                         {"location", "三楼会议室"}, {"eventId", "8"}};
+const Event kMeeting = {.id = "8",
+                        .start = "1709622000",
+                        .end = "1709625600",
+                        .category = "高效工作",
+                        .name = "周会",
+                        .description = "季度计划评审",
+                        .people = "产品组全体",
+                        .place = "三楼会议室",
+                        .lastModified = ""};
 
 // Switches the display for one test and puts it back after.
 class DisplayScope {
@@ -81,10 +93,10 @@ public:
         view->show();
     }
 
-    EventCard* show(const Record& record) {
+    EventCard* show(const Event& event) {
         EventCard* card = EventCard::shared();
-        card->setEvent(record);
-        card->onChoice = [this, card](const std::optional<Record>& answer) {
+        card->setEvent(event);
+        card->onChoice = [this, card](const std::optional<Event>& answer) {
             card->hide();
             answers.push_back(answer);
         };
@@ -97,7 +109,7 @@ public:
     std::unique_ptr<Surface> view;
     Button* underneath;
     int touchesUnderneath = 0;
-    std::vector<std::optional<Record>> answers;
+    std::vector<std::optional<Event>> answers;
 };
 
 class EventCardTest : public ::testing::Test {
@@ -197,8 +209,9 @@ TEST_F(EventCardTest, TwoEventsInARowShowOnlyTheSecond) {
     const std::vector<QString> texts = textsOn(card);
     EXPECT_EQ(texts, (std::vector<QString>{"2024年03月05 15:00 - 16:00", "季度计划评审", "高效工作", "周会", "产品组全体",
                                            "三楼会议室", "取消", "编辑"}));
-    for (const char* key : {"description", "category", "name", "actor", "location"})
-        EXPECT_EQ(std::count(texts.begin(), texts.end(), QString::fromStdString(kBreakfast.at(key))), 0) << key;
+    for (const std::string* text : {&kBreakfast.description, &kBreakfast.category, &kBreakfast.name,
+                                    &kBreakfast.people, &kBreakfast.place})
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), QString::fromStdString(*text)), 0) << *text;
     EXPECT_EQ(backdropsOn(card), 1);
     EXPECT_EQ(card->findChildren<Button*>().size(), 2);
     EXPECT_EQ(owner.view->grab().toImage().pixelColor(10, 10), firstDarkness);
@@ -206,7 +219,11 @@ TEST_F(EventCardTest, TwoEventsInARowShowOnlyTheSecond) {
 
 TEST_F(EventCardTest, AMissingValueLeavesItsLabelEmpty) {
     Owner owner;
-    EventCard* card = owner.show({{"start", "1709600400"}, {"end", "1709602200"}, {"name", "早餐"}});
+    Event breakfast;
+    breakfast.start = "1709600400";
+    breakfast.end = "1709602200";
+    breakfast.name = "早餐";
+    EventCard* card = owner.show(breakfast);
     EXPECT_EQ(textsOn(card), (std::vector<QString>{"2024年03月05 09:00 - 9:30", "早餐", "取消", "编辑"}));
     EXPECT_EQ(textsOn(owner.show({})), (std::vector<QString>{"取消", "编辑"}));
 }
@@ -242,7 +259,7 @@ TEST_F(EventCardTest, SitsHigherOnTheShorterDisplay) {
 TEST_F(EventCardTest, CancelHandsBackNothingAndEditTheEvent) {
     struct Case {
         const char* button;
-        std::optional<Record> answer;
+        std::optional<Event> answer;
     };
     for (const Case& c : {Case{"取消", std::nullopt}, Case{"编辑", kMeeting}}) {
         SCOPED_TRACE(c.button);
@@ -284,7 +301,7 @@ TEST_F(EventCardTest, TouchesBesideTheButtonsDoNothing) {
 TEST_F(EventCardTest, CanBeRefilledFromItsOwnCallback) {
     Owner owner;
     EventCard* card = owner.show(kBreakfast);
-    card->onChoice = [card](const std::optional<Record>&) { card->setEvent(kMeeting); };
+    card->onChoice = [card](const std::optional<Event>&) { card->setEvent(kMeeting); };
     QTest::mouseClick(buttonTitled(card, "编辑"), Qt::LeftButton);
     EXPECT_EQ(card->shownEvent(), kMeeting);
     EXPECT_EQ(textsOn(card).front(), "2024年03月05 15:00 - 16:00");
