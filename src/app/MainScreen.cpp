@@ -15,6 +15,7 @@
 #include "toolkit/Images.h"
 #include "toolkit/Style.h"
 #include "toolkit/TableView.h"
+#include "ui/ViewHelpers.h"
 
 namespace tolvane::app {
 
@@ -27,12 +28,7 @@ constexpr int kRowHeight = 45;
 
 QString isoText(model::Moment moment) { return toolkit::text(cal::formatMoment(moment, cal::kIsoDatePattern)); }
 
-void fill(QWidget* widget, const QColor& color) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
-}
+void fill(QWidget* widget, const QColor& color) { ui::ViewHelpers::setBackgroundColor(widget, color); }
 
 }  // namespace
 
@@ -171,7 +167,7 @@ void MainScreen::openEditor(const std::optional<model::Event>& event) {
     auto* editor = new recording::EventEditor;
     editor->editedEvent = event;
     editor->editing = event.has_value();
-    editor->isFromDay = true;
+    editor->fromDayList = true;
     editor->day = shownDay_;
     presentViewController(editor, true);
 }

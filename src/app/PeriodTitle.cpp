@@ -9,6 +9,8 @@ namespace tolvane::app {
 
 namespace {
 
+// A style sheet, not a palette: the navigation bar styles what it holds, and a
+// palette colour would lose to that.
 QLabel* whiteLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);

@@ -6,6 +6,7 @@
 #include "toolkit/Images.h"
 #include "toolkit/LongPress.h"
 #include "toolkit/Style.h"
+#include "ui/ViewHelpers.h"
 
 namespace tolvane::app {
 
@@ -17,13 +18,8 @@ using toolkit::rgb;
 const QColor kLightGrey = rgb(0xAAAAAA);
 
 QLabel* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& color, double points) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(frame);
-    l->setAlignment(Qt::AlignCenter);
-    l->setFont(toolkit::systemFont(points));
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
+    QLabel* l = ui::ViewHelpers::label(parent, frame, color, toolkit::systemFont(points), Qt::AlignCenter);
+    l->setText(text);
     return l;
 }
 
@@ -31,10 +27,7 @@ QWidget* rule(QWidget* parent, const QRectF& frame, const QColor& color) {
     auto* r = new QWidget(parent);
     // A half-point rule takes the whole pixel it falls in.
     r->setGeometry(frame.toAlignedRect());
-    r->setAutoFillBackground(true);
-    QPalette palette = r->palette();
-    palette.setColor(QPalette::Window, color);
-    r->setPalette(palette);
+    ui::ViewHelpers::setBackgroundColor(r, color);
     r->setAttribute(Qt::WA_TransparentForMouseEvents);
     return r;
 }
@@ -66,9 +59,7 @@ SlotCell::SlotCell(const QString& reuseIdentifier, QWidget* parent)
 
 void SlotCell::setStatusColor(const QColor& color) {
     statusColor_ = color;
-    QPalette palette = status_->palette();
-    palette.setColor(QPalette::Window, color);
-    status_->setPalette(palette);
+    ui::ViewHelpers::setBackgroundColor(status_, color);
 }
 
 void SlotCell::setRow(const model::SlotRow& row) {

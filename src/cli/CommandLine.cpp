@@ -255,8 +255,8 @@ int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     draft.to = model::EventRecorder::boundaryStamp(to, day);
     draft.name = args[3];
     draft.category = args[4];
-    draft.actor = args.option("actor");
-    draft.location = args.option("location");
+    draft.people = args.option("actor");
+    draft.place = args.option("location");
     draft.description = args.option("description");
 
     EventStore& store = EventStore::instance();

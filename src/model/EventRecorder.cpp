@@ -74,8 +74,8 @@ Result recordEvent(EventStore& store, platform::Preferences& preferences, const 
     event.category = draft.category;
     event.name = draft.name;
     event.description = draft.description;
-    event.people = draft.actor;
-    event.place = draft.location;
+    event.people = draft.people;
+    event.place = draft.place;
     event.lastModified = lastModifyText(now);
 
     long long counter = preferences.integer(kCounterKey);

@@ -24,8 +24,8 @@ struct EventDraft {
     std::string name;
     std::string category;
     std::string description;
-    std::string actor;
-    std::string location;
+    std::string people;
+    std::string place;
 };
 
 enum class Outcome {

@@ -2,16 +2,14 @@
 
 #include "toolkit/Button.h"
 #include "toolkit/Style.h"
+#include "ui/ViewHelpers.h"
 
 namespace tolvane::recording {
 
 BottomChooser::BottomChooser(const QRect& frame, QWidget* parent)
     : QWidget(parent), confirmButton_(new toolkit::Button(this)) {
     setGeometry(frame);
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    ui::ViewHelpers::setBackgroundColor(this, Qt::white);
 
     confirmButton_->setGeometry(260, 0, 60, 44);
     confirmButton_->setText(QStringLiteral("确定"));

@@ -14,14 +14,14 @@
 #include "toolkit/Button.h"
 #include "toolkit/Display.h"
 #include "toolkit/Style.h"
-#include "ui/PublicMethod.h"
+#include "ui/ViewHelpers.h"
 
 namespace tolvane::recording {
 
 namespace {
 
 using toolkit::rgb;
-namespace PublicMethod = ui::PublicMethod;
+namespace ViewHelpers = ui::ViewHelpers;
 
 const QColor kGreyText = rgb(0x55565D);
 const QColor kRule = rgb(0xAAAAAA, 0.5);
@@ -57,7 +57,7 @@ View* adopt(View* view, QWidget* parent) {
 }
 
 QLabel* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& color, double points) {
-    return adopt(PublicMethod::addLabel(frame, text, color, toolkit::systemFont(points)), parent);
+    return adopt(ViewHelpers::addLabel(frame, text, color, toolkit::systemFont(points)), parent);
 }
 
 // The card belongs to whoever adopted it; until then this is the only hold on it.
@@ -133,7 +133,7 @@ void EventCard::setEvent(const model::Event& event) {
     content->setGeometry(rect());
     content_ = content;
 
-    adopt(PublicMethod::addBackView(QRect(0, 0, 320, height), rgb(0x484850, 0.5)), content);
+    adopt(ViewHelpers::addBackView(QRect(0, 0, 320, height), rgb(0x484850, 0.5)), content);
     new Panel(QRect(30, 120 - s, 260, 258), rgb(0xE6E8E8), 8, content);
 
     QString time;
@@ -151,26 +151,23 @@ void EventCard::setEvent(const model::Event& event) {
     cate->setAlignment(Qt::AlignCenter);
     cate->setWordWrap(true);
     cate->setFont(toolkit::systemFont(18));
-    cate->setAutoFillBackground(true);
-    QPalette palette = cate->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    palette.setColor(QPalette::Window, rgb(model::slots::categoryColor(event.category)));
-    cate->setPalette(palette);
+    ViewHelpers::setTextColor(cate, Qt::white);
+    ViewHelpers::setBackgroundColor(cate, rgb(model::slots::categoryColor(event.category)));
 
     label(content, QRect(65, 220 - s, 245, 21), toolkit::text(event.name), Qt::black, 16);
-    adopt(PublicMethod::addImageView(QRect(45, 245 - s, 16, 16), QStringLiteral("img_36.png")), content);
+    adopt(ViewHelpers::addImageView(QRect(45, 245 - s, 16, 16), QStringLiteral("img_36.png")), content);
     label(content, QRect(65, 245 - s, 245, 21), toolkit::text(event.people), kGreyText, 14);
-    adopt(PublicMethod::addImageView(QRect(45, 270 - s, 16, 16), QStringLiteral("attdentee.png")), content);
+    adopt(ViewHelpers::addImageView(QRect(45, 270 - s, 16, 16), QStringLiteral("attdentee.png")), content);
     label(content, QRect(65, 270 - s, 245, 21), toolkit::text(event.place), kGreyText, 14);
 
-    adopt(PublicMethod::addBackView(QRect(35, 330 - s, 245, 1), kRule), content);
+    adopt(ViewHelpers::addBackView(QRect(35, 330 - s, 245, 1), kRule), content);
     for (const auto& [frame, title, tag] : {std::tuple(QRect(30, 332 - s, 130, 38), QStringLiteral("取消"), kCancelTag),
                                             std::tuple(QRect(155, 332 - s, 130, 38), QStringLiteral("编辑"), kEditTag)}) {
         toolkit::Button* button =
-            adopt(PublicMethod::addButton(frame, title, QString(), tag, {}, toolkit::systemFont(15), kButtonTitle), content);
+            adopt(ViewHelpers::addButton(frame, title, QString(), tag, {}, toolkit::systemFont(15), kButtonTitle), content);
         connect(button, &QAbstractButton::clicked, this, [this, button] { buttonClicked(button); });
     }
-    adopt(PublicMethod::addBackView(QRect(160, 331 - s, 1, 45), kRule), content);
+    adopt(ViewHelpers::addBackView(QRect(160, 331 - s, 1, 45), kRule), content);
 
     content->show();
 }

@@ -9,7 +9,6 @@
 #include "model/EventStore.h"
 #include "model/Slots.h"
 #include "model/Calendar.h"
-#include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "recording/BottomChooser.h"
 #include "recording/PopMenu.h"
@@ -18,6 +17,7 @@
 #include "toolkit/Button.h"
 #include "toolkit/Images.h"
 #include "toolkit/Style.h"
+#include "ui/ViewHelpers.h"
 
 namespace tolvane::recording {
 
@@ -26,25 +26,19 @@ using toolkit::rgb;
 
 namespace {
 
-constexpr int kRows = 7;
-constexpr int kDescriptionRow = 6;
+// The form's rows, top to bottom.
+enum class FormRow { From, To, Name, Category, People, Place, Description };
+constexpr int kRows = static_cast<int>(FormRow::Description) + 1;
+
+FormRow formRow(const toolkit::IndexPath& path) { return static_cast<FormRow>(path.row); }
 constexpr int kHeaderHeight = 64;
 const char* const kRowTitles[] = {"从", "到", "输入事项名称", "选择事项类别", "输入事项参与者", "输入事项地点"};
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::Base, Qt::transparent);
-    widget->setPalette(palette);
-}
+using ui::ViewHelpers::setTextColor;
 
+// The form's cells are filled after they are shown: their labels show themselves.
 QLabel* label(QWidget* parent, const QRect& frame, Qt::Alignment alignment, const QColor& color, double points) {
-    auto* l = new QLabel(parent);
-    l->setGeometry(frame);
-    l->setAlignment(alignment | Qt::AlignVCenter);
-    l->setFont(toolkit::systemFont(points));
-    setTextColor(l, color);
+    QLabel* l = ui::ViewHelpers::label(parent, frame, color, toolkit::systemFont(points), alignment | Qt::AlignVCenter);
     l->show();
     return l;
 }
@@ -82,8 +76,8 @@ std::string EventEditor::startingDescription() const {
 
 void EventEditor::viewDidLoad() {
     if (editing && editedEvent) {
-        fromTimeStr_ = editedEvent->start;
-        toTimeStr_ = editedEvent->end;
+        from_ = editedEvent->start;
+        to_ = editedEvent->end;
     }
     addNavigationBar();
     formTable_ = new toolkit::TableView(toolkit::TableView::Style::Grouped, view());
@@ -97,10 +91,7 @@ void EventEditor::viewDidLoad() {
 void EventEditor::addNavigationBar() {
     auto* bar = new QWidget(view());
     bar->setGeometry(0, 0, 320, kHeaderHeight);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, rgb(0x484850));
-    bar->setPalette(palette);
+    ui::ViewHelpers::setBackgroundColor(bar, rgb(0x484850));
 
     auto* cancelButton = new toolkit::Button(bar);
     cancelButton->setGeometry(10, 25, 29, 29);
@@ -121,7 +112,7 @@ void EventEditor::addNavigationBar() {
 int EventEditor::numberOfRowsInSection(toolkit::TableView&, int) { return kRows; }
 
 int EventEditor::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath& path) {
-    return path.row == kDescriptionRow ? 180 : 44;
+    return formRow(path) == FormRow::Description ? 180 : 44;
 }
 
 toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& table,
@@ -130,52 +121,53 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
     if (!cell) cell = new toolkit::TableViewCell(QStringLiteral("Cell"));
     cell->setTextColor(rgb(0x484850));
     cell->clearContentView();
-    cell->setAccessory(path.row == 3 ? toolkit::TableViewCell::Accessory::DisclosureIndicator
+    const FormRow row = formRow(path);
+    cell->setAccessory(row == FormRow::Category ? toolkit::TableViewCell::Accessory::DisclosureIndicator
                                      : toolkit::TableViewCell::Accessory::None);
     QWidget* content = cell->contentView();
-    if (path.row < kDescriptionRow)
+    if (row != FormRow::Description)
         label(content, QRect(10, 0, 170, 44), Qt::AlignLeft, rgb(0x484850), 16)->setText(QString::fromUtf8(kRowTitles[path.row]));
 
-    switch (path.row) {
-    case 0:
-    case 1: {
+    switch (row) {
+    case FormRow::From:
+    case FormRow::To: {
         QLabel* time = label(content, QRect(145, 0, 80, 44), Qt::AlignRight, Qt::black, 16);
-        const std::string& stamp = path.row == 0 ? fromTimeStr_ : toTimeStr_;
+        const std::string& stamp = row == FormRow::From ? from_ : to_;
         if (!stamp.empty()) time->setText(toolkit::text(cal::edgeTextOfStamp(stamp)));
         auto* clock = new QLabel(content);
         clock->setGeometry(260, 10, 25, 25);
         clock->setScaledContents(true);
         clock->setPixmap(toolkit::imageNamed(QStringLiteral("time.png")));
         clock->show();
-        (path.row == 0 ? fromLabel_ : toLabel_) = time;
+        (row == FormRow::From ? fromLabel_ : toLabel_) = time;
         break;
     }
-    case 2: {
-        nameField_ = textField(content, QStringLiteral("输入事项名称"), eventName_.value_or(startingEvent().name));
-        connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) { eventName_ = toolkit::utf8(text); });
+    case FormRow::Name: {
+        nameField_ = textField(content, QStringLiteral("输入事项名称"), name_.value_or(startingEvent().name));
+        connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) { name_ = toolkit::utf8(text); });
         break;
     }
-    case 3: {
+    case FormRow::Category: {
         categoryLabel_ = label(content, QRect(180, 5, 120, 34), Qt::AlignLeft, rgb(0x484850), 16);
-        if (!categoryString_.empty()) {
-            categoryLabel_->setText(toolkit::text(categoryString_));
-            setTextColor(categoryLabel_, rgb(model::slots::categoryColor(categoryString_)));
+        if (!category_.empty()) {
+            categoryLabel_->setText(toolkit::text(category_));
+            setTextColor(categoryLabel_, rgb(model::slots::categoryColor(category_)));
         } else {
             categoryLabel_->setText(toolkit::text(startingEvent().category));
         }
         break;
     }
-    case 4: {
-        peopleField_ = textField(content, QStringLiteral("输入事项参与者"), peopleName_.value_or(startingEvent().people));
-        connect(peopleField_, &QLineEdit::textEdited, this, [this](const QString& text) { peopleName_ = toolkit::utf8(text); });
+    case FormRow::People: {
+        peopleField_ = textField(content, QStringLiteral("输入事项参与者"), people_.value_or(startingEvent().people));
+        connect(peopleField_, &QLineEdit::textEdited, this, [this](const QString& text) { people_ = toolkit::utf8(text); });
         break;
     }
-    case 5: {
-        placeField_ = textField(content, QStringLiteral("输入事项地点"), location_.value_or(startingEvent().place));
-        connect(placeField_, &QLineEdit::textEdited, this, [this](const QString& text) { location_ = toolkit::utf8(text); });
+    case FormRow::Place: {
+        placeField_ = textField(content, QStringLiteral("输入事项地点"), place_.value_or(startingEvent().place));
+        connect(placeField_, &QLineEdit::textEdited, this, [this](const QString& text) { place_ = toolkit::utf8(text); });
         break;
     }
-    case kDescriptionRow: {
+    case FormRow::Description: {
         auto* text = new QPlainTextEdit(content);
         text->setGeometry(10, 0, 290, 100);
         text->setFont(toolkit::systemFont(16));
@@ -190,7 +182,6 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         descriptionView_ = text;
         break;
     }
-    default: break;
     }
     for (QLineEdit* edit : {nameField_.data(), peopleField_.data(), placeField_.data()})
         if (edit && edit->parent() == content) {
@@ -225,10 +216,10 @@ void EventEditor::endEditing() {
 void EventEditor::didSelectRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) {
     endEditing();
     table.deselectRow(path, true);
-    switch (path.row) {
-    case 0: openPicker(true); break;
-    case 1: openPicker(false); break;
-    case 3: {
+    switch (formRow(path)) {
+    case FormRow::From: openPicker(true); break;
+    case FormRow::To: openPicker(false); break;
+    case FormRow::Category: {
         const QRect row = table.rectForRow(path).translated(table.pos() - QPoint(0, static_cast<int>(table.contentOffset())));
         showMenu(row);
         break;
@@ -264,7 +255,7 @@ void EventEditor::didChooseBoundary(int index, SlotTimePicker* picker) {
             refuseChoice();
             return;
         }
-        fromTimeStr_ = cal::stampAt(model::slots::edgeText(index), day);
+        from_ = cal::stampAt(model::slots::edgeText(index), day);
         formTable_->reloadData();
     } else if (picker == toPicker_) {
         endIndex_ = index;
@@ -274,7 +265,7 @@ void EventEditor::didChooseBoundary(int index, SlotTimePicker* picker) {
             return;
         }
         if (toLabel_) toLabel_->setText(toolkit::text(model::slots::edgeText(index)));
-        toTimeStr_ = model::EventRecorder::boundaryStamp(index, day);
+        to_ = model::EventRecorder::boundaryStamp(index, day);
     }
 }
 
@@ -283,23 +274,22 @@ void EventEditor::showMenu(const QRect& anchor) {
 }
 
 void EventEditor::pushMenuItem(PopMenuItem& item) {
-    platform::log(toolkit::utf8(item.description()));
-    categoryString_ = toolkit::utf8(item.title());
+    category_ = toolkit::utf8(item.title());
     if (categoryLabel_) {
         categoryLabel_->setText(item.title());
-        setTextColor(categoryLabel_, rgb(model::slots::categoryColor(categoryString_)));
+        setTextColor(categoryLabel_, rgb(model::slots::categoryColor(category_)));
     }
     formTable_->scrollToTop();
 }
 
 void EventEditor::save() {
     model::EventRecorder::EventDraft draft;
-    draft.from = fromTimeStr_;
-    draft.to = toTimeStr_;
-    draft.name = eventName_.value_or(startingEvent().name);
-    draft.category = categoryString_.empty() ? startingEvent().category : categoryString_;
-    draft.actor = peopleName_.value_or(startingEvent().people);
-    draft.location = location_.value_or(startingEvent().place);
+    draft.from = from_;
+    draft.to = to_;
+    draft.name = name_.value_or(startingEvent().name);
+    draft.category = category_.empty() ? startingEvent().category : category_;
+    draft.people = people_.value_or(startingEvent().people);
+    draft.place = place_.value_or(startingEvent().place);
     draft.description = description_.value_or(startingDescription());
 
     const auto result = model::EventRecorder::recordEvent(model::EventStore::instance(), platform::Preferences::standard(),
@@ -312,7 +302,7 @@ void EventEditor::save() {
         showNotice(toolkit::text(model::EventRecorder::message(result.outcome, draft.category)));
         return;
     }
-    if (!isFromDay && onSaved) onSaved();
+    if (!fromDayList && onSaved) onSaved();
     cancel();
 }
 

@@ -36,7 +36,8 @@ public:
     // with only its start and end.
     std::optional<model::Event> editedEvent;
     bool editing = false;
-    bool isFromDay = true;
+    // The day list reloads itself on appearing; other openers hear of a save through onSaved.
+    bool fromDayList = true;
     model::Moment day;
     std::function<void()> onSaved;
 
@@ -50,8 +51,9 @@ public:
 
     // What a person sees, for tests and the owner.
     toolkit::TableView* formTable() const { return formTable_; }
-    const std::string& fromTimeStr() const { return fromTimeStr_; }
-    const std::string& toTimeStr() const { return toTimeStr_; }
+    // The chosen range as timestamps; empty until chosen.
+    const std::string& from() const { return from_; }
+    const std::string& to() const { return to_; }
     QLabel* titleLabel() const { return titleLabel_; }
     QWidget* cancelButton() const { return cancelButton_; }
     QWidget* confirmButton() const { return confirmButton_; }
@@ -82,12 +84,12 @@ private:
     const model::Event& startingEvent() const;
     std::string startingDescription() const;
 
-    std::string fromTimeStr_, toTimeStr_;
+    std::string from_, to_;
     int startIndex_ = 0, endIndex_ = 0;
     // What the person typed, kept apart from the fields, which the form
     // builds anew each time the table asks for a row.
-    std::optional<std::string> eventName_, peopleName_, location_, description_;
-    std::string categoryString_;
+    std::optional<std::string> name_, people_, place_, description_;
+    std::string category_;
 
     toolkit::TableView* formTable_ = nullptr;
     QLabel* titleLabel_ = nullptr;

@@ -18,6 +18,7 @@
 #include "toolkit/Animation.h"
 #include "toolkit/Button.h"
 #include "toolkit/Style.h"
+#include "ui/ViewHelpers.h"
 
 namespace tolvane::recording {
 
@@ -203,9 +204,7 @@ QWidget* PopMenuView::makeContentView() {
             label->setText(item.title());
             label->setFont(font);
             label->setAlignment((item.alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, item.foreColor().isValid() ? item.foreColor() : QColor(Qt::black));
-            label->setPalette(palette);
+            ui::ViewHelpers::setTextColor(label, item.foreColor().isValid() ? item.foreColor() : QColor(Qt::black));
         }
         if (!item.image().isNull()) {
             auto* imageView = passiveLabel(row);

@@ -6,6 +6,7 @@
 
 #include "toolkit/Images.h"
 #include "toolkit/Style.h"
+#include "ui/ViewHelpers.h"
 
 namespace tolvane::ui {
 
@@ -64,9 +65,7 @@ void setTitle(toolkit::NavigationItem& item, const QString& title) {
     label->setFont(toolkit::systemFont(20, true));
     label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TranslucentBackground);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, toolkit::rgb(0xFFFFFF));
-    label->setPalette(palette);
+    ViewHelpers::setTextColor(label, toolkit::rgb(0xFFFFFF));
     label->adjustSize();
     // The item owns its title view; the label it had before goes.
     QWidget* previous = item.titleView();

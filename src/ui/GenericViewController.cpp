@@ -3,6 +3,7 @@
 #include "toolkit/Images.h"
 #include "toolkit/NavigationController.h"
 #include "toolkit/Style.h"
+#include "ui/ViewHelpers.h"
 
 namespace tolvane::ui {
 
@@ -12,9 +13,7 @@ GenericViewController::GenericViewController(QObject* parent)
     titleLabel_->setAttribute(Qt::WA_TranslucentBackground);
     titleLabel_->setAlignment(Qt::AlignCenter);
     titleLabel_->setFont(toolkit::namedFont(QStringLiteral("HelveticaNeue-Bold"), 16));
-    QPalette palette = titleLabel_->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    titleLabel_->setPalette(palette);
+    ViewHelpers::setTextColor(titleLabel_, Qt::white);
     navigationItem().setTitleView(titleLabel_);
 
     backButton_->resize(60, 40);

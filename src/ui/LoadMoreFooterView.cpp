@@ -3,6 +3,7 @@
 #include <QGraphicsDropShadowEffect>
 
 #include "toolkit/Style.h"
+#include "ui/ViewHelpers.h"
 
 namespace tolvane::ui {
 
@@ -10,9 +11,7 @@ LoadMoreFooterView::LoadMoreFooterView(const QRect& frame, QWidget* parent)
     : QWidget(parent), statusLabel_(new QLabel(this)), activityView_(new toolkit::ActivityIndicator(this)) {
     statusLabel_->setFont(toolkit::systemFont(15, true));
     statusLabel_->setAlignment(Qt::AlignCenter);
-    QPalette palette = statusLabel_->palette();
-    palette.setColor(QPalette::WindowText, toolkit::rgb(0x576C89));
-    statusLabel_->setPalette(palette);
+    ViewHelpers::setTextColor(statusLabel_, toolkit::rgb(0x576C89));
     auto* shadow = new QGraphicsDropShadowEffect(statusLabel_);
     shadow->setBlurRadius(0);
     shadow->setOffset(0, 1);

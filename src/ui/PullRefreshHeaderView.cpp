@@ -7,6 +7,7 @@
 #include "toolkit/Animation.h"
 #include "toolkit/Images.h"
 #include "toolkit/Style.h"
+#include "ui/ViewHelpers.h"
 
 namespace tolvane::ui {
 
@@ -15,12 +16,7 @@ namespace {
 constexpr double kFlipSeconds = 0.18;
 
 QLabel* makeLabel(QWidget* parent, const QFont& font, const QColor& color) {
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    QLabel* label = ViewHelpers::label(parent, QRect(), color, font, Qt::AlignCenter);
     auto* shadow = new QGraphicsDropShadowEffect(label);
     shadow->setBlurRadius(0);
     shadow->setOffset(0, 1);

@@ -196,8 +196,8 @@ TEST_F(Editing, RefusedTimesShowTheAlertAndKeepTheEarlierValue) {
         EXPECT_EQ(shown[0]->buttonTitles(), QStringList{"确定"});
         shown[0]->clickButton(0);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(editor()->fromTimeStr().empty());
-        EXPECT_TRUE(editor()->toTimeStr().empty());
+        EXPECT_TRUE(editor()->from().empty());
+        EXPECT_TRUE(editor()->to().empty());
     }
 }
 

@@ -26,8 +26,8 @@ protected:
         d.name = name;
         d.category = category;
         d.description = "\n请输入事项说明";
-        d.actor = "小王";
-        d.location = "家";
+        d.people = "小王";
+        d.place = "家";
         return d;
     }
     EventRecorder::Result record(const EventDraft& d) {

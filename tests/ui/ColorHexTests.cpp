@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/ColorHex.h"
-#include "ui/PublicMethod.h"
+#include "ui/ViewHelpers.h"
 
 namespace tolvane::ui {
 namespace {
@@ -56,7 +56,7 @@ TEST(ColorHex, IntegerValuesAreOpaqueUnlessAnAlphaIsGiven) {
     const QColor dimmed = colorFromRGB(0x484850, 0.3);
     EXPECT_EQ(dimmed.rgb() & 0xFFFFFF, 0x484850u);
     EXPECT_NEAR(dimmed.alphaF(), 0.3, 0.01);
-    EXPECT_EQ(PublicMethod::colorWithHexValue(0x484850, 0.3), dimmed);
+    EXPECT_EQ(ViewHelpers::colorWithHexValue(0x484850, 0.3), dimmed);
     EXPECT_EQ(createRGBValue(1, 0, 0, 1), QColor(255, 0, 0, 255));
 }
 

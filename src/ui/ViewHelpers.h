@@ -14,10 +14,18 @@
 #include "toolkit/ViewController.h"
 
 // How the screens build their header, buttons, labels and images, in one place.
-namespace tolvane::ui::PublicMethod {
+namespace tolvane::ui::ViewHelpers {
 
 // 0xRRGGBB with the given alpha.
 QColor colorWithHexValue(std::uint32_t value, double alpha);
+
+// Fills the widget's background with one colour.
+void setBackgroundColor(QWidget* widget, const QColor& color);
+// The colour of a label's, field's or text view's text, on a clear background.
+void setTextColor(QWidget* widget, const QColor& color);
+// A one-line label placed in its parent: every screen's fixed labels start here.
+QLabel* label(QWidget* parent, const QRect& frame, const QColor& color, const QFont& font,
+              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 
 // The 320 × 44 bar ("nav_Bg.png") below the status bar with the title in white
 // bold 20 points, and a white content view behind everything below it. Answers
@@ -41,9 +49,9 @@ QLabel* addImageView(const QRect& frame, const QString& image);
 QLabel* addLabel(const QRect& frame, const QString& title, const QColor& textColor, const QFont& font);
 
 // The image redrawn at the given size.
-QImage imageWithImageSimple(const QImage& image, const QSize& size);
+QImage scaledImage(const QImage& image, const QSize& size);
 // Writes the image as JPEG at full quality into the documents folder.
 bool saveImage(const QImage& image, const QString& name);
 QString documentFolderPath();
 
-}  // namespace tolvane::ui::PublicMethod
+}  // namespace tolvane::ui::ViewHelpers

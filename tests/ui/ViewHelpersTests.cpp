@@ -7,7 +7,7 @@
 #include "toolkit/Display.h"
 #include "toolkit/Style.h"
 #include "ui/BarItems.h"
-#include "ui/PublicMethod.h"
+#include "ui/ViewHelpers.h"
 
 namespace tolvane::ui {
 namespace {
@@ -28,7 +28,7 @@ TEST_F(PublicMethodTest, NavBackgroundPutsTheBarTitleAndContentBelowTheStatusBar
         QWidget view;
         view.resize(320, 568);
         auto* existing = new QWidget(&view);
-        QLabel* title = PublicMethod::addNavBackground(&view, QStringLiteral("设置"));
+        QLabel* title = ViewHelpers::addNavBackground(&view, QStringLiteral("设置"));
 
         EXPECT_EQ(title->text(), QStringLiteral("设置"));
         EXPECT_EQ(title->geometry(), QRect(0, 20, 320, 44));
@@ -53,7 +53,7 @@ TEST_F(PublicMethodTest, NavBackgroundPutsTheBarTitleAndContentBelowTheStatusBar
 TEST_F(PublicMethodTest, AddButtonCarriesItsPropertiesAndRunsTheActionOnTap) {
     int taps = 0;
     toolkit::Button* button =
-        PublicMethod::addButton(QRect(5, 6, 70, 30), QStringLiteral("保存"), QStringLiteral("nav_Bg.png"), 1000,
+        ViewHelpers::addButton(QRect(5, 6, 70, 30), QStringLiteral("保存"), QStringLiteral("nav_Bg.png"), 1000,
                                 [&taps] { ++taps; }, toolkit::systemFont(14), Qt::red);
     EXPECT_EQ(button->geometry(), QRect(5, 6, 70, 30));
     EXPECT_EQ(button->text(), QStringLiteral("保存"));
@@ -68,46 +68,46 @@ TEST_F(PublicMethodTest, AddButtonCarriesItsPropertiesAndRunsTheActionOnTap) {
 TEST_F(PublicMethodTest, BackButtonSitsAtTheLeftBelowTheStatusBar) {
     toolkit::ViewController target;
     int taps = 0;
-    toolkit::Button* button = PublicMethod::addBackButtonWithTarget(&target, [&taps] { ++taps; });
+    toolkit::Button* button = ViewHelpers::addBackButtonWithTarget(&target, [&taps] { ++taps; });
     EXPECT_EQ(button->parentWidget(), target.view());
     EXPECT_EQ(button->geometry(), QRect(0, 20, 52, 44));
     target.view()->show();
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(taps, 1);
 
-    std::unique_ptr<toolkit::Button> plain(PublicMethod::backButtonWith(QStringLiteral("cancel"), QStringLiteral("confirm")));
+    std::unique_ptr<toolkit::Button> plain(ViewHelpers::backButtonWith(QStringLiteral("cancel"), QStringLiteral("confirm")));
     EXPECT_EQ(plain->size(), QSize(35, 29));
 }
 
 TEST_F(PublicMethodTest, ViewsLabelsAndImages) {
-    std::unique_ptr<QWidget> back(PublicMethod::addBackView(QRect(0, 0, 10, 10), QColor(0x48, 0x48, 0x50)));
+    std::unique_ptr<QWidget> back(ViewHelpers::addBackView(QRect(0, 0, 10, 10), QColor(0x48, 0x48, 0x50)));
     EXPECT_EQ(back->palette().color(QPalette::Window), QColor(0x48, 0x48, 0x50));
     EXPECT_TRUE(back->autoFillBackground());
 
     std::unique_ptr<QLabel> label(
-        PublicMethod::addLabel(QRect(1, 2, 100, 40), QStringLiteral("一行\n两行"), Qt::blue, toolkit::systemFont(12)));
+        ViewHelpers::addLabel(QRect(1, 2, 100, 40), QStringLiteral("一行\n两行"), Qt::blue, toolkit::systemFont(12)));
     EXPECT_EQ(label->geometry(), QRect(1, 2, 100, 40));
     EXPECT_TRUE(label->wordWrap());
     EXPECT_FALSE(label->autoFillBackground());
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
 
-    std::unique_ptr<QLabel> image(PublicMethod::addImageView(QRect(0, 0, 25, 25), QStringLiteral("time.png")));
+    std::unique_ptr<QLabel> image(ViewHelpers::addImageView(QRect(0, 0, 25, 25), QStringLiteral("time.png")));
     EXPECT_FALSE(image->pixmap().isNull());
     EXPECT_TRUE(image->hasScaledContents());
 
     QImage source(40, 20, QImage::Format_RGB32);
     source.fill(Qt::green);
-    const QImage scaled = PublicMethod::imageWithImageSimple(source, QSize(10, 30));
+    const QImage scaled = ViewHelpers::scaledImage(source, QSize(10, 30));
     EXPECT_EQ(scaled.size(), QSize(10, 30));
     EXPECT_EQ(scaled.pixelColor(5, 15), QColor(Qt::green));
 }
 
 TEST_F(PublicMethodTest, SavedImagesAreJpegsInTheDocumentsFolder) {
-    EXPECT_EQ(PublicMethod::documentFolderPath(), QString::fromStdString((home_.root() / "Documents").string()));
+    EXPECT_EQ(ViewHelpers::documentFolderPath(), QString::fromStdString((home_.root() / "Documents").string()));
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(QColor(0xF1, 0x00, 0x1A));
-    ASSERT_TRUE(PublicMethod::saveImage(picture, QStringLiteral("shot.jpg")));
-    const QString path = PublicMethod::documentFolderPath() + QStringLiteral("/shot.jpg");
+    ASSERT_TRUE(ViewHelpers::saveImage(picture, QStringLiteral("shot.jpg")));
+    const QString path = ViewHelpers::documentFolderPath() + QStringLiteral("/shot.jpg");
     QImageReader reader(path);
     EXPECT_EQ(reader.format(), QByteArray("jpeg"));
     EXPECT_EQ(reader.size(), QSize(30, 20));

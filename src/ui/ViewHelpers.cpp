@@ -1,4 +1,4 @@
-#include "ui/PublicMethod.h"
+#include "ui/ViewHelpers.h"
 
 #include <QDir>
 #include <QPainter>
@@ -9,7 +9,7 @@
 #include "toolkit/Style.h"
 #include "ui/ColorHex.h"
 
-namespace tolvane::ui::PublicMethod {
+namespace tolvane::ui::ViewHelpers {
 
 namespace {
 // Everything starts below the status bar.
@@ -19,13 +19,34 @@ constexpr int kBarHeight = toolkit::Display::kNavigationBarHeight;
 
 QColor colorWithHexValue(std::uint32_t value, double alpha) { return colorFromRGB(value, alpha); }
 
+void setBackgroundColor(QWidget* widget, const QColor& color) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    widget->setPalette(palette);
+}
+
+QLabel* label(QWidget* parent, const QRect& frame, const QColor& color, const QFont& font, Qt::Alignment alignment) {
+    auto* label = new QLabel(parent);
+    label->setGeometry(frame);
+    label->setAlignment(alignment);
+    label->setFont(font);
+    setTextColor(label, color);
+    return label;
+}
+
 QLabel* addNavBackground(QWidget* view, const QString& title) {
     auto* content = new QWidget(view);
     content->setGeometry(0, kTop + kBarHeight, 320, toolkit::Display::isTall() ? 548 : 460);
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    content->setPalette(palette);
+    setBackgroundColor(content, Qt::white);
     content->lower();
     content->show();
 
@@ -80,10 +101,7 @@ toolkit::Button* addButton(const QRect& frame, const QString& title, const QStri
 QWidget* addBackView(const QRect& frame, const QColor& backColor) {
     auto* view = new QWidget;
     view->setGeometry(frame);
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, backColor);
-    view->setPalette(palette);
+    setBackgroundColor(view, backColor);
     return view;
 }
 
@@ -102,13 +120,11 @@ QLabel* addLabel(const QRect& frame, const QString& title, const QColor& textCol
     label->setFont(font);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setAutoFillBackground(false);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, textColor);
-    label->setPalette(palette);
+    setTextColor(label, textColor);
     return label;
 }
 
-QImage imageWithImageSimple(const QImage& image, const QSize& size) {
+QImage scaledImage(const QImage& image, const QSize& size) {
     QImage scaled(size, QImage::Format_ARGB32_Premultiplied);
     scaled.fill(Qt::transparent);
     QPainter painter(&scaled);
@@ -124,4 +140,4 @@ bool saveImage(const QImage& image, const QString& name) {
 
 QString documentFolderPath() { return QString::fromStdString(platform::Folders::documents().string()); }
 
-}  // namespace tolvane::ui::PublicMethod
+}  // namespace tolvane::ui::ViewHelpers
