@@ -211,7 +211,7 @@ toolkit::TableViewCell* MainScreen::cellForRowAtIndexPath(toolkit::TableView& ta
     if (!cell) cell = new SlotCell(QStringLiteral("SlotCell"));
     cell->setSelectionStyle(toolkit::TableViewCell::SelectionStyle::None);
     cell->clearContentView();
-    cell->setLongPressBlock([this](const model::SlotRow& row) { showEventCard(row); });
+    cell->setOpenBlock([this](const model::SlotRow& row) { showEventCard(row); });
     if (static_cast<std::size_t>(path.row) < dayRows_.size()) cell->setRow(dayRows_[static_cast<std::size_t>(path.row)]);
     return cell;
 }

@@ -36,55 +36,55 @@ QWidget* rule(QWidget* parent, const QRectF& frame, const QColor& color) {
 
 SlotCell::SlotCell(const QString& reuseIdentifier, QWidget* parent)
     : toolkit::TableViewCell(reuseIdentifier, parent),
-      time_(label(this, QRect(0, 0, 95, 45), QStringLiteral("7:00 - 7:30"), rgb(0x484850), 12)),
-      context_(label(this, QRect(95, 0, 150, 45), QStringLiteral("早餐"), rgb(0x484850), 14)),
-      addEventBtn_(new toolkit::Button(this)),
-      status_(label(this, QRect(245, 0, 75, 45), QStringLiteral("暂无状态"), Qt::black, 12)) {
+      timeRange_(label(this, QRect(0, 0, 95, 45), QStringLiteral("7:00 - 7:30"), rgb(0x484850), 12)),
+      name_(label(this, QRect(95, 0, 150, 45), QStringLiteral("早餐"), rgb(0x484850), 14)),
+      addEventButton_(new toolkit::Button(this)),
+      badge_(label(this, QRect(245, 0, 75, 45), QStringLiteral("暂无状态"), Qt::black, 12)) {
     rule(this, QRectF(95, 0, 1, 45), QColor::fromRgbF(0.667f, 0.667f, 0.667f, 0.2f));
     rule(this, QRectF(0, 44, 245, 1), QColor::fromRgbF(0.667f, 0.667f, 0.667f, 0.2f));
     rule(this, QRectF(245, 44.5, 75, 0.5), Qt::white);
 
-    addEventBtn_->setGeometry(160, 13, 18, 20);
-    addEventBtn_->setBackgroundImage(toolkit::imageNamed(QStringLiteral("addEvent.png")));
-    addEventBtn_->setTag(1001);
-    addEventBtn_->hide();
-    connect(addEventBtn_, &QAbstractButton::clicked, this, [this] { labelContextPress(); });
+    addEventButton_->setGeometry(160, 13, 18, 20);
+    addEventButton_->setBackgroundImage(toolkit::imageNamed(QStringLiteral("addEvent.png")));
+    addEventButton_->setTag(1001);
+    addEventButton_->hide();
+    connect(addEventButton_, &QAbstractButton::clicked, this, [this] { handOver(); });
 
-    status_->setAutoFillBackground(true);
-    setStatusColor(rgb(0xD768C7));
+    badge_->setAutoFillBackground(true);
+    setBadgeColor(rgb(0xD768C7));
 
-    auto* press = new toolkit::LongPress(context_);
-    connect(press, &toolkit::LongPress::recognized, this, [this] { labelContextPress(); });
+    auto* press = new toolkit::LongPress(name_);
+    connect(press, &toolkit::LongPress::recognized, this, [this] { handOver(); });
 }
 
-void SlotCell::setStatusColor(const QColor& color) {
-    statusColor_ = color;
-    ui::ViewHelpers::setBackgroundColor(status_, color);
+void SlotCell::setBadgeColor(const QColor& color) {
+    badgeColor_ = color;
+    ui::ViewHelpers::setBackgroundColor(badge_, color);
 }
 
 void SlotCell::setRow(const model::SlotRow& row) {
     row_ = row;
-    time_->setText(toolkit::text(model::calendar::edgeTextOfStamp(row.start) + " - " +
+    timeRange_->setText(toolkit::text(model::calendar::edgeTextOfStamp(row.start) + " - " +
                                  model::calendar::edgeTextOfStamp(row.end)));
     const std::string name = row.event ? row.event->name : std::string();
-    context_->setText(toolkit::text(name));
-    context_->setVisible(!name.empty());
-    addEventBtn_->setVisible(name.empty());
+    name_->setText(toolkit::text(name));
+    name_->setVisible(!name.empty());
+    addEventButton_->setVisible(name.empty());
 
     const std::string category = row.event ? row.event->category : std::string();
     if (!category.empty()) {
-        status_->setText(toolkit::text(category));
+        badge_->setText(toolkit::text(category));
         // A category outside the five keeps the badge's previous colour.
         if (model::slots::isCategory(category))
-            setStatusColor(rgb(model::slots::categoryColor(category)));
+            setBadgeColor(rgb(model::slots::categoryColor(category)));
     } else {
-        status_->setText(QStringLiteral("暂无状态"));
-        setStatusColor(kLightGrey);
+        badge_->setText(QStringLiteral("暂无状态"));
+        setBadgeColor(kLightGrey);
     }
 }
 
-void SlotCell::labelContextPress() {
-    if (longPressBlock_) longPressBlock_(row_);
+void SlotCell::handOver() {
+    if (openBlock_) openBlock_(row_);
 }
 
 }  // namespace tolvane::app

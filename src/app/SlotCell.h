@@ -15,35 +15,35 @@ namespace tolvane::app {
 // One half-hour slot of the day list: its time range, the name of what was
 // recorded and a category badge in the category's colour; a free slot shows an
 // add button and a grey "暂无状态" badge. A long press on the name, or a tap on
-// the add button, hands the row back to the owner.
+// the add button, hands the row over to the owner.
 class SlotCell : public toolkit::TableViewCell {
     Q_OBJECT
 public:
-    using LongPressBlock = std::function<void(const model::SlotRow&)>;
+    using OpenBlock = std::function<void(const model::SlotRow&)>;
 
     explicit SlotCell(const QString& reuseIdentifier, QWidget* parent = nullptr);
 
     void setRow(const model::SlotRow& row);
-    void setLongPressBlock(LongPressBlock block) { longPressBlock_ = std::move(block); }
+    void setOpenBlock(OpenBlock block) { openBlock_ = std::move(block); }
     const model::SlotRow& row() const { return row_; }
 
-    QLabel* timeLabel() const { return time_; }
-    QLabel* contextLabel() const { return context_; }
-    toolkit::Button* addEventButton() const { return addEventBtn_; }
-    QLabel* statusLabel() const { return status_; }
-    QColor statusColor() const { return statusColor_; }
+    QLabel* timeLabel() const { return timeRange_; }
+    QLabel* nameLabel() const { return name_; }
+    toolkit::Button* addEventButton() const { return addEventButton_; }
+    QLabel* categoryBadge() const { return badge_; }
+    QColor badgeColor() const { return badgeColor_; }
 
 private:
-    void labelContextPress();
-    void setStatusColor(const QColor& color);
+    void handOver();
+    void setBadgeColor(const QColor& color);
 
     model::SlotRow row_;
-    QLabel* time_;
-    QLabel* context_;
-    toolkit::Button* addEventBtn_;
-    QLabel* status_;
-    QColor statusColor_;
-    LongPressBlock longPressBlock_;
+    QLabel* timeRange_;
+    QLabel* name_;
+    toolkit::Button* addEventButton_;
+    QLabel* badge_;
+    QColor badgeColor_;
+    OpenBlock openBlock_;
 };
 
 }  // namespace tolvane::app

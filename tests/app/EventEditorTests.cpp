@@ -125,10 +125,10 @@ TEST_F(Editing, RecordingNineToHalfPastTenFromSlotFour) {
     EXPECT_FALSE(editor());
     for (int slot : {4, 5, 6}) {
         SlotCell* cell = row(slot);
-        EXPECT_EQ(cell->contextLabel()->text(), "读书") << slot;
-        EXPECT_EQ(cell->statusColor(), toolkit::rgb(0x91D164)) << slot;
+        EXPECT_EQ(cell->nameLabel()->text(), "读书") << slot;
+        EXPECT_EQ(cell->badgeColor(), toolkit::rgb(0x91D164)) << slot;
     }
-    EXPECT_EQ(row(7)->statusLabel()->text(), "暂无状态");
+    EXPECT_EQ(row(7)->categoryBadge()->text(), "暂无状态");
     const std::vector<model::Event> stored = model::EventStore::instance().allEvents();
     ASSERT_EQ(stored.size(), 3u);
     std::set<std::string> ids;
@@ -150,7 +150,7 @@ TEST_F(Editing, RecordingNineToHalfPastTenFromSlotFour) {
     QCoreApplication::processEvents();
     EXPECT_EQ(model::EventStore::instance().allEvents().size(), 3u);
     EXPECT_EQ(platform::Preferences::standard().integer("countPage"), 43);
-    EXPECT_EQ(row(5)->contextLabel()->text(), "写作");
+    EXPECT_EQ(row(5)->nameLabel()->text(), "写作");
 }
 
 TEST_F(Editing, ChecksComeInOrderAsToasts) {
@@ -225,7 +225,7 @@ TEST_F(Editing, ALongPressOnARecordShowsItsCardAndEditOpensTheEditor) {
     QCoreApplication::processEvents();
     ASSERT_FALSE(editor());
 
-    QWidget* name = row(10)->contextLabel();
+    QWidget* name = row(10)->nameLabel();
     QTest::mousePress(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
     QTest::qWait(650);
     QTest::mouseRelease(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());

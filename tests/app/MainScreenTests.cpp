@@ -93,9 +93,9 @@ TEST_F(MainScreenTest, ADayWithoutRecordsShows34FreeSlots) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->timeLabel()->text(), "7:00 - 7:30");
     EXPECT_TRUE(first->addEventButton()->isVisibleTo(first));
-    EXPECT_FALSE(first->contextLabel()->isVisibleTo(first));
-    EXPECT_EQ(first->statusLabel()->text(), "暂无状态");
-    EXPECT_EQ(first->statusColor(), toolkit::rgb(0xAAAAAA));
+    EXPECT_FALSE(first->nameLabel()->isVisibleTo(first));
+    EXPECT_EQ(first->categoryBadge()->text(), "暂无状态");
+    EXPECT_EQ(first->badgeColor(), toolkit::rgb(0xAAAAAA));
     SlotCell* last = row(33);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->timeLabel()->text(), "23:30 - 24:00");
@@ -108,18 +108,18 @@ TEST_F(MainScreenTest, RecordedSlotsShowTheirNameAndCategoryColour) {
     for (int slot : {4, 5, 6}) {
         SlotCell* cell = row(slot);
         ASSERT_TRUE(cell);
-        EXPECT_EQ(cell->contextLabel()->text(), "读书");
-        EXPECT_TRUE(cell->contextLabel()->isVisibleTo(cell));
+        EXPECT_EQ(cell->nameLabel()->text(), "读书");
+        EXPECT_TRUE(cell->nameLabel()->isVisibleTo(cell));
         EXPECT_FALSE(cell->addEventButton()->isVisibleTo(cell));
-        EXPECT_EQ(cell->statusLabel()->text(), "休息放松");
-        EXPECT_EQ(cell->statusColor(), toolkit::rgb(0x91D164));
+        EXPECT_EQ(cell->categoryBadge()->text(), "休息放松");
+        EXPECT_EQ(cell->badgeColor(), toolkit::rgb(0x91D164));
     }
-    EXPECT_EQ(row(8)->statusColor(), toolkit::rgb(0xFFBF42));
-    EXPECT_EQ(row(9)->contextLabel()->text(), "开会");
+    EXPECT_EQ(row(8)->badgeColor(), toolkit::rgb(0xFFBF42));
+    EXPECT_EQ(row(9)->nameLabel()->text(), "开会");
     // A reused row that now shows a free slot loses the name and turns grey.
     SlotCell* free = row(30);
-    EXPECT_EQ(free->statusLabel()->text(), "暂无状态");
-    EXPECT_FALSE(free->contextLabel()->isVisibleTo(free));
+    EXPECT_EQ(free->categoryBadge()->text(), "暂无状态");
+    EXPECT_FALSE(free->nameLabel()->isVisibleTo(free));
 
     dayList()->setContentOffset(0);
     std::filesystem::create_directories(TOLVANE_TEST_OUTPUT);
@@ -139,7 +139,7 @@ TEST_F(MainScreenTest, OfTwoRecordsWithOneStartTheStoresLastShows) {
         ASSERT_EQ(store.insertEvent(r), 0);
     }
     launch();
-    EXPECT_EQ(row(2)->contextLabel()->text(), "后");
+    EXPECT_EQ(row(2)->nameLabel()->text(), "后");
 }
 
 TEST_F(MainScreenTest, PressesOnRowsOpenTheEditorOrTheCard) {
@@ -160,7 +160,7 @@ TEST_F(MainScreenTest, PressesOnRowsOpenTheEditorOrTheCard) {
     EXPECT_FALSE(screen->presentedViewController());
 
     // A long press on a recorded slot shows its card.
-    longPress(row(4)->contextLabel());
+    longPress(row(4)->nameLabel());
     recording::EventCard* card = recording::EventCard::shared();
     EXPECT_TRUE(card->isVisible());
     EXPECT_EQ(card->shownEvent().name, "读书");
@@ -234,7 +234,7 @@ TEST_F(MainScreenTest, TheDayChooserShowsTheChosenDay) {
     EXPECT_EQ(screen->periodTitle()->upperText(),
               QString::fromStdString(cal::formatMoment(cal::now(), cal::kIsoDatePattern)));
     EXPECT_TRUE(screen->periodTitle()->lowerText().startsWith("今天,"));
-    EXPECT_EQ(row(0)->contextLabel()->text(), "今天的事");
+    EXPECT_EQ(row(0)->nameLabel()->text(), "今天的事");
 }
 
 TEST_F(MainScreenTest, TheSideMenuReportsEntriesAndClosesFromItsDimmedArea) {
