@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "app/AppDelegate.h"
 #include "app/MainScreen.h"
@@ -39,9 +40,16 @@ struct Launched {
     }
 };
 
+// Made on first use and dropped before the application object goes: a window
+// outliving QApplication crashes the process on its way out.
+std::unique_ptr<Launched>& launched() {
+    static std::unique_ptr<Launched> instance;
+    return instance;
+}
+
 Launched& app() {
-    static Launched launched;
-    return launched;
+    if (!launched()) launched() = std::make_unique<Launched>();
+    return *launched();
 }
 
 void tap(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center()); }
@@ -105,6 +113,7 @@ int main(int argc, char** argv) {
     tolvane::bench::RatioReporter reporter({{"BM_OpenEditor", "BM_FrameOnly"}, {"BM_OpenCategoryMenu", "BM_FrameOnly"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    launched().reset();
     std::error_code error;
     fs::remove_all(home, error);
 }
