@@ -508,7 +508,7 @@ void Tally::endEventPrimarykey(const std::string& eventId, const std::string& pr
 
 void Tally::setLatitude(double latitude, double longitude) {
     if (latitude == 0 || longitude == 0) {
-        debugLine("Latitude or longitude may be wrong.");
+        debugLine("location ignored: a latitude or longitude of 0 means it is unknown");
         return;
     }
     const auto milliseconds = static_cast<std::int64_t>(now() * 1000);

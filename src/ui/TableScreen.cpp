@@ -2,7 +2,6 @@
 
 #include <QTimer>
 
-#include "platform/Log.h"
 #include "toolkit/Display.h"
 
 namespace tolvane::ui {
@@ -107,26 +106,18 @@ void TableScreen::loadMoreTableFooterDidTriggerRefresh(LoadMoreFooterView&) {
 
 bool TableScreen::loadMoreTableFooterDataSourceIsLoading(LoadMoreFooterView&) { return _moreloading; }
 
-void TableScreen::reloadTableViewDataSource() {
-    platform::log("开始加载");
-    _moreloading = true;
-}
+void TableScreen::reloadTableViewDataSource() { _moreloading = true; }
 
 void TableScreen::doneLoadingTableViewData() {
-    platform::log("上拉刷新加载结束");
     _moreloading = false;
     if (refreshHeaderView) refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(*_tableView);
 }
 
-void TableScreen::reloadMoreTableViewDataSource() {
-    platform::log("开始加载加载更多");
-    _moreloading = true;
-}
+void TableScreen::reloadMoreTableViewDataSource() { _moreloading = true; }
 
 void TableScreen::doneLoadingMoreTableViewData() {
     _moreloading = false;
     if (_loadMoreFooterView) _loadMoreFooterView->loadMoreScrollViewDataSourceDidFinishedLoading(*_tableView);
-    platform::log("加载更多加载结束");
 }
 
 }  // namespace tolvane::ui
