@@ -1,6 +1,6 @@
 // The analytics client's cost on the caller's thread (an event, a session end)
-// under report policy 6, and the upload of a job of 1,000 records to a local
-// service, each against a naive form measured in the same run.
+// under the AfterInterval upload policy, and the upload of a job of 1,000
+// records to a local service, each against a naive form measured in the same run.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -59,7 +59,7 @@ std::unique_ptr<Tally> startedClient(platform::NotificationCenter& center) {
     environment.crashHandlers = false;
     environment.access = [] { return std::string("WiFi"); };
     auto client = std::make_unique<Tally>(environment);
-    client->startWithAppkey(kKey, 6, "Web");
+    client->startWithAppkey(kKey, analytics::ReportPolicy::AfterInterval, "Web");
     client->startSession();
     client->waitUntilIdle();
     return client;
@@ -135,7 +135,7 @@ void BM_UploadThousandRecords(benchmark::State& state) {
     analytics::TallyClientState client;
     client.appKey = kKey;
     client.channel = "Web";
-    client.jobPolicy = 6;
+    client.uploadPolicy = analytics::UploadPolicy::AfterInterval;
     const auto settings = analytics::TallySettings::current();
     for (auto _ : state) {
         analytics::commitJob(store, job, client, settings, sendQueue);

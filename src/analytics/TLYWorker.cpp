@@ -52,9 +52,9 @@ bool TLYWorker::postDataToServer(const std::string& url) {
     } else {
         TLYUtil::debugLog("(Error   Applog) " + response.error);
     }
-    // Under job policy 2 the pending-job file is the lasting copy; the store
+    // Under AtSessionEnd the pending-job file is the lasting copy; the store
     // lets go of the records so they are not sent twice.
-    if (state_.jobPolicy == 2) store_->removeInstanceDataInJobData(job_);
+    if (state_.uploadPolicy == UploadPolicy::AtSessionEnd) store_->removeInstanceDataInJobData(job_);
     return false;
 }
 
@@ -65,7 +65,7 @@ void TLYWorker::markJobDone() {
     defaults.set("lastPostDate", TLYUtil::dateString(std::chrono::system_clock::to_time_t(now)));
     defaults.set("lastPostInterval", seconds);
     store_->removeInstanceDataInJobData(job_);
-    if (state_.jobPolicy == 2) {
+    if (state_.uploadPolicy == UploadPolicy::AtSessionEnd) {
         std::error_code error;
         std::filesystem::remove(TallyInternal::pendingJobFile(), error);
     }

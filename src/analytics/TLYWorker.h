@@ -33,7 +33,7 @@ public:
     // One request; true only when the answer is exactly {"success": "ok"}.
     bool postDataToServer(const std::string& url);
     // Success: "lastPostDate" and "lastPostInterval" in the user defaults, the
-    // job's records out of the store and, under job policy 2, the pending-job
+    // job's records out of the store and, under AtSessionEnd, the pending-job
     // file deleted.
     void markJobDone();
 

@@ -70,7 +70,7 @@ double Tally::now() const { return environment_.clock ? environment_.clock() : s
 
 // --- Start and settings ------------------------------------------------------------
 
-void Tally::startWithAppkey(const std::string& appKey, int reportPolicy, const std::string& channelId) {
+void Tally::startWithAppkey(const std::string& appKey, ReportPolicy reportPolicy, const std::string& channelId) {
     debugLine("analytics agent version " + getAgentVersion() + " and app version " +
               TLYUtil::appVersionString(clientState().appVersionOverride));
     {
@@ -83,7 +83,7 @@ void Tally::startWithAppkey(const std::string& appKey, int reportPolicy, const s
     }
     // The service's earlier word on the policy wins over the built-in one.
     if (const auto stored = platform::Preferences::standard().object("report_policy"); stored && stored->isNumber())
-        reportPolicy = static_cast<int>(platform::Preferences::standard().integer("report_policy"));
+        reportPolicy = reportPolicyFromNumber(platform::Preferences::standard().integer("report_policy"));
     setReportPolicy(reportPolicy);
     installObservers();
 
@@ -96,9 +96,9 @@ void Tally::startWithAppkey(const std::string& appKey, int reportPolicy, const s
     });
 }
 
-void Tally::startWithAppkey(const std::string& appKey) { startWithAppkey(appKey, 1, {}); }
+void Tally::startWithAppkey(const std::string& appKey) { startWithAppkey(appKey, ReportPolicy::AtLaunch, {}); }
 
-void Tally::setDelegate(const TallyDelegate* delegate, int reportPolicy) {
+void Tally::setDelegate(const TallyDelegate* delegate, ReportPolicy reportPolicy) {
     {
         std::lock_guard lock(mutex_);
         delegate_ = delegate;
@@ -107,18 +107,21 @@ void Tally::setDelegate(const TallyDelegate* delegate, int reportPolicy) {
     installObservers();
 }
 
-int Tally::jobPolicyFor(int reportPolicy) {
+UploadPolicy Tally::uploadPolicyFor(ReportPolicy reportPolicy) {
     switch (reportPolicy) {
-    case 4: return 3;
-    case 6: return 6;
-    case 7: return 2;
-    default: return 1;
+    case ReportPolicy::DailyAtLaunch: return UploadPolicy::DailyAtLaunch;
+    case ReportPolicy::AfterInterval: return UploadPolicy::AfterInterval;
+    case ReportPolicy::AtSessionEnd: return UploadPolicy::AtSessionEnd;
+    case ReportPolicy::AtLaunch: break;
     }
+    // AtLaunch, and every number the application or the service may give
+    // that names no policy.
+    return UploadPolicy::AtLaunch;
 }
 
-void Tally::setReportPolicy(int reportPolicy) {
-    publicPolicy_.store(reportPolicy);
-    jobPolicy_.store(jobPolicyFor(reportPolicy));
+void Tally::setReportPolicy(ReportPolicy reportPolicy) {
+    reportPolicy_.store(reportPolicy);
+    uploadPolicy_.store(uploadPolicyFor(reportPolicy));
 }
 
 void Tally::setAppVersion(const std::string& version) {
@@ -187,7 +190,7 @@ TallyClientState Tally::clientState() const {
     state.appVersionOverride = appVersion_;
     state.wrapperType = wrapperType_;
     state.wrapperVersion = wrapperVersion_;
-    state.jobPolicy = jobPolicy_.load();
+    state.uploadPolicy = uploadPolicy_.load();
     state.network = network_.get_token();
     return state;
 }
@@ -255,7 +258,7 @@ void Tally::launchStep() {
 
 void Tally::recordLaunch(const PendingLaunch& launch) {
     store_.waitForSaves();
-    if (jobPolicy_.load() == 2) store_.clearInstanceData();
+    if (uploadPolicy_.load() == UploadPolicy::AtSessionEnd) store_.clearInstanceData();
     store_.loadJobFromFileAndInstance(clientState().appVersionOverride);
     store_.addLaunch(TLYLaunch(launch.sessionId, launch.time).attributes());
     TallyCrashReporter::setSessionId(launch.sessionId);
@@ -282,7 +285,7 @@ void Tally::terminate() {
         pendingLaunches_.clear();
     }
     if (sessionOpen_.exchange(false)) endSession(true);
-    store_.saveJobAndClean(jobPolicy_.load() != 2);
+    store_.saveJobAndClean(uploadPolicy_.load() != UploadPolicy::AtSessionEnd);
 }
 
 void Tally::endSession(bool terminating) {
@@ -311,7 +314,7 @@ void Tally::endSession(bool terminating) {
     store_.closeEkvSession(id);
     if (terminating) return;  // terminate() saves at once, without the network
 
-    // The file is written before an upload under job policy 2 (it is the only
+    // The file is written before an upload under AtSessionEnd (it is the only
     // lasting copy); under the others after it, so that what the upload took
     // is not written again. The creation queue runs this after the launch step
     // of the session it ends and holds the next launch step until the file is
@@ -320,7 +323,7 @@ void Tally::endSession(bool terminating) {
         platform::DispatchGroup saved;
         saved.enter();
         sendQueue_.async([this, &saved] {
-            if (jobPolicy_.load() == 2) {
+            if (uploadPolicy_.load() == UploadPolicy::AtSessionEnd) {
                 store_.saveJobAndClean(false);
                 store_.waitForSaves();
                 commit(CommitKind::terminate);
@@ -349,8 +352,8 @@ bool Tally::shouldUpload(CommitKind kind) {
     if (const auto interval = defaults.object("tally_report_interval"); interval && interval->isNumber())
         sendInterval_.store(static_cast<double>(defaults.integer("tally_report_interval")));
 
-    const int policy = jobPolicy_.load();
-    if (policy == 6) {
+    const UploadPolicy policy = uploadPolicy_.load();
+    if (policy == UploadPolicy::AfterInterval) {
         const auto last = defaults.object("lastPostInterval");
         if (!last || !last->isNumber()) return true;
         const double lastPost = last->asNumber().toDouble();
@@ -360,10 +363,11 @@ bool Tally::shouldUpload(CommitKind kind) {
     }
     switch (kind) {
     case CommitKind::launch:
-        if (policy == 1) return true;
-        if (policy == 3) return defaults.string("lastPostDate") != TLYUtil::dateString(static_cast<std::time_t>(now()));
+        if (policy == UploadPolicy::AtLaunch) return true;
+        if (policy == UploadPolicy::DailyAtLaunch)
+            return defaults.string("lastPostDate") != TLYUtil::dateString(static_cast<std::time_t>(now()));
         return false;
-    case CommitKind::terminate: return policy == 2;
+    case CommitKind::terminate: return policy == UploadPolicy::AtSessionEnd;
     case CommitKind::event: return false;
     }
     return false;
@@ -377,7 +381,7 @@ void Tally::commit(CommitKind kind) {
 }
 
 void Tally::eventCommit() {
-    if (jobPolicy_.load() != 6 || store_.uploadRunning()) return;
+    if (uploadPolicy_.load() != UploadPolicy::AfterInterval || store_.uploadRunning()) return;
     if (now() <= notBefore_.load()) return;
     if (decisionQueued_.exchange(true)) return;
     sendQueue_.async([this] {
@@ -504,7 +508,7 @@ void Tally::endEventPrimarykey(const std::string& eventId, const std::string& pr
 
 void Tally::setLatitude(double latitude, double longitude) {
     if (latitude == 0 || longitude == 0) {
-        debugLine("Latitude or longitude may be wrong.");
+        debugLine("location ignored: a latitude or longitude of 0 means it is unknown");
         return;
     }
     const auto milliseconds = static_cast<std::int64_t>(now() * 1000);
@@ -527,7 +531,7 @@ void Tally::updateOnlineConfig() {
 
 void Tally::updateOnlineConfigSync() {
     const auto outcome = TallyOnlineConfig::updateOnlineConfigSync(TallySettings::current(), clientState());
-    if (outcome.reportPolicy) setReportPolicy(static_cast<int>(*outcome.reportPolicy));
+    if (outcome.reportPolicy) setReportPolicy(*outcome.reportPolicy);
     if (outcome.reportInterval) setLogSendInterval(static_cast<double>(*outcome.reportInterval));
     ValueMap info;
     if (auto params = TallyOnlineConfig::getConfigParams()) info.set("online_params", std::move(*params));

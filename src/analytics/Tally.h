@@ -17,6 +17,7 @@
 
 #include "analytics/TallyClientState.h"
 #include "analytics/TallyInternal.h"
+#include "analytics/TallyPolicy.h"
 #include "analytics/TallyUpdateCheck.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
@@ -87,15 +88,17 @@ public:
     static std::string getAgentVersion();
 
     // --- Start and settings -----------------------------------------------------
-    void startWithAppkey(const std::string& appKey, int reportPolicy, const std::string& channelId);
+    // A report policy stored under "report_policy" (the service's word) wins
+    // over the one given here.
+    void startWithAppkey(const std::string& appKey, ReportPolicy reportPolicy, const std::string& channelId);
     void startWithAppkey(const std::string& appKey);
     // Held, not owned; must outlive the client or be replaced.
-    void setDelegate(const TallyDelegate* delegate, int reportPolicy = 1);
-    // Public values 4 → job policy 3, 6 → 6, 7 → 2, anything else → 1.
-    void setReportPolicy(int reportPolicy);
-    static int jobPolicyFor(int reportPolicy);
-    // The job policy.
-    int reportPolicy() const { return jobPolicy_.load(); }
+    void setDelegate(const TallyDelegate* delegate, ReportPolicy reportPolicy = ReportPolicy::AtLaunch);
+    void setReportPolicy(ReportPolicy reportPolicy);
+    // Each named report policy chooses the upload policy of its name; any
+    // other number chooses AtLaunch.
+    static UploadPolicy uploadPolicyFor(ReportPolicy reportPolicy);
+    UploadPolicy uploadPolicy() const { return uploadPolicy_.load(); }
     void setAppVersion(const std::string& version);
     void setWrapperType(const std::string& type);
     void setWrapperVersion(const std::string& version);
@@ -201,7 +204,7 @@ private:
     // Whether the collected records go now; on the queue that runs it.
     bool shouldUpload(CommitKind kind);
     void commit(CommitKind kind);
-    // After an event: under job policy 6 a decision is queued on the send queue,
+    // After an event: under AfterInterval a decision is queued on the send queue,
     // one at a time and not before the send interval can have passed.
     void eventCommit();
     void submitEvent(platform::ValueMap attributes);
@@ -232,15 +235,16 @@ private:
     // Requested at termination; a session start makes a new one.
     std::stop_source network_;
 
-    std::atomic<int> publicPolicy_{1};
-    std::atomic<int> jobPolicy_{1};
+    // The report policy last given and the upload policy it chose.
+    std::atomic<ReportPolicy> reportPolicy_{ReportPolicy::AtLaunch};
+    std::atomic<UploadPolicy> uploadPolicy_{UploadPolicy::AtLaunch};
     std::atomic<double> sendInterval_{10.0};
     std::atomic<bool> crashReportEnabled_{true};
     std::atomic<bool> sessionStarted_{false};
     std::atomic<bool> sessionOpen_{false};
     std::atomic<bool> launchRecorded_{false};
     std::atomic<bool> decisionQueued_{false};
-    // Under job policy 6 no upload can be due before this moment.
+    // Under AfterInterval no upload can be due before this moment.
     std::atomic<double> notBefore_{0};
 
     // Held while a launch is filed. The creation queue files pending launches

@@ -3,6 +3,8 @@
 #include <stop_token>
 #include <string>
 
+#include "analytics/TallyPolicy.h"
+
 namespace tolvane::analytics {
 
 // What the requests need to know of the analytics client at the moment they
@@ -16,8 +18,8 @@ struct TallyClientState {
     // Sent only when non-empty.
     std::string wrapperType;
     std::string wrapperVersion;
-    // The internal job policy (1, 2, 3 or 6) that the upload's bookkeeping follows.
-    int jobPolicy = 1;
+    // The upload policy the upload's bookkeeping follows.
+    UploadPolicy uploadPolicy = UploadPolicy::AtLaunch;
     // Ends the requests built from this state when the client stops its
     // network work: the application is quitting.
     std::stop_token network;

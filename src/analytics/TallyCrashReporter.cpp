@@ -1,8 +1,6 @@
 #include "analytics/TallyCrashReporter.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <system_error>
 
@@ -12,6 +10,7 @@
 #include "analytics/TallyInternal.h"
 #include "platform/CrashSignals.h"
 #include "platform/ExecutableImage.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Preferences.h"
 #include "platform/PropertyList.h"
@@ -56,19 +55,11 @@ void debugLine(const TallyCrashReporter::DebugLog& debug, std::string_view line)
     if (debug) debug(line);
 }
 
-std::optional<std::string> readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
 // Adds one error record to whatever the pending-job file already holds.
 bool appendToPendingJobFile(ValueMap record) {
     const fs::path file = TallyInternal::pendingJobFile();
     ValueMap dictionary;
-    if (const auto bytes = readBytes(file)) dictionary = TallyInternal::pendingJobFromBytes(*bytes);
+    if (const auto bytes = platform::readBytes(file)) dictionary = TallyInternal::pendingJobFromBytes(*bytes);
     ValueMap body;
     if (const Value* found = dictionary.find("body"); found && found->isMap()) body = found->asMap();
     ValueArray errors;
@@ -127,7 +118,7 @@ std::size_t TallyCrashReporter::saveCrashInfo(const DebugLog& debug) {
     std::size_t saved = 0;
     for (const fs::path& file : CrashSignals::reports(folder())) {
         std::error_code ignored;
-        const std::optional<std::string> bytes = readBytes(file);
+        const std::optional<std::string> bytes = platform::readBytes(file);
         if (!bytes) continue;
         const std::optional<CrashSignals::Report> report = CrashSignals::parse(*bytes);
         const std::optional<Value> note = report ? platform::PropertyList::parse(report->note) : std::nullopt;

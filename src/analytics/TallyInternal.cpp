@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
 #include "analytics/TLYUtil.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
@@ -70,14 +69,6 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
-}
-
-std::optional<std::string> readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 template <typename Record>
@@ -341,7 +332,7 @@ void TallyInternal::saveLocked(bool clean) {
     if (clean) {
         // The records leave memory; a file that no session start has read yet
         // (a resignation followed by termination) still holds records of its own.
-        if (const auto bytes = readBytes(file))
+        if (const auto bytes = platform::readBytes(file))
             if (auto earlier = recordsOf(pendingJobFromBytes(*bytes))) pending = std::move(*earlier);
     }
     append(pending.launches, records_.launches);
@@ -369,7 +360,7 @@ ValueMap TallyInternal::loadJobDataFromFile() {
 
 ValueMap TallyInternal::loadJobDataFromFileLocked() {
     const fs::path file = pendingJobFile();
-    const std::optional<std::string> bytes = readBytes(file);
+    const std::optional<std::string> bytes = platform::readBytes(file);
     std::error_code ignored;
     fs::remove(file, ignored);
     return bytes ? pendingJobFromBytes(*bytes) : ValueMap();

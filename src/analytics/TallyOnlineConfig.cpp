@@ -72,7 +72,7 @@ Outcome applyAnswer(std::string_view answer) {
         if (auto number = numberOf(*policy))
             if (auto whole = wholeNumber(*number)) {
                 defaults.set("report_policy", *whole);
-                outcome.reportPolicy = whole;
+                outcome.reportPolicy = reportPolicyFromNumber(*whole);
             }
     if (const platform::Value* interval = config.find("report_interval"))
         if (auto number = numberOf(*interval)) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "analytics/TallyClientState.h"
+#include "analytics/TallyPolicy.h"
 #include "analytics/TallySettings.h"
 #include "platform/Value.h"
 
@@ -20,7 +21,7 @@ struct Outcome {
     // A host answered at all (whatever the answer held).
     bool answered = false;
     // Present when the answer carried them; the interval already clamped.
-    std::optional<std::int64_t> reportPolicy;
+    std::optional<ReportPolicy> reportPolicy;
     std::optional<std::int64_t> reportInterval;
     // The answer's "config_update" was exactly "Yes".
     bool configUpdated = false;

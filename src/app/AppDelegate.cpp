@@ -28,7 +28,8 @@ bool AppDelegate::didFinishLaunching() {
         if (auto* application = QCoreApplication::instance())
             QMetaObject::invokeMethod(application, [offer] { showUpdateOffer(offer); }, Qt::QueuedConnection);
     });
-    tally.startWithAppkey(analytics::TallySettings::current().appKey(), 6, "Web");
+    tally.startWithAppkey(analytics::TallySettings::current().appKey(), analytics::ReportPolicy::AfterInterval,
+                          "Web");
 
     auto* mainScreen = new MainScreen;
     mainNav_ = new toolkit::NavigationController(mainScreen);

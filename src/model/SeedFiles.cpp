@@ -29,7 +29,7 @@ fs::path seed(std::string_view resourceName, int kind, std::string_view newName)
     if (fs::exists(destination, error)) return destination;
 
     const fs::path source = Folders::resources() / resourceName;
-    platform::log("复制文件" + std::string(resourceName) + "到" + destination.string());
+    platform::log("seeding " + destination.string() + " from " + source.string());
     Folders::ensure(*folder);
     // Copy beside the destination first and rename it into place, so that a
     // copy cut short never leaves a half file where the real one belongs.

@@ -43,7 +43,9 @@ bool StoreConnection::ensureOpen() {
     std::error_code error;
     if (!fs::exists(path, error)) {
         SeedFiles::seed(dbName(), SeedFiles::kDocuments, dbName());
-        if (!fs::exists(path, error)) platform::log("create db fail－－－！");
+        if (!fs::exists(path, error))
+            platform::log("store: could not create " + path.string() + " from the seed database" +
+                          (error ? " (" + error.message() + ")" : std::string()));
     }
 
     // Never create: a missing file means the seed could not be copied, and an

@@ -2,14 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 
 #include <plist/plist.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/Files.h"
 
 namespace tolvane::platform::PropertyList {
 
@@ -211,11 +210,9 @@ std::optional<std::string> serialize(const Value& value) {
 }
 
 std::optional<Value> read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return parse(bytes);
+    const std::optional<std::string> bytes = readBytes(file);
+    if (!bytes) return std::nullopt;
+    return parse(*bytes);
 }
 
 bool write(const std::filesystem::path& file, const Value& value, Durability durability) {

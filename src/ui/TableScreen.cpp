@@ -2,7 +2,6 @@
 
 #include <QTimer>
 
-#include "platform/Log.h"
 #include "toolkit/Display.h"
 
 namespace tolvane::ui {
@@ -107,26 +106,18 @@ void TableScreen::loadMoreTableFooterDidTriggerRefresh(LoadMoreFooterView&) {
 
 bool TableScreen::loadMoreTableFooterDataSourceIsLoading(LoadMoreFooterView&) { return loading_; }
 
-void TableScreen::startRefresh() {
-    platform::log("开始加载");
-    loading_ = true;
-}
+void TableScreen::startRefresh() { loading_ = true; }
 
 void TableScreen::finishRefresh() {
-    platform::log("上拉刷新加载结束");
     loading_ = false;
     if (refreshHeader_) refreshHeader_->refreshScrollViewDataSourceDidFinishedLoading(*tableView_);
 }
 
-void TableScreen::startLoadingMore() {
-    platform::log("开始加载加载更多");
-    loading_ = true;
-}
+void TableScreen::startLoadingMore() { loading_ = true; }
 
 void TableScreen::finishLoadingMore() {
     loading_ = false;
     if (loadMoreFooter_) loadMoreFooter_->loadMoreScrollViewDataSourceDidFinishedLoading(*tableView_);
-    platform::log("加载更多加载结束");
 }
 
 }  // namespace tolvane::ui

@@ -129,7 +129,7 @@ protected:
     // Moves the client's clock; uploads stamp "lastPostInterval" by the real clock.
     void advance(double seconds) { offset.store(offset.load() + seconds); }
 
-    void start(int policy) {
+    void start(ReportPolicy policy) {
         tally.startWithAppkey(kKey, policy, "Web");
         tally.waitUntilIdle();
     }
@@ -152,18 +152,23 @@ protected:
     Tally tally{surroundings()};
 };
 
-TEST_F(Client, ReportPoliciesMapToJobPolicies) {
-    const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 3}, {5, 1}, {6, 6}, {7, 2}, {8, 1}, {99, 1}};
-    for (const auto& [given, job] : cases) {
-        tally.setReportPolicy(given);
-        EXPECT_EQ(tally.reportPolicy(), job) << given;
+TEST_F(Client, ReportPoliciesMapToUploadPolicies) {
+    const std::pair<int, UploadPolicy> cases[] = {
+        {0, UploadPolicy::AtLaunch},      {1, UploadPolicy::AtLaunch},      {2, UploadPolicy::AtLaunch},
+        {3, UploadPolicy::AtLaunch},      {4, UploadPolicy::DailyAtLaunch}, {5, UploadPolicy::AtLaunch},
+        {6, UploadPolicy::AfterInterval}, {7, UploadPolicy::AtSessionEnd},  {8, UploadPolicy::AtLaunch},
+        {99, UploadPolicy::AtLaunch},
+    };
+    for (const auto& [given, upload] : cases) {
+        tally.setReportPolicy(static_cast<ReportPolicy>(given));
+        EXPECT_EQ(tally.uploadPolicy(), upload) << given;
     }
 }
 
 TEST_F(Client, AStoredPolicyOfTheServiceOverridesTheOneGivenAtStart) {
     platform::Preferences::standard().set("report_policy", Value(4.0));
-    start(6);
-    EXPECT_EQ(tally.reportPolicy(), 3);
+    start(ReportPolicy::AfterInterval);
+    EXPECT_EQ(tally.uploadPolicy(), UploadPolicy::DailyAtLaunch);
 }
 
 TEST_F(Client, TheSendIntervalStaysWithinItsRange) {
@@ -183,7 +188,7 @@ TEST_F(Client, KeyAndChannelFallBackToTheDelegateThenToDefaults) {
     tally.setDelegate(&delegate);
     EXPECT_EQ(tally.appKey(), "fedcba9876543210fedcba98");
     EXPECT_EQ(tally.channelId(), "Shop");
-    start(1);
+    start(ReportPolicy::AtLaunch);
     EXPECT_EQ(tally.appKey(), kKey);
     EXPECT_EQ(tally.channelId(), "Web");
     tally.setDelegate(nullptr);
@@ -191,7 +196,7 @@ TEST_F(Client, KeyAndChannelFallBackToTheDelegateThenToDefaults) {
 
 TEST_F(Client, ASessionLeavesLaunchAndTerminateInThePendingJobFile) {
     environment.set("TALLY_PRIMARY_HOST", "");  // nothing may leave
-    start(6);
+    start(ReportPolicy::AfterInterval);
     activate();
     const auto session = tally.sessionId();
     ASSERT_TRUE(session);
@@ -227,7 +232,7 @@ TEST_F(Client, ASessionLeavesLaunchAndTerminateInThePendingJobFile) {
 TEST_F(Client, ASessionOverTwoHoursIsRecordedAsSixtySeconds) {
     environment.set("TALLY_PRIMARY_HOST", "");
     const std::pair<double, double> cases[] = {{0.4, 0}, {42.9, 42}, {7200, 7200}, {7201, 60}, {90000, 60}};
-    start(1);
+    start(ReportPolicy::AtLaunch);
     for (const auto& [length, recorded] : cases) {
         activate();
         advance(length);
@@ -240,7 +245,7 @@ TEST_F(Client, ASessionOverTwoHoursIsRecordedAsSixtySeconds) {
 
 TEST_F(Client, PageViewsAndLocationGoIntoTheTerminateRecord) {
     environment.set("TALLY_PRIMARY_HOST", "");
-    start(1);
+    start(ReportPolicy::AtLaunch);
     activate();
     tally.beginLogPageView("Main");
     advance(3.7);
@@ -288,7 +293,7 @@ TEST_F(Client, EventsReachTheStoreWithLabelCountAndDuration) {
         {[](Tally& t) { t.eventDurations("e", 1500); }, "e", 1, 1500},
         {[](Tally& t) { t.eventLabelDurations("e", "menu", 250); }, "menu", 1, 250},
     };
-    start(1);
+    start(ReportPolicy::AtLaunch);
     activate();
     for (const Case& c : cases) {
         c.call(tally);
@@ -365,7 +370,7 @@ TEST_F(Client, AnEndClosesTheMostRecentBeginOfTheSameLabel) {
 }
 
 TEST_F(Client, AttributeEventsAreFiledUnderTheSession) {
-    start(1);
+    start(ReportPolicy::AtLaunch);
     activate();
     const std::string session = *tally.sessionId();
     tally.event("buy", ValueMap{{"item", Value("tea")}}, 30);
@@ -390,8 +395,8 @@ TEST_F(Client, AttributeEventsAreFiledUnderTheSession) {
     EXPECT_EQ(ekv[0].asMap().find(session)->asArray().size(), 2u);
 }
 
-TEST_F(Client, UnderPolicyOneEventsLeaveWithTheNextSessionStart) {
-    start(1);
+TEST_F(Client, UnderAtLaunchEventsLeaveWithTheNextSessionStart) {
+    start(ReportPolicy::AtLaunch);
     activate();
     ASSERT_EQ(primary.documents().size(), 1u);
     EXPECT_EQ(bodyList(primary.documents()[0], "launch").size(), 1u);
@@ -413,8 +418,8 @@ TEST_F(Client, UnderPolicyOneEventsLeaveWithTheNextSessionStart) {
     EXPECT_TRUE(tally.store().events().empty());
 }
 
-TEST_F(Client, UnderPolicySixUploadsWaitForTheSendInterval) {
-    start(6);
+TEST_F(Client, UnderAfterIntervalUploadsWaitForTheSendInterval) {
+    start(ReportPolicy::AfterInterval);
     activate();  // no "lastPostInterval" yet: the launch goes at once
     ASSERT_EQ(primary.documents().size(), 1u);
     EXPECT_TRUE(platform::Preferences::standard().object("lastPostInterval"));
@@ -442,8 +447,8 @@ TEST_F(Client, UnderPolicySixUploadsWaitForTheSendInterval) {
     EXPECT_FALSE(fs::exists(TallyInternal::pendingJobFile()));
 }
 
-TEST_F(Client, UnderPolicyThreeOnlyTheFirstLaunchOfTheDayUploads) {
-    start(4);
+TEST_F(Client, UnderDailyAtLaunchOnlyTheFirstLaunchOfTheDayUploads) {
+    start(ReportPolicy::DailyAtLaunch);
     activate();
     resign();
     activate();
@@ -451,8 +456,8 @@ TEST_F(Client, UnderPolicyThreeOnlyTheFirstLaunchOfTheDayUploads) {
     EXPECT_EQ(platform::Preferences::standard().string("lastPostDate"), TLYUtil::dateString());
 }
 
-TEST_F(Client, UnderPolicyTwoTheSessionEndUploadsAndTheFileIsTheOnlyCopy) {
-    start(7);
+TEST_F(Client, UnderAtSessionEndTheSessionEndUploadsAndTheFileIsTheOnlyCopy) {
+    start(ReportPolicy::AtSessionEnd);
     activate();
     EXPECT_TRUE(primary.documents().empty());  // launches do not upload
     tally.event("open");
@@ -463,10 +468,10 @@ TEST_F(Client, UnderPolicyTwoTheSessionEndUploadsAndTheFileIsTheOnlyCopy) {
     EXPECT_TRUE(tally.store().events().empty());
 }
 
-TEST_F(Client, UnderPolicyTwoAFailedUploadLeavesTheRecordsInTheFileOnly) {
+TEST_F(Client, UnderAtSessionEndAFailedUploadLeavesTheRecordsInTheFileOnly) {
     Service refusing(R"({"success":"ok"})");  // no space: not a success
     environment.set("TALLY_PRIMARY_HOST", refusing.host());
-    start(7);
+    start(ReportPolicy::AtSessionEnd);
     activate();
     tally.event("open");
     resign();
@@ -481,7 +486,7 @@ TEST_F(Client, WithoutNetworkNothingIsSent) {
     Tally::Environment offline = surroundings();
     offline.access = [] { return std::string(); };
     Tally client(offline);
-    client.startWithAppkey(kKey, 6, "Web");
+    client.startWithAppkey(kKey, ReportPolicy::AfterInterval, "Web");
     client.startSession();
     client.event("open");
     client.stopSession();
@@ -491,7 +496,7 @@ TEST_F(Client, WithoutNetworkNothingIsSent) {
 }
 
 TEST_F(Client, TerminationSavesAtOnceWithoutUploading) {
-    start(6);
+    start(ReportPolicy::AfterInterval);
     activate();
     ASSERT_EQ(primary.documents().size(), 1u);
     tally.event("after");
@@ -509,7 +514,7 @@ TEST_F(Client, TerminationSavesAtOnceWithoutUploading) {
 TEST_F(Client, QuittingWaitsForNoHostAndLosesNoRecord) {
     testsupport::SilentServer silent;  // takes the upload and never answers
     environment.set("TALLY_PRIMARY_HOST", silent.host());
-    start(6);
+    start(ReportPolicy::AfterInterval);
     center.post(NotificationCenter::activation);  // the first launch goes at once
     ASSERT_TRUE(silent.waitForRequests(1));
     tally.event("open");
@@ -534,7 +539,7 @@ TEST_F(Client, QuittingWaitsForNoHostAndLosesNoRecord) {
 
 TEST_F(Client, WithoutAnActivationASessionStartsAfterOneSecond) {
     environment.set("TALLY_PRIMARY_HOST", "");
-    tally.startWithAppkey(kKey, 6, "Web");
+    tally.startWithAppkey(kKey, ReportPolicy::AfterInterval, "Web");
     EXPECT_TRUE(tally.store().launches().empty());
     for (int i = 0; i < 10000 && tally.store().launches().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -546,7 +551,7 @@ TEST_F(Client, WithoutAnActivationASessionStartsAfterOneSecond) {
 
 TEST_F(Client, AnActivationWithinTheFirstSecondLeavesTheFallbackNothingToDo) {
     environment.set("TALLY_PRIMARY_HOST", "");
-    start(6);
+    start(ReportPolicy::AfterInterval);
     activate();
     resign();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -564,12 +569,12 @@ TEST_F(Client, TheOnlineConfigurationChangesPolicyAndIsAnnounced) {
         ++announced;
         if (const Value* params = info.find("online_params")) param = text(*params, "a");
     });
-    tally.startWithAppkey(kKey, 6, "Web");
+    tally.startWithAppkey(kKey, ReportPolicy::AfterInterval, "Web");
     tally.updateOnlineConfig();
     tally.waitUntilIdle();
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(param, "1");
-    EXPECT_EQ(tally.reportPolicy(), 3);
+    EXPECT_EQ(tally.uploadPolicy(), UploadPolicy::DailyAtLaunch);
     EXPECT_EQ(tally.logSendInterval(), 10);
     EXPECT_EQ(tally.getConfigParams("a"), "1");
 }
@@ -579,7 +584,7 @@ TEST_F(Client, AnUpdateOfferCarriesTheTextsAndItsLinkIsForgottenAtSessionEnd) {
     environment.set("TALLY_PRIMARY_HOST", update.host());
     std::vector<TallyUpdateCheck::Offer> offers;
     tally.setUpdateHandler([&](const TallyUpdateCheck::Offer& offer) { offers.push_back(offer); });
-    start(6);
+    start(ReportPolicy::AfterInterval);
     activate();
     tally.checkUpdate();
     tally.waitUntilIdle();

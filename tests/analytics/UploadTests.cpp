@@ -148,7 +148,7 @@ protected:
         environment.set("TALLY_FALLBACK_HOST", fallback.host());
         state.appKey = kKey;
         state.channel = "Web";
-        state.jobPolicy = 6;
+        state.uploadPolicy = UploadPolicy::AfterInterval;
     }
 
     platform::Preferences& defaults() { return platform::Preferences::standard(); }
@@ -320,21 +320,24 @@ TEST_F(Upload, SuccessRecordsTheDateAndTheMomentOfTheUpload) {
     EXPECT_GT(interval->asNumber().toDouble(), 1e9);
 }
 
-TEST_F(Upload, TheJobPolicyDecidesWhatHappensToTheRecordsAndThePendingFile) {
+TEST_F(Upload, TheUploadPolicyDecidesWhatHappensToTheRecordsAndThePendingFile) {
     struct Case {
-        int policy;
+        UploadPolicy policy;
         bool success;
         bool recordsKept;
         bool fileKept;
     };
     const Case cases[] = {
-        {6, true, false, true},  {2, true, false, false}, {6, false, true, true},
-        {1, false, true, true},  {2, false, false, true},  // the file is then the only copy
+        {UploadPolicy::AfterInterval, true, false, true},
+        {UploadPolicy::AtSessionEnd, true, false, false},
+        {UploadPolicy::AfterInterval, false, true, true},
+        {UploadPolicy::AtLaunch, false, true, true},
+        {UploadPolicy::AtSessionEnd, false, false, true},  // the file is then the only copy
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.policy);
+        SCOPED_TRACE(static_cast<int>(c.policy));
         SCOPED_TRACE(c.success);
-        state.jobPolicy = c.policy;
+        state.uploadPolicy = c.policy;
         primary.answer(c.success ? kSuccess : "busy");
         fallback.answer("busy");
         store.clearInstanceData();
@@ -439,7 +442,7 @@ TEST_F(Upload, TheOnlineConfigurationRequestCarriesTheStoredPolicyAndTime) {
     EXPECT_EQ(document.size(), std::size(expected) + 1);
 
     EXPECT_TRUE(outcome.answered);
-    EXPECT_EQ(outcome.reportPolicy, 6);
+    EXPECT_EQ(outcome.reportPolicy, ReportPolicy::AfterInterval);
     EXPECT_EQ(outcome.reportInterval, 10);
     EXPECT_TRUE(outcome.configUpdated);
     EXPECT_EQ(defaults().integer("report_policy"), 6);
@@ -453,7 +456,7 @@ TEST_F(Upload, TheOnlineConfigurationRequestCarriesTheStoredPolicyAndTime) {
 TEST_F(Upload, ConfigurationAnswersAreStoredAsTheServiceMeantThem) {
     struct Case {
         const char* answer;
-        std::optional<std::int64_t> policy;
+        std::optional<ReportPolicy> policy;
         std::optional<std::int64_t> interval;
         bool configUpdated;
     };
@@ -467,11 +470,11 @@ TEST_F(Upload, ConfigurationAnswersAreStoredAsTheServiceMeantThem) {
         {R"({"report_interval": -60})", std::nullopt, 10, false},
         {R"({"report_interval": "600"})", std::nullopt, 600, false},
         {R"({"report_interval": [600]})", std::nullopt, std::nullopt, false},
-        {R"({"report_policy": 7, "report_interval": 30})", 7, 30, false},
-        {R"({"report_policy": "4"})", 4, std::nullopt, false},
+        {R"({"report_policy": 7, "report_interval": 30})", ReportPolicy::AtSessionEnd, 30, false},
+        {R"({"report_policy": "4"})", ReportPolicy::DailyAtLaunch, std::nullopt, false},
         {R"({"report_policy": {"x": 1}})", std::nullopt, std::nullopt, false},
-        {R"({"report_policy": 1, "config_update": "yes", "online_params": {"a": "b"}, "last_config_time": "t"})", 1,
-         std::nullopt, false},
+        {R"({"report_policy": 1, "config_update": "yes", "online_params": {"a": "b"}, "last_config_time": "t"})",
+         ReportPolicy::AtLaunch, std::nullopt, false},
         {R"({"config_update": "Yes", "online_params": {"a": "b"}, "last_config_time": "t"})", std::nullopt,
          std::nullopt, true},
         {"not json", std::nullopt, std::nullopt, false},
@@ -489,7 +492,7 @@ TEST_F(Upload, ConfigurationAnswersAreStoredAsTheServiceMeantThem) {
         EXPECT_EQ(outcome.reportInterval, c.interval);
         EXPECT_EQ(outcome.configUpdated, c.configUpdated);
         EXPECT_EQ(defaults().object("report_policy").has_value(), c.policy.has_value());
-        if (c.policy) { EXPECT_EQ(defaults().integer("report_policy"), *c.policy); }
+        if (c.policy) { EXPECT_EQ(defaults().integer("report_policy"), static_cast<int>(*c.policy)); }
         EXPECT_EQ(defaults().object("tally_report_interval").has_value(), c.interval.has_value());
         if (c.interval) { EXPECT_EQ(defaults().integer("tally_report_interval"), *c.interval); }
         EXPECT_EQ(defaults().object("last_config_time").has_value(), c.configUpdated);

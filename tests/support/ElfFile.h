@@ -4,21 +4,19 @@
 #include <cstring>
 #include <elf.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/ExecutableImage.h"
+#include "platform/Files.h"
 
 namespace tolvane::testsupport {
 
 // The GNU build id of a 64-bit ELF file, read from the file's own program
 // headers: a second way to the id the running program finds in memory.
 inline std::vector<std::uint8_t> buildIdOfFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = platform::readBytes(file).value_or(std::string());
     if (bytes.size() < sizeof(Elf64_Ehdr)) return {};
     Elf64_Ehdr header;
     std::memcpy(&header, bytes.data(), sizeof header);
