@@ -122,7 +122,8 @@ analytics::TLYJob thousandRecords() {
     analytics::TLYJob job;
     for (int i = 0; i < 1000; ++i)
         job.events.emplace_back(
-            analytics::TLYEvent("tap" + std::to_string(i % 17), std::string("menu"), 1, std::string(32, 'A')).attributes());
+            analytics::TLYEvent("tap" + std::to_string(i % 17), std::string("menu"), 1, std::string(32, 'A'))
+                .attributes());
     return job;
 }
 

@@ -35,9 +35,7 @@ struct Launched {
         screen = static_cast<MainScreen*>(delegate.mainNav()->topViewController());
         delegate.window()->grab();
     }
-    EventEditor* editor() const {
-        return dynamic_cast<EventEditor*>(screen->presentedViewController());
-    }
+    EventEditor* editor() const { return dynamic_cast<EventEditor*>(screen->presentedViewController()); }
 };
 
 // Made on first use and dropped before the application object goes: a window
@@ -110,7 +108,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     tolvane::toolkit::Animation::setEnabled(false);
     benchmark::Initialize(&argc, argv);
-    tolvane::bench::RatioReporter reporter({{"BM_OpenEditor", "BM_FrameOnly"}, {"BM_OpenCategoryMenu", "BM_FrameOnly"}});
+    tolvane::bench::RatioReporter reporter(
+        {{"BM_OpenEditor", "BM_FrameOnly"}, {"BM_OpenCategoryMenu", "BM_FrameOnly"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     launched().reset();

@@ -9,9 +9,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "model/Calendar.h"
 #include "model/EventStore.h"
 #include "model/Slots.h"
-#include "model/Calendar.h"
 #include "model/TimeRecord.h"
 #include "support/RatioReporter.h"
 #include "support/TenYearStore.h"
@@ -66,8 +66,7 @@ void monthLoad(benchmark::State& state, const fs::path& home) {
     useHome(home);
     EventStore& store = EventStore::instance();
     const Moment d = stores().month;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(tolvane::model::TimeRecord::loadPeriod(store, cal::monthDaySpans(d)));
+    for (auto _ : state) benchmark::DoNotOptimize(tolvane::model::TimeRecord::loadPeriod(store, cal::monthDaySpans(d)));
 }
 
 void BM_MonthLoad(benchmark::State& state) { monthLoad(state, stores().indexed); }
@@ -108,8 +107,8 @@ int main(int argc, char** argv) {
     ::setenv("TOLVANE_LOG", "0", 1);
     benchmark::Initialize(&argc, argv);
     stores();
-    tolvane::bench::RatioReporter reporter({{"BM_MonthLoadWithoutIndex", "BM_MonthLoad"},
-                                            {"BM_MonthLoad", "BM_MonthSelectFloor"}});
+    tolvane::bench::RatioReporter reporter(
+        {{"BM_MonthLoadWithoutIndex", "BM_MonthLoad"}, {"BM_MonthLoad", "BM_MonthSelectFloor"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::error_code error;

@@ -21,8 +21,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainScreen.h"
-#include "model/EventStore.h"
 #include "model/Calendar.h"
+#include "model/EventStore.h"
 #include "model/TimeRecord.h"
 #include "support/RatioReporter.h"
 #include "support/TenYearStore.h"
@@ -130,8 +130,18 @@ void BM_DayLoadModelOnly(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(tolvane::model::TimeRecord::loadDay(store, today));
 }
 
-BENCHMARK(BM_FirstFrameTolvane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FirstFrameBareQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstFrameTolvane)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstFrameBareQtWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DayReloadOnAppearance)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DayLoadModelOnly)->Unit(benchmark::kMicrosecond);
 
@@ -144,8 +154,8 @@ int main(int argc, char** argv) {
     tolvane::toolkit::Animation::setEnabled(false);
     benchmark::Initialize(&argc, argv);
     home();
-    tolvane::bench::RatioReporter reporter({{"BM_FirstFrameTolvane", "BM_FirstFrameBareQtWindow"},
-                                            {"BM_DayReloadOnAppearance", "BM_DayLoadModelOnly"}});
+    tolvane::bench::RatioReporter reporter(
+        {{"BM_FirstFrameTolvane", "BM_FirstFrameBareQtWindow"}, {"BM_DayReloadOnAppearance", "BM_DayLoadModelOnly"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::error_code error;

@@ -30,7 +30,8 @@ void writeBack(Value& value, std::size_t maxDepth, bool object) {
         writer.setMaxDepth(maxDepth);
         writer.setHumanReadable(humanReadable);
         writer.setSortKeys(humanReadable);
-        const std::optional<std::string> text = object ? writer.stringWithObject(value) : writer.stringWithFragment(value);
+        const std::optional<std::string> text =
+            object ? writer.stringWithObject(value) : writer.stringWithFragment(value);
         check(text.has_value() && writer.errorTrace().empty());
 
         TallyJsonParser parser;

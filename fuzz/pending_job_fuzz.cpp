@@ -32,9 +32,7 @@ const ValueArray* listIn(const ValueMap& dictionary, const char* name) {
     return list ? &list->asArray() : nullptr;
 }
 
-void checkSame(const ValueArray& filled, const ValueArray* read) {
-    check(read ? filled == *read : filled.empty());
-}
+void checkSame(const ValueArray& filled, const ValueArray* read) { check(read ? filled == *read : filled.empty()); }
 
 }  // namespace
 

@@ -30,8 +30,7 @@ using tolvane::analytics::TallyJsonError;
 using tolvane::analytics::TallyJsonParser;
 using tolvane::analytics::TallyJsonWriter;
 
-constexpr const char* usage =
-    "usage: tally-json [--fragment] [--pretty] [--sort-keys] [--max-depth N] [FILE|-]\n";
+constexpr const char* usage = "usage: tally-json [--fragment] [--pretty] [--sort-keys] [--max-depth N] [FILE|-]\n";
 
 struct Options {
     bool fragment = false;

@@ -43,8 +43,7 @@ Value eventRecord(int i) {
     static const char* const categories[] = {"\xE9\xAB\x98\xE6\x95\x88\xE5\xB7\xA5\xE4\xBD\x9C",  // 高效工作
                                              "\xE6\x97\xA0\xE6\x95\x88\xE5\xB7\xA5\xE4\xBD\x9C",  // 无效工作
                                              "rest", "entertainment", "forced work"};
-    static const char* const pages[] = {"MainScreen", "EventEditor",
-                                        "PeriodGridScreen", "ChartScreen"};
+    static const char* const pages[] = {"MainScreen", "EventEditor", "PeriodGridScreen", "ChartScreen"};
     const std::string n = std::to_string(i);
     const std::int64_t start = 1709251200 + static_cast<std::int64_t>(i) * 1800;
 
@@ -74,7 +73,8 @@ Value eventRecord(int i) {
         {"people", ValueArray{Value("Ann"), Value("Bo"), Value("\xE9\x99\x88\xE6\x98\x8E")}},
         {"device", std::move(device)},
         {"history", std::move(history)},
-        {"network", ValueMap{{"type", Value(i % 4 ? "wifi" : "cellular")}, {"carrier", Value()}, {"ipv6", Value(i % 2 == 0)}}},
+        {"network",
+         ValueMap{{"type", Value(i % 4 ? "wifi" : "cellular")}, {"carrier", Value()}, {"ipv6", Value(i % 2 == 0)}}},
         {"page_path", ValueArray{Value(pages[0]), Value(pages[(i + 1) % 4]), Value(pages[(i + 2) % 4])}},
         {"note", Value("Tapped the add button of slot " + std::to_string(i % 34) + " and saved after " +
                        std::to_string(i % 5 + 1) + " edits; the toast said \u201Csaved\u201D.")},

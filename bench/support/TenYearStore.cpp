@@ -4,9 +4,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "model/Calendar.h"
 #include "model/EventStore.h"
 #include "model/Slots.h"
-#include "model/Calendar.h"
 
 namespace tolvane::bench {
 

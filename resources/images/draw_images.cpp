@@ -21,7 +21,9 @@ const QColor kWhite(Qt::white);
 const QColor kCategories[] = {QColor(0xFE, 0xFE, 0x56), QColor(0x06, 0xB1, 0xEB), QColor(0x91, 0xD1, 0x64),
                               QColor(0xFF, 0xBF, 0x42), QColor(0xF1, 0x00, 0x1A)};
 
-QPen stroke(const QColor& colour, double width) { return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen stroke(const QColor& colour, double width) {
+    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 // The app's mark: the day as a ring of the category colours, with clock hands.
 void drawMark(QPainter& p, const QRectF& box, const QColor& hands) {
@@ -84,8 +86,10 @@ void drawGear(QPainter& p, const QPointF& c, double outer, const QColor& colour)
         const double angle = 2 * M_PI * i / (teeth * 4);
         const double r = (i % 4 == 0 || i % 4 == 1) ? outer : inner;
         const QPointF point = c + QPointF(r * std::cos(angle), r * std::sin(angle));
-        if (i == 0) gear.moveTo(point);
-        else gear.lineTo(point);
+        if (i == 0)
+            gear.moveTo(point);
+        else
+            gear.lineTo(point);
     }
     gear.closeSubpath();
     QPainterPath hole;
@@ -95,15 +99,17 @@ void drawGear(QPainter& p, const QPointF& c, double outer, const QColor& colour)
 
 struct Image {
     QString name;
-    QSizeF size;    // in points for the screens, in pixels for the desktop icons
-    double ratio;   // pixels per point
+    QSizeF size;   // in points for the screens, in pixels for the desktop icons
+    double ratio;  // pixels per point
     std::function<void(QPainter&, const QSizeF&)> draw;
 };
 
 std::vector<Image> images() {
     return {
         {"logo.png", {26, 26}, 2, [](QPainter& p, const QSizeF& s) { drawMark(p, QRectF(QPointF(), s), kWhite); }},
-        {"nav_accImage.png", {10, 6}, 2,
+        {"nav_accImage.png",
+         {10, 6},
+         2,
          [](QPainter& p, const QSizeF& s) {
              QPainterPath arrow;
              arrow.moveTo(0.5, 0.5);
@@ -112,16 +118,22 @@ std::vector<Image> images() {
              arrow.closeSubpath();
              p.fillPath(arrow, kWhite);
          }},
-        {"ic_title_add.png", {32, 32}, 2,
+        {"ic_title_add.png",
+         {32, 32},
+         2,
          [](QPainter& p, const QSizeF& s) { drawPlus(p, QRectF(QPointF(), s).center(), 8, kWhite, 2.5); }},
-        {"addEvent.png", {18, 20}, 2,
+        {"addEvent.png",
+         {18, 20},
+         2,
          [](QPainter& p, const QSizeF& s) {
              const QPointF c = QRectF(QPointF(), s).center();
              p.setPen(stroke(kBar, 1.5));
              p.drawEllipse(c, 8, 8);
              drawPlus(p, c, 4, kBar, 1.5);
          }},
-        {"celllogo.png", {20, 20}, 2,
+        {"celllogo.png",
+         {20, 20},
+         2,
          [](QPainter& p, const QSizeF&) {
              for (int row = 0; row < 3; ++row) {
                  const double y = 5 + row * 5;
@@ -132,20 +144,26 @@ std::vector<Image> images() {
                  p.drawLine(QPointF(8, y), QPointF(17, y));
              }
          }},
-        {"mubiao.png", {35, 35}, 2,
+        {"mubiao.png",
+         {35, 35},
+         2,
          [](QPainter& p, const QSizeF& s) {
              const QPointF c = QRectF(QPointF(), s).center();
              p.setPen(Qt::NoPen);
-             for (const auto& [r, colour] : {std::pair{15.5, kCategories[4]}, std::pair{11.5, kWhite},
-                                             std::pair{8.0, kCategories[4]}, std::pair{4.5, kWhite},
-                                             std::pair{2.2, kCategories[4]}}) {
+             for (const auto& [r, colour] :
+                  {std::pair{15.5, kCategories[4]}, std::pair{11.5, kWhite}, std::pair{8.0, kCategories[4]},
+                   std::pair{4.5, kWhite}, std::pair{2.2, kCategories[4]}}) {
                  p.setBrush(colour);
                  p.drawEllipse(c, r, r);
              }
          }},
-        {"shezhi.png", {35, 35}, 2,
+        {"shezhi.png",
+         {35, 35},
+         2,
          [](QPainter& p, const QSizeF& s) { drawGear(p, QRectF(QPointF(), s).center(), 15, kBar); }},
-        {"about.png", {35, 35}, 2,
+        {"about.png",
+         {35, 35},
+         2,
          [](QPainter& p, const QSizeF& s) {
              const QPointF c = QRectF(QPointF(), s).center();
              p.setPen(Qt::NoPen);
@@ -156,7 +174,9 @@ std::vector<Image> images() {
              p.setPen(stroke(kWhite, 3.6));
              p.drawLine(c + QPointF(0, -1.5), c + QPointF(0, 8.5));
          }},
-        {"fankui.png", {35, 35}, 2,
+        {"fankui.png",
+         {35, 35},
+         2,
          [](QPainter& p, const QSizeF&) {
              QPainterPath bubble;
              bubble.addRoundedRect(QRectF(2.5, 4, 30, 21), 7, 7);
@@ -171,7 +191,9 @@ std::vector<Image> images() {
              for (double x : {10.5, 17.5, 24.5}) p.drawEllipse(QPointF(x, 14.5), 2.1, 2.1);
          }},
         {"nav_Bg.png", {320, 44}, 2, [](QPainter& p, const QSizeF& s) { p.fillRect(QRectF(QPointF(), s), kBar); }},
-        {"refreshArrow.png", {30, 55}, 2,
+        {"refreshArrow.png",
+         {30, 55},
+         2,
          [](QPainter& p, const QSizeF& s) {
              const double mid = s.width() / 2;
              p.setPen(stroke(kBar, 3));
@@ -179,7 +201,9 @@ std::vector<Image> images() {
              p.drawLine(QPointF(mid - 9, s.height() - 15), QPointF(mid, s.height() - 5));
              p.drawLine(QPointF(mid + 9, s.height() - 15), QPointF(mid, s.height() - 5));
          }},
-        {"back_button.png", {60, 40}, 2,
+        {"back_button.png",
+         {60, 40},
+         2,
          [](QPainter& p, const QSizeF& s) {
              // A flat back key, pointing left, a shade lighter than the bar.
              QPainterPath key;
@@ -196,9 +220,13 @@ std::vector<Image> images() {
              p.setPen(QPen(QColor(255, 255, 255, 90), 1));
              p.drawPath(key);
          }},
-        {"cart_Close.png", {52, 44}, 2,
+        {"cart_Close.png",
+         {52, 44},
+         2,
          [](QPainter& p, const QSizeF& s) { drawCross(p, QRectF(QPointF(), s).center(), 7, kWhite, 2.2); }},
-        {"cart_Close_Select.png", {52, 44}, 2,
+        {"cart_Close_Select.png",
+         {52, 44},
+         2,
          [](QPainter& p, const QSizeF& s) {
              const QPointF c = QRectF(QPointF(), s).center();
              p.setPen(Qt::NoPen);
@@ -206,9 +234,13 @@ std::vector<Image> images() {
              p.drawEllipse(c, 16, 16);
              drawCross(p, c, 7, kWhite, 2.2);
          }},
-        {"cancel.png", {29, 29}, 2,
+        {"cancel.png",
+         {29, 29},
+         2,
          [](QPainter& p, const QSizeF& s) { drawCross(p, QRectF(QPointF(), s).center(), 7.5, kWhite, 2.5); }},
-        {"confirm.png", {29, 29}, 2,
+        {"confirm.png",
+         {29, 29},
+         2,
          [](QPainter& p, const QSizeF&) {
              p.setPen(stroke(kWhite, 2.5));
              p.setBrush(Qt::NoBrush);
@@ -218,9 +250,13 @@ std::vector<Image> images() {
              tick.lineTo(22.5, 8.5);
              p.drawPath(tick);
          }},
-        {"time.png", {25, 25}, 2,
+        {"time.png",
+         {25, 25},
+         2,
          [](QPainter& p, const QSizeF& s) { drawClock(p, QRectF(QPointF(), s).adjusted(1, 1, -1, -1), kBar, 1.8); }},
-        {"img_36.png", {16, 16}, 2,
+        {"img_36.png",
+         {16, 16},
+         2,
          [](QPainter& p, const QSizeF&) {
              // A person: head and shoulders.
              p.setPen(Qt::NoPen);
@@ -232,7 +268,9 @@ std::vector<Image> images() {
              body.closeSubpath();
              p.drawPath(body);
          }},
-        {"attdentee.png", {16, 16}, 2,
+        {"attdentee.png",
+         {16, 16},
+         2,
          [](QPainter& p, const QSizeF&) {
              // A place pin.
              QPainterPath pin;

@@ -63,9 +63,7 @@ std::string hex(const char* format, auto value) {
     return text;
 }
 
-std::string lastPathComponent(std::string_view path) {
-    return std::filesystem::path(path).filename().string();
-}
+std::string lastPathComponent(std::string_view path) { return std::filesystem::path(path).filename().string(); }
 
 void debugLine(const DebugLog& debug, const std::string& line) {
     if (debug) debug(line);
@@ -113,9 +111,15 @@ std::optional<ValueMap> fromMachOHeader(std::span<const std::uint8_t> header, st
     std::size_t headerSize = 0;
     switch (magic) {
     case kMagic32: headerSize = kHeaderSize32; break;
-    case kCigam32: headerSize = kHeaderSize32; bigEndian = true; break;
+    case kCigam32:
+        headerSize = kHeaderSize32;
+        bigEndian = true;
+        break;
     case kMagic64: headerSize = kHeaderSize64; break;
-    case kCigam64: headerSize = kHeaderSize64; bigEndian = true; break;
+    case kCigam64:
+        headerSize = kHeaderSize64;
+        bigEndian = true;
+        break;
     default: debugLine(debug, hex("Invalid Mach-O header magic value: %x", magic)); return std::nullopt;
     }
     if (header.size() < headerSize) {

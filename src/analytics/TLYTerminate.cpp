@@ -11,8 +11,7 @@ platform::ValueMap TLYTerminate::attributes() const {
     if (!pageViews.empty()) {
         platform::ValueArray activities;
         activities.reserve(pageViews.size());
-        for (const auto& [page, seconds] : pageViews)
-            activities.emplace_back(platform::ValueArray{page, seconds});
+        for (const auto& [page, seconds] : pageViews) activities.emplace_back(platform::ValueArray{page, seconds});
         map.set("activities", std::move(activities));
     }
     if (latitude != 0 && longitude != 0) {

@@ -113,9 +113,15 @@ std::atomic<bool>& debugFlag() {
 
 // Firmware of unbranded boards fills DMI with these instead of a name.
 bool isPlaceholder(const std::string& name) {
-    static const std::array<std::string_view, 9> placeholders = {
-        "to be filled by o.e.m.", "system product name", "default string", "not applicable",
-        "not specified", "none", "system name", "product name", "o.e.m."};
+    static const std::array<std::string_view, 9> placeholders = {"to be filled by o.e.m.",
+                                                                 "system product name",
+                                                                 "default string",
+                                                                 "not applicable",
+                                                                 "not specified",
+                                                                 "none",
+                                                                 "system name",
+                                                                 "product name",
+                                                                 "o.e.m."};
     const std::string lower = lowercase(name);
     return std::find(placeholders.begin(), placeholders.end(), lower) != placeholders.end();
 }
@@ -159,7 +165,8 @@ LocaleParts localeParts(std::string_view name) {
     if (end != std::string_view::npos) name = name.substr(0, end);
     const auto underscore = name.find('_');
     std::string language(name.substr(0, underscore));
-    std::string territory = underscore == std::string_view::npos ? std::string() : std::string(name.substr(underscore + 1));
+    std::string territory =
+        underscore == std::string_view::npos ? std::string() : std::string(name.substr(underscore + 1));
     const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     const auto isLetterOrDigit = [&](char c) { return isLetter(c) || (c >= '0' && c <= '9'); };
     const auto allOf = [](const std::string& text, auto test) {
@@ -201,15 +208,16 @@ std::size_t characterLength(std::string_view text) {
     std::size_t length = 0;
     unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
     if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
     else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        if (lead == 0xE0) low = 0xA0;       // no overlong forms
-        if (lead == 0xED) high = 0x9F;      // no surrogates
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;      // nothing above U+10FFFF
+        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
     } else {
         return 1;
     }
@@ -280,8 +288,7 @@ std::string dateString(std::time_t moment) { return formatLocal(moment, "%Y-%m-%
 
 void setScreenSize(double widthPoints, double heightPoints, std::optional<double> scale) {
     if (!plausible(widthPoints) || !plausible(heightPoints)) return;
-    if (scale && (!plausible(*scale) || !plausible(widthPoints * *scale) || !plausible(heightPoints * *scale)))
-        return;
+    if (scale && (!plausible(*scale) || !plausible(widthPoints * *scale) || !plausible(heightPoints * *scale))) return;
     std::lock_guard lock(screenMutex());
     screen() = Screen{widthPoints, heightPoints, scale};
 }
@@ -418,8 +425,7 @@ std::optional<platform::Data> deflatedData(std::span<const std::uint8_t> bytes) 
 
 std::optional<platform::Data> deflatedData(std::string_view bytes) { return deflatedData(bytesOf(bytes)); }
 
-std::optional<platform::Data> deflatedDataPrefixedWith(std::span<const std::uint8_t> prefix,
-                                                       int level,
+std::optional<platform::Data> deflatedDataPrefixedWith(std::span<const std::uint8_t> prefix, int level,
                                                        std::span<const std::uint8_t> source) {
     if (level != Z_DEFAULT_COMPRESSION && (level < 0 || level > 9)) return std::nullopt;
     // The classic room of 0.1 % plus 12 bytes, never less than what this zlib

@@ -106,8 +106,7 @@ std::optional<platform::Data> deflatedData(std::span<const std::uint8_t> bytes);
 std::optional<platform::Data> deflatedData(std::string_view bytes);
 // The prefix bytes followed by the compressed source at the given level
 // (0-9, or -1 for zlib's default); none for any other level.
-std::optional<platform::Data> deflatedDataPrefixedWith(std::span<const std::uint8_t> prefix,
-                                                       int level,
+std::optional<platform::Data> deflatedDataPrefixedWith(std::span<const std::uint8_t> prefix, int level,
                                                        std::span<const std::uint8_t> source);
 
 // The longest leading part of the UTF-8 text that fits in the limit without
@@ -153,8 +152,7 @@ enum class LinkKind { Wireless, Mobile, Other };
 LinkKind linkKind(const std::string& interfaceName, const std::filesystem::path& netClassFolder);
 // The access text for the given interfaces: empty for none, "CellNetwork" when all
 // are mobile modems, else "WiFi".
-std::string accessFor(const std::vector<std::string>& interfaceNames,
-                      const std::filesystem::path& netClassFolder);
+std::string accessFor(const std::vector<std::string>& interfaceNames, const std::filesystem::path& netClassFolder);
 
 // Parts of a POSIX locale name "language[_TERRITORY][.codeset][@modifier]".
 // "C", "POSIX" and empty names carry neither.

@@ -23,8 +23,10 @@ std::function<void(std::string_view)>& listenerSlot() {
 
 void write(std::string_view line) {
     std::lock_guard lock(listenerMutex());
-    if (listenerSlot()) listenerSlot()(line);
-    else platform::log(line);
+    if (listenerSlot())
+        listenerSlot()(line);
+    else
+        platform::log(line);
 }
 
 void setListener(std::function<void(std::string_view)> listener) {

@@ -15,11 +15,11 @@ namespace tolvane::analytics {
 
 TLYWorker::TLYWorker(std::optional<std::string> json, TLYJob job, TallyClientState state, TallySettings settings,
                      TallyInternal& store)
-    : json_(std::move(json)),
-      job_(std::move(job)),
-      state_(std::move(state)),
-      settings_(std::move(settings)),
-      store_(&store) {}
+    : json_(std::move(json))
+    , job_(std::move(job))
+    , state_(std::move(state))
+    , settings_(std::move(settings))
+    , store_(&store) {}
 
 void TLYWorker::main() {
     // Given back even if the attempt throws: a flag left set would stop every
@@ -71,8 +71,8 @@ void TLYWorker::markJobDone() {
     }
 }
 
-void commitJob(TallyInternal& store, const TLYJob& job, const TallyClientState& state,
-               const TallySettings& settings, platform::DispatchQueue& sendQueue) {
+void commitJob(TallyInternal& store, const TLYJob& job, const TallyClientState& state, const TallySettings& settings,
+               platform::DispatchQueue& sendQueue) {
     if (!TallyRequest::canSend(settings, state)) {
         store.clearJobData();
         store.setUploadRunning(false);
@@ -84,9 +84,8 @@ void commitJob(TallyInternal& store, const TLYJob& job, const TallyClientState& 
         TLYUtil::debugLog("(Request  Applog) content=" + *json);
         body = TallyRequest::formBody(*json);
     }
-    sendQueue.async([worker = TLYWorker(std::move(body), std::move(upload), state, settings, store)]() mutable {
-        worker.main();
-    });
+    sendQueue.async(
+        [worker = TLYWorker(std::move(body), std::move(upload), state, settings, store)]() mutable { worker.main(); });
 }
 
 }  // namespace tolvane::analytics

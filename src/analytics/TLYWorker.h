@@ -49,7 +49,7 @@ private:
 // header, writes the job as JSON and queues a TLYWorker on the send queue. When
 // nothing can be sent (no host, or a key of the wrong form) the job is given
 // back at once: its records stay in the store, pending for a later upload.
-void commitJob(TallyInternal& store, const TLYJob& job, const TallyClientState& state,
-               const TallySettings& settings, platform::DispatchQueue& sendQueue);
+void commitJob(TallyInternal& store, const TLYJob& job, const TallyClientState& state, const TallySettings& settings,
+               platform::DispatchQueue& sendQueue);
 
 }  // namespace tolvane::analytics

@@ -26,9 +26,7 @@ using platform::NotificationCenter;
 using platform::Value;
 using platform::ValueMap;
 
-bool isBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\n\r\f\v") == std::string::npos;
-}
+bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\n\r\f\v") == std::string::npos; }
 
 double systemNow() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -43,8 +41,8 @@ void debugLine(std::string_view line) {
 Tally::Tally() : Tally(Environment()) {}
 
 Tally::Tally(Environment environment)
-    : environment_(std::move(environment)),
-      center_(environment_.center ? environment_.center : &NotificationCenter::defaultCenter()) {}
+    : environment_(std::move(environment))
+    , center_(environment_.center ? environment_.center : &NotificationCenter::defaultCenter()) {}
 
 Tally::~Tally() {
     {
@@ -199,12 +197,12 @@ void Tally::installObservers() {
     {
         std::lock_guard lock(mutex_);
         if (!observers_.empty()) return;
-        observers_.push_back(center_->observe(std::string(NotificationCenter::activation),
-                                              [this](const ValueMap&) { startSession(); }));
-        observers_.push_back(center_->observe(std::string(NotificationCenter::resignation),
-                                              [this](const ValueMap&) { stopSession(); }));
-        observers_.push_back(center_->observe(std::string(NotificationCenter::termination),
-                                              [this](const ValueMap&) { terminate(); }));
+        observers_.push_back(
+            center_->observe(std::string(NotificationCenter::activation), [this](const ValueMap&) { startSession(); }));
+        observers_.push_back(
+            center_->observe(std::string(NotificationCenter::resignation), [this](const ValueMap&) { stopSession(); }));
+        observers_.push_back(
+            center_->observe(std::string(NotificationCenter::termination), [this](const ValueMap&) { terminate(); }));
     }
     // Crash files of an earlier run become error records before the first
     // session reads the pending-job file: the creation queue keeps that order.

@@ -85,7 +85,8 @@ std::string textOr(const ValueMap& map, std::string_view key, std::string_view f
 bool isPlainWord(std::string_view text) {
     if (text.empty()) return false;
     for (const char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && std::string_view("_$./:-").find(c) == std::string_view::npos)
+        if (!std::isalnum(static_cast<unsigned char>(c)) &&
+            std::string_view("_$./:-").find(c) == std::string_view::npos)
             return false;
     return true;
 }
@@ -130,7 +131,8 @@ std::size_t TallyCrashReporter::saveCrashInfo(const DebugLog& debug) {
         }
 
         const ValueMap& noted = note->asMap();
-        const std::string context = crashReport(crashText(reasonOf(*report), std::nullopt, report->frames), facts->asMap());
+        const std::string context =
+            crashReport(crashText(reasonOf(*report), std::nullopt, report->frames), facts->asMap());
         debugLine(debug, context);
         std::optional<std::string> sessionId;
         if (const Value* id = noted.find("session_id"); id && id->isString()) sessionId = id->asString();
@@ -162,8 +164,10 @@ std::string TallyCrashReporter::listDescription(const std::vector<std::string>& 
             text += '"';
             for (const char c : items[i]) {
                 if (c == '"' || c == '\\') text += '\\';
-                if (c == '\n') text += "\\n";
-                else text += c;
+                if (c == '\n')
+                    text += "\\n";
+                else
+                    text += c;
             }
             text += '"';
         }
@@ -179,7 +183,8 @@ std::string TallyCrashReporter::crashText(std::string_view reason, const std::op
 }
 
 std::string TallyCrashReporter::crashReport(std::string_view crashText, const ValueMap& errorSupportInfo) {
-    const std::string slide = textOr(errorSupportInfo, "slide_address", textOr(errorSupportInfo, "binary_slide_address"));
+    const std::string slide =
+        textOr(errorSupportInfo, "slide_address", textOr(errorSupportInfo, "binary_slide_address"));
     return std::string(crashText) + "\n\ndSYM UUID: " + textOr(errorSupportInfo, "binary_uuid") +
            "\nCPU Type: " + textOr(errorSupportInfo, "cpu_arch") + "\nSlide Address: " + slide +
            "\nBinary Image: " + textOr(errorSupportInfo, "image_name") +

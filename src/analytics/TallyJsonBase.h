@@ -17,10 +17,10 @@ struct TallyJsonError {
 
     // The codes the analytics client reports; several messages share a code.
     enum Code : int {
-        Unsupported = 1,        // a value or key the writer cannot write
+        Unsupported = 1,  // a value or key the writer cannot write
         BadNumber = 2,
         Parse = 3,
-        NotJson = 4,            // valid, but not a map or list
+        NotJson = 4,  // valid, but not a map or list
         ControlCharacter = 5,
         BadUnicode = 6,
         TooDeep = 7,
@@ -49,7 +49,6 @@ public:
     // Greatest nesting of lists and maps a call accepts; 0 means unlimited.
     std::size_t maxDepth() const { return maxDepth_; }
     void setMaxDepth(std::size_t maxDepth) { maxDepth_ = maxDepth; }
-
 
 protected:
     TallyJsonBase() = default;

@@ -328,16 +328,22 @@ bool TallyJsonParser::readScalar() {
     case 'n': return readLiteral("null", Value(), "Expected 'null'");
     case '+': addError(TallyJsonError::BadNumber, "Leading + disallowed in number"); return false;
     case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
-        return readNumber();
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return readNumber();
     default: addError(TallyJsonError::Parse, "Unrecognised leading character"); return false;
     }
 }
 
 bool TallyJsonParser::readLiteral(std::string_view word, Value value, const char* message) {
-    if (static_cast<std::size_t>(end_ - cursor_) < word.size() ||
-        std::memcmp(cursor_, word.data(), word.size()) != 0) {
+    if (static_cast<std::size_t>(end_ - cursor_) < word.size() || std::memcmp(cursor_, word.data(), word.size()) != 0) {
         addError(TallyJsonError::Parse, message);
         return false;
     }

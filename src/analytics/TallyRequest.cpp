@@ -72,8 +72,7 @@ platform::HttpRequest logUploadRequest(const std::string& url, std::string_view 
                        {"X-Tally-Sdk", sdkHeaderValue(state)},
                        {"Content-encoding", "deflate"}};
     request.stop = state.network;
-    if (auto deflated = TLYUtil::deflatedData(formBody))
-        request.body = std::string(deflated->begin(), deflated->end());
+    if (auto deflated = TLYUtil::deflatedData(formBody)) request.body = std::string(deflated->begin(), deflated->end());
     return request;
 }
 
@@ -89,7 +88,8 @@ platform::HttpRequest formRequest(const std::string& url, std::string_view formB
 
 bool canSend(const TallySettings& settings, const TallyClientState& state) {
     if (!TallySettings::isAppKey(state.appKey)) {
-        platform::log("analytics: nothing is sent under an application key that is not 24 lowercase hexadecimal digits");
+        platform::log(
+            "analytics: nothing is sent under an application key that is not 24 lowercase hexadecimal digits");
         return false;
     }
     if (settings.urls("").empty()) {

@@ -80,7 +80,8 @@ bool TallySettings::isHost(std::string_view text) {
 
 TallySettings TallySettings::current() {
     platform::ValueMap bundle;
-    if (auto plist = platform::PropertyList::read(platform::Folders::resources() / "Info.plist"); plist && plist->isMap())
+    if (auto plist = platform::PropertyList::read(platform::Folders::resources() / "Info.plist");
+        plist && plist->isMap())
         bundle = plist->asMap();
 
     TallySettings settings;

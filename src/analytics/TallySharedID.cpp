@@ -54,8 +54,8 @@ void randomBytes(unsigned char* out, std::size_t count) {
 
 Date now() {
     // Property lists keep whole seconds; a stored date then reads back equal.
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     return Date{static_cast<double>(seconds.count())};
 }
 
@@ -152,8 +152,10 @@ void TallySharedID::setOptOut(bool optOut) {
     ValueMap record = stored && stored->isMap() ? stored->asMap() : ValueMap{};
     if (!record.contains(kAppUIDKey)) record.set(std::string(kAppUIDKey), Value(applicationUID(std::nullopt)));
     if (!record.contains(kCreatedKey)) record.set(std::string(kCreatedKey), Value(now()));
-    if (optOut) record.set(std::string(kOptOutKey), Value(now()));
-    else record.erase(kOptOutKey);
+    if (optOut)
+        record.set(std::string(kOptOutKey), Value(now()));
+    else
+        record.erase(kOptOutKey);
     preferences_.set(std::string(kRecordKey), Value(record));
 
     // The next computation keeps the opt-out only while our own slot carries
@@ -196,8 +198,10 @@ TallySharedID::Answer TallySharedID::compute() {
         const ValueMap slot = pasteboard ? _getDictFromPasteboard(*pasteboard) : ValueMap{};
         if (const auto identifier = identifierIn(slot)) {
             auto it = std::find_if(votes.begin(), votes.end(), [&](const auto& v) { return v.first == *identifier; });
-            if (it == votes.end()) votes.emplace_back(*identifier, 1);
-            else ++it->second;
+            if (it == votes.end())
+                votes.emplace_back(*identifier, 1);
+            else
+                ++it->second;
         } else {
             if (!freeSlot) freeSlot = number;
             if (ownSlot == number) ownSlotFree = true;
@@ -237,8 +241,10 @@ TallySharedID::Answer TallySharedID::compute() {
     // 5. Publish in a slot: our own one when it has become free (the shared
     // folder may have been emptied), or the lowest free one when we have none.
     std::optional<int> target;
-    if (ownSlot && ownSlotFree) target = ownSlot;
-    else if (!ownSlot && freeSlot) target = freeSlot;
+    if (ownSlot && ownSlotFree)
+        target = ownSlot;
+    else if (!ownSlot && freeSlot)
+        target = freeSlot;
     if (target && folder_) {
         if (auto pasteboard = SharedPasteboard::pasteboardWithName(slotName(*target), true, folder_)) {
             ValueMap claimed = *record;
@@ -295,8 +301,8 @@ std::string TallySharedID::_generateFreshSharedID() {
 ValueMap TallySharedID::_getDictFromPasteboard(const SharedPasteboard& pasteboard) {
     const auto data = pasteboard.dataForPasteboardType(kPasteboardType);
     if (!data) return {};
-    const auto dict = platform::PropertyList::parse(
-        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    const auto dict =
+        platform::PropertyList::parse(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     return dict && dict->isMap() ? dict->asMap() : ValueMap{};
 }
 

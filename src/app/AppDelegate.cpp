@@ -8,8 +8,8 @@
 #include "analytics/Tally.h"
 #include "analytics/TallySettings.h"
 #include "app/MainScreen.h"
-#include "toolkit/NavigationController.h"
 #include "toolkit/Alert.h"
+#include "toolkit/NavigationController.h"
 #include "toolkit/Style.h"
 #include "toolkit/Window.h"
 
@@ -26,10 +26,10 @@ bool AppDelegate::didFinishLaunching() {
     tally.setUpdateHandler([](const analytics::TallyUpdateCheck::Offer& offer) {
         // The client answers on its own thread; the alert belongs to the window's.
         if (auto* application = QCoreApplication::instance())
-            QMetaObject::invokeMethod(application, [offer] { showUpdateOffer(offer); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                application, [offer] { showUpdateOffer(offer); }, Qt::QueuedConnection);
     });
-    tally.startWithAppkey(analytics::TallySettings::current().appKey(), analytics::ReportPolicy::AfterInterval,
-                          "Web");
+    tally.startWithAppkey(analytics::TallySettings::current().appKey(), analytics::ReportPolicy::AfterInterval, "Web");
 
     auto* mainScreen = new MainScreen;
     mainNav_ = new toolkit::NavigationController(mainScreen);
@@ -42,13 +42,14 @@ bool AppDelegate::didFinishLaunching() {
 bool AppDelegate::openURL(const QUrl&) { return true; }
 
 void AppDelegate::showUpdateOffer(const analytics::TallyUpdateCheck::Offer& offer) {
-    auto* alert = new toolkit::Alert(
-        QString::fromStdString(offer.title), QString::fromStdString(offer.message),
-        // Only an http or https link gets this far: the offer drops any other.
-        [link = offer.link](toolkit::Alert&, int index) {
-            if (index == 1 && !link.empty()) QDesktopServices::openUrl(QUrl(QString::fromStdString(link)));
-        },
-        QString::fromStdString(offer.cancelTitle), {QString::fromStdString(offer.acceptTitle)});
+    auto* alert =
+        new toolkit::Alert(QString::fromStdString(offer.title), QString::fromStdString(offer.message),
+                           // Only an http or https link gets this far: the offer drops any other.
+                           [link = offer.link](toolkit::Alert&, int index) {
+                               if (index == 1 && !link.empty())
+                                   QDesktopServices::openUrl(QUrl(QString::fromStdString(link)));
+                           },
+                           QString::fromStdString(offer.cancelTitle), {QString::fromStdString(offer.acceptTitle)});
     alert->show();
 }
 

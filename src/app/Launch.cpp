@@ -5,10 +5,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -42,8 +42,8 @@ void reportFirstFrame(toolkit::Window* window) {
                 if (std::strncmp(line, "VmRSS:", 6) == 0) std::sscanf(line + 6, "%ld", &residentKb);
             std::fclose(status);
         }
-        std::printf("first-frame %lld\nrss-kb %ld\n", static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec,
-                    residentKb);
+        std::printf("first-frame %lld\nrss-kb %ld\n",
+                    static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec, residentKb);
         std::fflush(stdout);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     });
@@ -67,8 +67,7 @@ void quitOnTerminationSignals(QApplication& application) {
     auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &application);
     QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
         char bytes[16];
-        while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
-        }
+        while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {}
         QCoreApplication::quit();
     });
     struct sigaction action {};

@@ -3,12 +3,12 @@
 #include "app/LogoButton.h"
 #include "app/PeriodTitle.h"
 #include "app/SlotCell.h"
-#include "model/EventStore.h"
 #include "model/Calendar.h"
+#include "model/EventStore.h"
 #include "model/TimeRecord.h"
 #include "platform/Log.h"
-#include "recording/EventEditor.h"
 #include "recording/EventCard.h"
+#include "recording/EventEditor.h"
 #include "toolkit/ActionSheet.h"
 #include "toolkit/Button.h"
 #include "toolkit/Display.h"
@@ -33,9 +33,7 @@ void fill(QWidget* widget, const QColor& color) { ui::ViewHelpers::setBackground
 }  // namespace
 
 MainScreen::MainScreen(QObject* parent)
-    : ui::TableScreen(parent),
-      periodDate_(cal::monthOfYear(0).value_or(cal::now())),
-      shownDay_(cal::now()) {}
+    : ui::TableScreen(parent), periodDate_(cal::monthOfYear(0).value_or(cal::now())), shownDay_(cal::now()) {}
 
 MainScreen::~MainScreen() = default;
 
@@ -205,21 +203,23 @@ int MainScreen::numberOfRowsInSection(toolkit::TableView&, int) { return static_
 
 int MainScreen::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath&) { return kRowHeight; }
 
-toolkit::TableViewCell* MainScreen::cellForRowAtIndexPath(toolkit::TableView& table,
-                                                                       const toolkit::IndexPath& path) {
+toolkit::TableViewCell* MainScreen::cellForRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) {
     auto* cell = static_cast<SlotCell*>(table.dequeueReusableCell(QStringLiteral("SlotCell")));
     if (!cell) cell = new SlotCell(QStringLiteral("SlotCell"));
     cell->setSelectionStyle(toolkit::TableViewCell::SelectionStyle::None);
     cell->clearContentView();
     cell->setOpenBlock([this](const model::SlotRow& row) { showEventCard(row); });
-    if (static_cast<std::size_t>(path.row) < dayRows_.size()) cell->setRow(dayRows_[static_cast<std::size_t>(path.row)]);
+    if (static_cast<std::size_t>(path.row) < dayRows_.size())
+        cell->setRow(dayRows_[static_cast<std::size_t>(path.row)]);
     return cell;
 }
 
 void MainScreen::chooseFromViewMenu(PeriodKind kind) {
     periodKind_ = kind;
-    if (kind == PeriodKind::Day) showDayChooser();
-    else showPeriodChooser();
+    if (kind == PeriodKind::Day)
+        showDayChooser();
+    else
+        showPeriodChooser();
 }
 
 void MainScreen::showDayChooser() {
@@ -308,7 +308,8 @@ void MainScreen::didSelectRow(toolkit::PickerView*, int row, int) {
         periodTitle_->setUpperText(toolkit::text(cal::formatMoment(periodDate_, "yyyy-MM")));
     } else if (periodKind_ == PeriodKind::Week) {
         const auto weeks = cal::weekStartsOfYear();
-        if (row >= 0 && static_cast<std::size_t>(row) < weeks.size()) periodDate_ = weeks[static_cast<std::size_t>(row)];
+        if (row >= 0 && static_cast<std::size_t>(row) < weeks.size())
+            periodDate_ = weeks[static_cast<std::size_t>(row)];
         periodTitle_->setLayout(PeriodTitle::Layout::OneLine);
         periodTitle_->setUpperText(QStringLiteral("第%1周").arg(row + 1));
     }

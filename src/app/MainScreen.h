@@ -30,10 +30,10 @@ class PeriodTitle;
 // the side menu. It opens the event editor and the event card itself; the goal
 // list, the settings and the information pages are reached through sideMenuChosen.
 class MainScreen : public ui::TableScreen,
-                               public SideMenuDelegate,
-                               public recording::DayChooserDelegate,
-                               public toolkit::PickerViewDataSource,
-                               public toolkit::PickerViewDelegate {
+                   public SideMenuDelegate,
+                   public recording::DayChooserDelegate,
+                   public toolkit::PickerViewDataSource,
+                   public toolkit::PickerViewDelegate {
     Q_OBJECT
 public:
     explicit MainScreen(QObject* parent = nullptr);

@@ -1,7 +1,7 @@
 #include "app/SlotCell.h"
 
-#include "model/Slots.h"
 #include "model/Calendar.h"
+#include "model/Slots.h"
 #include "toolkit/Button.h"
 #include "toolkit/Images.h"
 #include "toolkit/LongPress.h"
@@ -35,11 +35,11 @@ QWidget* rule(QWidget* parent, const QRectF& frame, const QColor& color) {
 }  // namespace
 
 SlotCell::SlotCell(const QString& reuseIdentifier, QWidget* parent)
-    : toolkit::TableViewCell(reuseIdentifier, parent),
-      timeRange_(label(this, QRect(0, 0, 95, 45), QStringLiteral("7:00 - 7:30"), rgb(0x484850), 12)),
-      name_(label(this, QRect(95, 0, 150, 45), QStringLiteral("早餐"), rgb(0x484850), 14)),
-      addEventButton_(new toolkit::Button(this)),
-      badge_(label(this, QRect(245, 0, 75, 45), QStringLiteral("暂无状态"), Qt::black, 12)) {
+    : toolkit::TableViewCell(reuseIdentifier, parent)
+    , timeRange_(label(this, QRect(0, 0, 95, 45), QStringLiteral("7:00 - 7:30"), rgb(0x484850), 12))
+    , name_(label(this, QRect(95, 0, 150, 45), QStringLiteral("早餐"), rgb(0x484850), 14))
+    , addEventButton_(new toolkit::Button(this))
+    , badge_(label(this, QRect(245, 0, 75, 45), QStringLiteral("暂无状态"), Qt::black, 12)) {
     rule(this, QRectF(95, 0, 1, 45), QColor::fromRgbF(0.667f, 0.667f, 0.667f, 0.2f));
     rule(this, QRectF(0, 44, 245, 1), QColor::fromRgbF(0.667f, 0.667f, 0.667f, 0.2f));
     rule(this, QRectF(245, 44.5, 75, 0.5), Qt::white);
@@ -64,8 +64,8 @@ void SlotCell::setBadgeColor(const QColor& color) {
 
 void SlotCell::setRow(const model::SlotRow& row) {
     row_ = row;
-    timeRange_->setText(toolkit::text(model::calendar::edgeTextOfStamp(row.start) + " - " +
-                                 model::calendar::edgeTextOfStamp(row.end)));
+    timeRange_->setText(
+        toolkit::text(model::calendar::edgeTextOfStamp(row.start) + " - " + model::calendar::edgeTextOfStamp(row.end)));
     const std::string name = row.event ? row.event->name : std::string();
     name_->setText(toolkit::text(name));
     name_->setVisible(!name.empty());
@@ -75,8 +75,7 @@ void SlotCell::setRow(const model::SlotRow& row) {
     if (!category.empty()) {
         badge_->setText(toolkit::text(category));
         // A category outside the five keeps the badge's previous colour.
-        if (model::slots::isCategory(category))
-            setBadgeColor(rgb(model::slots::categoryColor(category)));
+        if (model::slots::isCategory(category)) setBadgeColor(rgb(model::slots::categoryColor(category)));
     } else {
         badge_->setText(QStringLiteral("暂无状态"));
         setBadgeColor(kLightGrey);

@@ -14,7 +14,8 @@ struct Row {
     const char* title;
     PeriodKind kind;
 };
-constexpr Row kRows[] = {{"按周显示", PeriodKind::Week}, {"按月显示", PeriodKind::Month}, {"设定日期", PeriodKind::Day}};
+constexpr Row kRows[] = {
+    {"按周显示", PeriodKind::Week}, {"按月显示", PeriodKind::Month}, {"设定日期", PeriodKind::Day}};
 constexpr int kRowCount = static_cast<int>(std::size(kRows));
 
 bool isRow(int row) { return row >= 0 && row < kRowCount; }

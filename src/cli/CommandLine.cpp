@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "cli/Output.h"
-#include "model/EventRecorder.h"
-#include "model/GoalBook.h"
-#include "model/EventStore.h"
-#include "model/Slots.h"
-#include "model/ChartFile.h"
 #include "model/Calendar.h"
+#include "model/ChartFile.h"
+#include "model/EventRecorder.h"
+#include "model/EventStore.h"
+#include "model/GoalBook.h"
+#include "model/Slots.h"
 #include "model/TimeRecord.h"
 #include "platform/Preferences.h"
 
@@ -21,8 +21,8 @@ namespace tolvane::cli::CommandLine {
 
 namespace cal = model::calendar;
 using model::EventStore;
-using model::Moment;
 using model::GoalState;
+using model::Moment;
 using model::SlotRow;
 using platform::Value;
 using platform::ValueArray;
@@ -108,9 +108,7 @@ bool storeOpens(EventStore& store, std::ostream& err) {
     return false;
 }
 
-std::string slotRange(int slot) {
-    return model::slots::edgeText(slot) + " - " + model::slots::edgeText(slot + 1);
-}
+std::string slotRange(int slot) { return model::slots::edgeText(slot) + " - " + model::slots::edgeText(slot + 1); }
 
 // Events and goals print under the store's column names, in alphabetical order:
 // what scripts reading this output have always been given.
@@ -199,7 +197,9 @@ void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, std::ostre
             const std::string_view category = categoryOf(row);
             std::string cell = "·";
             if (!category.empty())
-                cell = names ? row.event->name : model::slots::isCategory(category) ? cal::charactersBetween(0, 1, category) : "?";
+                cell = names                                ? row.event->name
+                       : model::slots::isCategory(category) ? cal::charactersBetween(0, 1, category)
+                                                            : "?";
             line += Output::fit(cell, width);
         }
         line.erase(line.find_last_not_of(' ') + 1);
@@ -218,8 +218,10 @@ int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostr
     if (args.json()) {
         ValueArray days;
         for (std::size_t d = 0; d < grid.dayCount(); ++d) days.push_back(dayJson(grid.column(d)));
-        Output::writeJson(out, Value(ValueMap{{week ? "week" : "month", Value(week ? cal::weekName(0, reference) : cal::formatMoment(reference, "yyyy-MM"))},
-                                              {"days", Value(std::move(days))}}));
+        Output::writeJson(
+            out, Value(ValueMap{{week ? "week" : "month",
+                                 Value(week ? cal::weekName(0, reference) : cal::formatMoment(reference, "yyyy-MM"))},
+                                {"days", Value(std::move(days))}}));
         out << '\n';
         return kOk;
     }
@@ -234,8 +236,8 @@ int statsCommand(const Arguments& args, std::ostream& out) {
     if (args.json()) {
         ValueArray entries;
         for (std::size_t i = 0; i < shares.size(); ++i)
-            entries.push_back(Value(ValueMap{{"category", Value(model::ChartFile::kChartCategories[i])},
-                                             {"value", Value(shares[i])}}));
+            entries.push_back(Value(
+                ValueMap{{"category", Value(model::ChartFile::kChartCategories[i])}, {"value", Value(shares[i])}}));
         Output::writeJson(out, Value(ValueMap{{"data", Value(std::move(entries))}}));
         out << '\n';
         return kOk;
@@ -260,7 +262,8 @@ int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     draft.description = args.option("description");
 
     EventStore& store = EventStore::instance();
-    const auto result = model::EventRecorder::recordEvent(store, platform::Preferences::standard(), draft, day, cal::now());
+    const auto result =
+        model::EventRecorder::recordEvent(store, platform::Preferences::standard(), draft, day, cal::now());
     if (result.outcome == model::EventRecorder::Outcome::StoreUnavailable) {
         storeOpens(store, err);
         return kRefused;
@@ -270,11 +273,12 @@ int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         return kRefused;
     }
     if (args.json()) {
-        Output::writeJson(out, Value(ValueMap{{"updated", Value(result.updated)}, {"inserted", Value(result.inserted)}}));
+        Output::writeJson(out,
+                          Value(ValueMap{{"updated", Value(result.updated)}, {"inserted", Value(result.inserted)}}));
         out << '\n';
     } else {
-        out << "recorded " << args[1] << " - " << args[2] << ' ' << draft.name << " (" << draft.category << "): "
-            << result.inserted << " new, " << result.updated << " updated\n";
+        out << "recorded " << args[1] << " - " << args[2] << ' ' << draft.name << " (" << draft.category
+            << "): " << result.inserted << " new, " << result.updated << " updated\n";
     }
     return kOk;
 }
@@ -283,8 +287,10 @@ int goalsCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(0, 1);
     GoalState state = GoalState::Open;
     if (args.count()) {
-        if (args[0] == "done") state = GoalState::Achieved;
-        else if (args[0] != "open") throw UsageError{"goals takes 'open' or 'done'"};
+        if (args[0] == "done")
+            state = GoalState::Achieved;
+        else if (args[0] != "open")
+            throw UsageError{"goals takes 'open' or 'done'"};
     }
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;

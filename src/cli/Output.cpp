@@ -55,7 +55,8 @@ int displayWidth(std::string_view text) {
 }
 
 std::string fit(std::string_view text, int width) {
-    if (displayWidth(text) <= width) return std::string(text) + std::string(static_cast<std::size_t>(width - displayWidth(text)), ' ');
+    if (displayWidth(text) <= width)
+        return std::string(text) + std::string(static_cast<std::size_t>(width - displayWidth(text)), ' ');
     std::string cut;
     int used = 0;
     for (std::size_t at = 0; at < text.size();) {

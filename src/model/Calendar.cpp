@@ -38,8 +38,17 @@ bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 
 
 int daysInMonth(int year, int month) {
     switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12: return 31;
-    case 4: case 6: case 9: case 11: return 30;
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12: return 31;
+    case 4:
+    case 6:
+    case 9:
+    case 11: return 30;
     case 2: return isLeapYear(year) ? 29 : 28;
     default: return 0;
     }
@@ -68,7 +77,8 @@ bool walkPattern(std::string_view pattern, Field onField, Literal onLiteral) {
             if (!onField(pattern[i], static_cast<int>(j - i))) return false;
             i = j;
         } else {
-            const std::size_t length = std::min(sequenceLength(static_cast<unsigned char>(pattern[i])), pattern.size() - i);
+            const std::size_t length =
+                std::min(sequenceLength(static_cast<unsigned char>(pattern[i])), pattern.size() - i);
             if (!onLiteral(pattern.substr(i, length))) return false;
             i += length;
         }
@@ -213,9 +223,7 @@ Moment startOfDay(Moment moment) {
     return localMoment(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
 }
 
-long long secondsBetweenDays(Moment a, Moment b) {
-    return (startOfDay(b) - startOfDay(a)).count();
-}
+long long secondsBetweenDays(Moment a, Moment b) { return (startOfDay(b) - startOfDay(a)).count(); }
 
 std::string weekdayName(int weekday) {
     if (weekday < 1 || weekday > 7) return {};

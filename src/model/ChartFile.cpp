@@ -21,7 +21,8 @@ std::array<std::string, 5> categoryShares(const std::vector<SlotRow>& rows) {
     std::array<std::string, 5> shares;
     for (std::size_t c = 0; c < shares.size(); ++c) {
         // Single precision, divide first: the figures the chart has always shown.
-        const float share = rows.empty() ? 0.0f : static_cast<float>(counts[c]) / static_cast<float>(rows.size()) * 100.0f;
+        const float share =
+            rows.empty() ? 0.0f : static_cast<float>(counts[c]) / static_cast<float>(rows.size()) * 100.0f;
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", static_cast<double>(share));
         shares[c] = text;

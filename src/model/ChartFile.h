@@ -12,7 +12,8 @@
 namespace tolvane::model::ChartFile {
 
 // The order of the chart's five entries (not the menu's order).
-inline constexpr std::array<std::string_view, 5> kChartCategories = {"高效工作", "无效工作", "休息放松", "尽情娱乐", "强迫工作"};
+inline constexpr std::array<std::string_view, 5> kChartCategories = {"高效工作", "无效工作", "休息放松", "尽情娱乐",
+                                                                     "强迫工作"};
 
 // The five shares, in chart order, as percent of all rows written "%.2f".
 // An empty list gives five "0.00".

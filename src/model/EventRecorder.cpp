@@ -4,9 +4,9 @@
 #include <sqlite3.h>
 #include <unordered_set>
 
+#include "model/Calendar.h"
 #include "model/EventStore.h"
 #include "model/Slots.h"
-#include "model/Calendar.h"
 #include "platform/Preferences.h"
 
 namespace tolvane::model::EventRecorder {
@@ -22,8 +22,7 @@ Outcome check(const EventDraft& draft) {
     if (draft.category.empty()) return Outcome::MissingCategory;
     if (!slots::isCategory(draft.category)) return Outcome::UnknownCategory;
     // An empty or reversed range would save nothing and look like a success.
-    if (calendar::timestampValue(draft.from) >= calendar::timestampValue(draft.to))
-        return Outcome::StartNotBeforeEnd;
+    if (calendar::timestampValue(draft.from) >= calendar::timestampValue(draft.to)) return Outcome::StartNotBeforeEnd;
     return Outcome::Saved;
 }
 

@@ -25,7 +25,8 @@ constexpr const char* kInsertGoal =
     "INSERT INTO main.target (goalId, achieveTime, goalTitle, isAchieve) VALUES (?1, ?2, ?3, ?4)";
 constexpr const char* kUpdateGoal =
     "UPDATE main.target SET achieveTime = ?1, goalTitle = ?2, isAchieve = ?3 WHERE goalId = ?4";
-constexpr const char* kGoalsInState = "SELECT goalId, achieveTime, goalTitle, isAchieve FROM target WHERE isAchieve = ?1";
+constexpr const char* kGoalsInState =
+    "SELECT goalId, achieveTime, goalTitle, isAchieve FROM target WHERE isAchieve = ?1";
 constexpr const char* kHighestEventId = "SELECT max(CAST(eventId AS INTEGER)) FROM event";
 constexpr const char* kHighestGoalId = "SELECT max(CAST(goalId AS INTEGER)) FROM target";
 

@@ -53,8 +53,7 @@ private:
     int write(const char* sql, std::initializer_list<std::string_view> values);
     // Each result row made into a Row by `rowOf`.
     template <typename Row>
-    std::vector<Row> read(const char* sql, std::initializer_list<std::string_view> values,
-                          Row (*rowOf)(sqlite3_stmt*));
+    std::vector<Row> read(const char* sql, std::initializer_list<std::string_view> values, Row (*rowOf)(sqlite3_stmt*));
     std::optional<long long> highest(const char* sql);
 };
 

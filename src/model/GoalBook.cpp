@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include "model/EventStore.h"
 #include "model/Calendar.h"
+#include "model/EventStore.h"
 #include "platform/Preferences.h"
 
 namespace tolvane::model::GoalBook {
@@ -38,11 +38,10 @@ std::string message(Outcome outcome) {
     return {};
 }
 
-std::string deadlineText(Moment day) {
-    return calendar::formatMoment(day, "yyyy年MM月dd日") + "前";
-}
+std::string deadlineText(Moment day) { return calendar::formatMoment(day, "yyyy年MM月dd日") + "前"; }
 
-Result addGoal(EventStore& store, platform::Preferences& preferences, std::string_view deadline, std::string_view title) {
+Result addGoal(EventStore& store, platform::Preferences& preferences, std::string_view deadline,
+               std::string_view title) {
     if (Outcome outcome = check(deadline, title); outcome != Outcome::Saved) return {outcome, {}};
     long long id = preferences.integer(kCounterKey) + 1;
     Goal goal{.id = std::to_string(id), .deadline = std::string(deadline), .title = std::string(title)};

@@ -35,7 +35,8 @@ std::string message(Outcome outcome);
 std::string deadlineText(Moment day);
 
 // A new open goal with the next identifier.
-Result addGoal(EventStore& store, platform::Preferences& preferences, std::string_view deadline, std::string_view title);
+Result addGoal(EventStore& store, platform::Preferences& preferences, std::string_view deadline,
+               std::string_view title);
 // Rewrites a goal's deadline and text; an edited goal is open again.
 Result editGoal(EventStore& store, std::string_view goalId, std::string_view deadline, std::string_view title);
 // Marks a goal achieved.

@@ -38,7 +38,8 @@ fs::path seed(std::string_view resourceName, int kind, std::string_view newName)
         fs::remove(partial, error);
         return destination;
     }
-    fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+    fs::permissions(partial,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
                     error);
     // Another process may have seeded meanwhile; its copy is as good as ours, so
     // link rather than rename to never replace a file that is already in use.

@@ -33,9 +33,7 @@ bool isCategory(std::string_view name) {
     return std::find(kCategories.begin(), kCategories.end(), name) != kCategories.end();
 }
 
-std::string edgeText(int boundary) {
-    return std::to_string(7 + boundary / 2) + ":" + (boundary % 2 ? "30" : "00");
-}
+std::string edgeText(int boundary) { return std::to_string(7 + boundary / 2) + ":" + (boundary % 2 ? "30" : "00"); }
 
 int boundaryOf(std::string_view text) {
     const auto colon = text.find(':');
@@ -51,9 +49,7 @@ int boundaryOf(std::string_view text) {
     return boundary >= 0 && boundary <= kLastBoundary ? boundary : -1;
 }
 
-std::string edgeTextForStamp(int boundary) {
-    return boundary == kLastBoundary ? "23:59" : edgeText(boundary);
-}
+std::string edgeTextForStamp(int boundary) { return boundary == kLastBoundary ? "23:59" : edgeText(boundary); }
 
 std::uint32_t categoryColor(std::string_view category) {
     for (const auto& entry : kColors)

@@ -17,7 +17,8 @@ inline constexpr int kSlotCount = 34;
 inline constexpr int kLastBoundary = 34;
 
 // In the order the category menu and the category picker list them.
-inline constexpr std::array<std::string_view, 5> kCategories = {"高效工作", "尽情娱乐", "休息放松", "强迫工作", "无效工作"};
+inline constexpr std::array<std::string_view, 5> kCategories = {"高效工作", "尽情娱乐", "休息放松", "强迫工作",
+                                                                "无效工作"};
 inline constexpr std::uint32_t kFallbackColor = 0x73AC3F;
 
 bool isCategory(std::string_view name);

@@ -4,10 +4,10 @@
 #include <iterator>
 #include <string>
 
+#include "model/Calendar.h"
+#include "model/ChartFile.h"
 #include "model/EventStore.h"
 #include "model/Slots.h"
-#include "model/ChartFile.h"
-#include "model/Calendar.h"
 
 namespace tolvane::model::TimeRecord {
 

@@ -209,8 +209,7 @@ std::string demangled(const char* name) {
                 std::rethrow_exception(current);
             } catch (const std::exception& exception) {
                 reason = exception.what();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
     const std::terminate_handler previous = s.previousTerminate;
@@ -301,9 +300,9 @@ bool CrashSignals::install(const fs::path& folder, std::string note) {
         if (::sigaltstack(&alternate, nullptr) != 0) return false;
         s.stack = std::move(stack);
 
-        s.reportPath = (folder / ("crash-" + std::to_string(::getpid()) + "-" + std::to_string(std::time(nullptr)) +
-                                  ".report"))
-                           .string();
+        s.reportPath =
+            (folder / ("crash-" + std::to_string(::getpid()) + "-" + std::to_string(std::time(nullptr)) + ".report"))
+                .string();
         s.unnamedFd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (s.unnamedFd >= 0) s.unnamedLink = "/proc/self/fd/" + std::to_string(s.unnamedFd);
 
@@ -364,8 +363,10 @@ std::optional<CrashSignals::Report> CrashSignals::parse(std::string_view bytes) 
     }
 
     // The stack was written last; a file cut short before it still reports the crash.
-    if (auto note = reader.field("note")) report.note = std::move(*note);
-    else return report;
+    if (auto note = reader.field("note"))
+        report.note = std::move(*note);
+    else
+        return report;
     if (reader.line() != std::optional<std::string_view>("frames")) return report;
     while (auto frame = reader.line()) {
         if (*frame == "end") {

@@ -14,8 +14,7 @@ void runLogged(const std::function<void()>& task, std::string_view label) {
     try {
         task();
     } catch (const std::exception& error) {
-        log("task on " + std::string(label.empty() ? "a background thread" : label) +
-            " threw: " + error.what());
+        log("task on " + std::string(label.empty() ? "a background thread" : label) + " threw: " + error.what());
     } catch (...) {
         log("task on " + std::string(label.empty() ? "a background thread" : label) +
             " threw a non-standard exception");
@@ -34,8 +33,10 @@ DispatchQueue::~DispatchQueue() {
     wake_.notify_all();
     if (!worker_.joinable()) return;
     // A queue released by its own last task cannot join itself.
-    if (std::this_thread::get_id() == worker_.get_id()) worker_.detach();
-    else worker_.join();
+    if (std::this_thread::get_id() == worker_.get_id())
+        worker_.detach();
+    else
+        worker_.join();
 }
 
 void DispatchQueue::async(std::function<void()> task) {

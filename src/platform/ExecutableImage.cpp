@@ -67,7 +67,8 @@ std::optional<ExecutableImage> ExecutableImage::current() {
     return found;
 }
 
-std::vector<std::uint8_t> ExecutableImage::buildIdFromNotes(std::span<const std::uint8_t> notes, std::size_t alignment) {
+std::vector<std::uint8_t> ExecutableImage::buildIdFromNotes(std::span<const std::uint8_t> notes,
+                                                            std::size_t alignment) {
     if (alignment != 8) alignment = 4;
     constexpr std::size_t headerSize = 12;  // namesz, descsz, type
     std::size_t at = 0;

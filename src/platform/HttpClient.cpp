@@ -98,8 +98,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) noexcept {
             return true;
         };
         for (const auto& [name, value] : request.headers) {
-            if (name.empty() || name.find(':') != std::string::npos || !safeHeaderText(name) ||
-                !safeHeaderText(value))
+            if (name.empty() || name.find(':') != std::string::npos || !safeHeaderText(name) || !safeHeaderText(value))
                 return failure("bad header: " + name);
             // "Name;" is curl's way of sending a header with an empty value.
             if (!append(value.empty() ? name + ";" : name + ": " + value)) return failure("out of memory");
@@ -137,9 +136,12 @@ HttpResponse HttpClient::send(const HttpRequest& request) noexcept {
             curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload->size()));
             curl_easy_setopt(handle, CURLOPT_POSTFIELDS, payload->data());
         }
-        if (request.method == "HEAD") curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-        else if (!payload && request.method == "GET") curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-        else if (request.method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        if (request.method == "HEAD")
+            curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+        else if (!payload && request.method == "GET")
+            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        else if (request.method != "POST")
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 
         const CURLcode code = curl_easy_perform(handle);
         if (code == CURLE_ABORTED_BY_CALLBACK) return failure(kStopped);

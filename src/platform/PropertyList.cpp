@@ -38,8 +38,10 @@ bool nestsTooDeep(std::string_view xml) {
         if (!name.starts_with("array") && !name.starts_with("dict")) continue;
         const std::size_t end = tag.find('>');
         if (end == std::string_view::npos) break;
-        if (closing) --depth;
-        else if (tag[end - 1] != '/' && ++depth > kMaxDepth + 1) return true;
+        if (closing)
+            --depth;
+        else if (tag[end - 1] != '/' && ++depth > kMaxDepth + 1)
+            return true;
     }
     return false;
 }
@@ -137,7 +139,8 @@ plist_t toNode(const Value& value, int depth) {
     case Value::Type::Null: return nullptr;
     case Value::Type::Boolean: return plist_new_bool(value.asBoolean() ? 1 : 0);
     case Value::Type::Number: {
-        if (auto whole = value.asNumber().toInteger(); whole && value.asNumber().text().find_first_of(".eE") == std::string::npos)
+        if (auto whole = value.asNumber().toInteger();
+            whole && value.asNumber().text().find_first_of(".eE") == std::string::npos)
             return plist_new_uint(static_cast<std::uint64_t>(*whole));
         return plist_new_real(value.asNumber().toDouble());
     }

@@ -82,8 +82,7 @@ bool keepsAsIs(char c, bool leading) {
 
 std::optional<fs::path> SharedPasteboard::defaultFolder() {
     if (auto folder = absoluteFromEnvironment("TOLVANE_SHARED_PASTEBOARDS")) return safeFolder(*folder);
-    if (auto runtime = absoluteFromEnvironment("XDG_RUNTIME_DIR"))
-        return safeFolder(*runtime / "tolvane-pasteboards");
+    if (auto runtime = absoluteFromEnvironment("XDG_RUNTIME_DIR")) return safeFolder(*runtime / "tolvane-pasteboards");
     std::error_code error;
     const fs::path temp = fs::temp_directory_path(error);
     if (error) return std::nullopt;
@@ -109,8 +108,8 @@ std::optional<std::string> SharedPasteboard::fileNameFor(std::string_view name) 
     return encoded + std::string(kSuffix);
 }
 
-std::optional<SharedPasteboard> SharedPasteboard::pasteboardWithName(
-    std::string_view name, bool create, const std::optional<fs::path>& folder) {
+std::optional<SharedPasteboard> SharedPasteboard::pasteboardWithName(std::string_view name, bool create,
+                                                                     const std::optional<fs::path>& folder) {
     if (!folder) return std::nullopt;
     const auto fileName = fileNameFor(name);
     if (!fileName) return std::nullopt;

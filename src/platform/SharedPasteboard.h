@@ -28,8 +28,7 @@ public:
     // that does not exist yet answers nothing; with it an empty one is made.
     // Also nothing for an unusable folder or a name that cannot be stored.
     static std::optional<SharedPasteboard> pasteboardWithName(
-        std::string_view name, bool create,
-        const std::optional<std::filesystem::path>& folder = defaultFolder());
+        std::string_view name, bool create, const std::optional<std::filesystem::path>& folder = defaultFolder());
 
     // The file a name is kept in. Every byte outside letters, digits, '-', '_'
     // and a non-leading '.' is written as %XX, so no name reaches outside the
@@ -49,8 +48,7 @@ public:
     bool setData(const Data& data, std::string_view type);
 
 private:
-    SharedPasteboard(std::string name, std::filesystem::path file)
-        : name_(std::move(name)), file_(std::move(file)) {}
+    SharedPasteboard(std::string name, std::filesystem::path file) : name_(std::move(name)), file_(std::move(file)) {}
 
     std::string name_;
     std::filesystem::path file_;

@@ -158,8 +158,7 @@ private:
     void destroyContainer() noexcept;
 
     // The order of the alternatives follows Type.
-    std::variant<std::monostate, bool, Decimal, std::string, platform::Data, platform::Date,
-                 ValueArray, ValueMap>
+    std::variant<std::monostate, bool, Decimal, std::string, platform::Data, platform::Date, ValueArray, ValueMap>
         storage_;
 };
 

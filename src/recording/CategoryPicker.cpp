@@ -20,9 +20,7 @@ void CategoryPicker::confirm() {
 
 int CategoryPicker::numberOfComponentsInPickerView(toolkit::PickerView*) { return 1; }
 
-int CategoryPicker::numberOfRowsInComponent(toolkit::PickerView*, int) {
-    return static_cast<int>(categories_.size());
-}
+int CategoryPicker::numberOfRowsInComponent(toolkit::PickerView*, int) { return static_cast<int>(categories_.size()); }
 
 QString CategoryPicker::titleForRow(toolkit::PickerView*, int row, int) { return categories_.value(row); }
 

@@ -33,8 +33,7 @@ void DayChooser::showEvent(QShowEvent*) {
 void DayChooser::confirm() {
     hide();
     const model::Moment date{std::chrono::seconds{dayChooser_->date().toSecsSinceEpoch()}};
-    const std::string text =
-        model::calendar::formatMoment(date, model::calendar::kIsoDatePattern);
+    const std::string text = model::calendar::formatMoment(date, model::calendar::kIsoDatePattern);
     if (delegate_) delegate_->didChooseDay(text, date, this);
 }
 

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <tuple>
 
-#include "model/Slots.h"
 #include "model/Calendar.h"
+#include "model/Slots.h"
 #include "toolkit/Button.h"
 #include "toolkit/Display.h"
 #include "toolkit/Style.h"
@@ -161,10 +161,11 @@ void EventCard::setEvent(const model::Event& event) {
     label(content, QRect(65, 270 - s, 245, 21), toolkit::text(event.place), kGreyText, 14);
 
     adopt(ViewHelpers::addBackView(QRect(35, 330 - s, 245, 1), kRule), content);
-    for (const auto& [frame, title, tag] : {std::tuple(QRect(30, 332 - s, 130, 38), QStringLiteral("取消"), kCancelTag),
-                                            std::tuple(QRect(155, 332 - s, 130, 38), QStringLiteral("编辑"), kEditTag)}) {
-        toolkit::Button* button =
-            adopt(ViewHelpers::addButton(frame, title, QString(), tag, {}, toolkit::systemFont(15), kButtonTitle), content);
+    for (const auto& [frame, title, tag] :
+         {std::tuple(QRect(30, 332 - s, 130, 38), QStringLiteral("取消"), kCancelTag),
+          std::tuple(QRect(155, 332 - s, 130, 38), QStringLiteral("编辑"), kEditTag)}) {
+        toolkit::Button* button = adopt(
+            ViewHelpers::addButton(frame, title, QString(), tag, {}, toolkit::systemFont(15), kButtonTitle), content);
         connect(button, &QAbstractButton::clicked, this, [this, button] { buttonClicked(button); });
     }
     adopt(ViewHelpers::addBackView(QRect(160, 331 - s, 1, 45), kRule), content);

@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "model/Calendar.h"
 #include "model/EventRecorder.h"
 #include "model/EventStore.h"
 #include "model/Slots.h"
-#include "model/Calendar.h"
 #include "platform/Preferences.h"
 #include "recording/BottomChooser.h"
 #include "recording/PopMenu.h"
@@ -115,18 +115,18 @@ int EventEditor::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::Ind
     return formRow(path) == FormRow::Description ? 180 : 44;
 }
 
-toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& table,
-                                                                      const toolkit::IndexPath& path) {
+toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) {
     auto* cell = table.dequeueReusableCell(QStringLiteral("Cell"));
     if (!cell) cell = new toolkit::TableViewCell(QStringLiteral("Cell"));
     cell->setTextColor(rgb(0x484850));
     cell->clearContentView();
     const FormRow row = formRow(path);
     cell->setAccessory(row == FormRow::Category ? toolkit::TableViewCell::Accessory::DisclosureIndicator
-                                     : toolkit::TableViewCell::Accessory::None);
+                                                : toolkit::TableViewCell::Accessory::None);
     QWidget* content = cell->contentView();
     if (row != FormRow::Description)
-        label(content, QRect(10, 0, 170, 44), Qt::AlignLeft, rgb(0x484850), 16)->setText(QString::fromUtf8(kRowTitles[path.row]));
+        label(content, QRect(10, 0, 170, 44), Qt::AlignLeft, rgb(0x484850), 16)
+            ->setText(QString::fromUtf8(kRowTitles[path.row]));
 
     switch (row) {
     case FormRow::From:
@@ -159,12 +159,14 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
     }
     case FormRow::People: {
         peopleField_ = textField(content, QStringLiteral("输入事项参与者"), people_.value_or(startingEvent().people));
-        connect(peopleField_, &QLineEdit::textEdited, this, [this](const QString& text) { people_ = toolkit::utf8(text); });
+        connect(peopleField_, &QLineEdit::textEdited, this,
+                [this](const QString& text) { people_ = toolkit::utf8(text); });
         break;
     }
     case FormRow::Place: {
         placeField_ = textField(content, QStringLiteral("输入事项地点"), place_.value_or(startingEvent().place));
-        connect(placeField_, &QLineEdit::textEdited, this, [this](const QString& text) { place_ = toolkit::utf8(text); });
+        connect(placeField_, &QLineEdit::textEdited, this,
+                [this](const QString& text) { place_ = toolkit::utf8(text); });
         break;
     }
     case FormRow::Description: {
@@ -176,7 +178,8 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setTextColor(text, rgb(0x484850));
         text->setPlainText(toolkit::text(description_.value_or(startingDescription())));
-        connect(text, &QPlainTextEdit::textChanged, this, [this, text] { description_ = toolkit::utf8(text->toPlainText()); });
+        connect(text, &QPlainTextEdit::textChanged, this,
+                [this, text] { description_ = toolkit::utf8(text->toPlainText()); });
         text->installEventFilter(this);
         text->show();
         descriptionView_ = text;
@@ -206,8 +209,7 @@ bool EventEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void EventEditor::endEditing() {
-    for (QWidget* control : std::initializer_list<QWidget*>{nameField_, peopleField_,
-                                                            placeField_, descriptionView_})
+    for (QWidget* control : std::initializer_list<QWidget*>{nameField_, peopleField_, placeField_, descriptionView_})
         if (control) control->clearFocus();
     for (SlotTimePicker* picker : {fromPicker_.data(), toPicker_.data()})
         if (picker) picker->hide();
@@ -220,7 +222,8 @@ void EventEditor::didSelectRowAtIndexPath(toolkit::TableView& table, const toolk
     case FormRow::From: openPicker(true); break;
     case FormRow::To: openPicker(false); break;
     case FormRow::Category: {
-        const QRect row = table.rectForRow(path).translated(table.pos() - QPoint(0, static_cast<int>(table.contentOffset())));
+        const QRect row =
+            table.rectForRow(path).translated(table.pos() - QPoint(0, static_cast<int>(table.contentOffset())));
         showMenu(row);
         break;
     }
@@ -292,8 +295,8 @@ void EventEditor::save() {
     draft.place = place_.value_or(startingEvent().place);
     draft.description = description_.value_or(startingDescription());
 
-    const auto result = model::EventRecorder::recordEvent(model::EventStore::instance(), platform::Preferences::standard(),
-                                                          draft, day, cal::now());
+    const auto result = model::EventRecorder::recordEvent(model::EventStore::instance(),
+                                                          platform::Preferences::standard(), draft, day, cal::now());
     if (result.outcome == model::EventRecorder::Outcome::StartNotBeforeEnd) {
         refuseChoice();
         return;

@@ -21,9 +21,9 @@ class PopMenuItem;
 // people, place and description. It only collects the inputs; saving is the
 // model's recording rule, and the form shows its outcome.
 class EventEditor : public ui::Screen,
-                               public toolkit::TableViewDataSource,
-                               public toolkit::TableViewDelegate,
-                               public SlotTimePickerDelegate {
+                    public toolkit::TableViewDataSource,
+                    public toolkit::TableViewDelegate,
+                    public SlotTimePickerDelegate {
     Q_OBJECT
 public:
     // What the description holds until the person writes one.

@@ -43,8 +43,7 @@ PopMenuView::Items PopMenu::categoryMenuItems(QObject* target, PopMenuItem::Acti
     return items;
 }
 
-PopMenuView* PopMenu::showCategoryMenu(QWidget* host, const QRectF& from, QObject* target,
-                                       PopMenuItem::Action action) {
+PopMenuView* PopMenu::showCategoryMenu(QWidget* host, const QRectF& from, QObject* target, PopMenuItem::Action action) {
     return showMenuInView(host, from, categoryMenuItems(target, std::move(action)));
 }
 

@@ -163,7 +163,8 @@ QWidget* PopMenuView::makeContentView() {
     int maxImageWidth = 0;
     for (const auto& item : menuItems_)
         if (!item->image().isNull())
-            maxImageWidth = std::max(maxImageWidth, static_cast<int>(std::ceil(item->image().deviceIndependentSize().width())));
+            maxImageWidth =
+                std::max(maxImageWidth, static_cast<int>(std::ceil(item->image().deviceIndependentSize().width())));
 
     int maxItemWidth = kMinimumItemSize;
     int maxItemHeight = kMinimumItemSize;
@@ -171,7 +172,8 @@ QWidget* PopMenuView::makeContentView() {
         const QSizeF titleSize = item->title().isEmpty() ? QSizeF() : metrics.size(Qt::TextSingleLine, item->title());
         const QSizeF imageSize = item->image().isNull() ? QSizeF() : item->image().deviceIndependentSize();
         const double height = std::max(titleSize.height(), imageSize.height()) + 2 * kItemMarginY;
-        const double width = titleSize.width() + (item->image().isNull() ? 0 : maxImageWidth + kItemMarginX) + 4 * kItemMarginX;
+        const double width =
+            titleSize.width() + (item->image().isNull() ? 0 : maxImageWidth + kItemMarginX) + 4 * kItemMarginX;
         maxItemHeight = std::max(maxItemHeight, static_cast<int>(std::ceil(height)));
         maxItemWidth = std::max(maxItemWidth, static_cast<int>(std::ceil(width)));
     }
@@ -298,11 +300,11 @@ void PopMenuView::performAction(toolkit::Button* button) {
 QPointF PopMenuView::arrowPoint() const {
     const QRectF& frame = layout_.frame;
     switch (layout_.arrowDirection) {
-        case PopMenuArrowDirection::Up: return QPointF(frame.left() + layout_.arrowPosition, frame.top());
-        case PopMenuArrowDirection::Down: return QPointF(frame.left() + layout_.arrowPosition, frame.bottom());
-        case PopMenuArrowDirection::Left: return QPointF(frame.left(), frame.top() + layout_.arrowPosition);
-        case PopMenuArrowDirection::Right: return QPointF(frame.right(), frame.top() + layout_.arrowPosition);
-        case PopMenuArrowDirection::None: break;
+    case PopMenuArrowDirection::Up: return QPointF(frame.left() + layout_.arrowPosition, frame.top());
+    case PopMenuArrowDirection::Down: return QPointF(frame.left() + layout_.arrowPosition, frame.bottom());
+    case PopMenuArrowDirection::Left: return QPointF(frame.left(), frame.top() + layout_.arrowPosition);
+    case PopMenuArrowDirection::Right: return QPointF(frame.right(), frame.top() + layout_.arrowPosition);
+    case PopMenuArrowDirection::None: break;
     }
     return frame.center();
 }
@@ -327,31 +329,31 @@ void PopMenuView::paintEvent(QPaintEvent*) {
     QPolygonF arrow;
     QColor arrowColor;
     switch (layout_.arrowDirection) {
-        case PopMenuArrowDirection::Up:
-            arrow << QPointF(position, 0) << QPointF(position + kArrowSize, arrowBase)
-                  << QPointF(position - kArrowSize, arrowBase);
-            arrowColor = r0;
-            body.setTop(kArrowSize);
-            break;
-        case PopMenuArrowDirection::Down:
-            arrow << QPointF(position, h) << QPointF(position + kArrowSize, h - arrowBase)
-                  << QPointF(position - kArrowSize, h - arrowBase);
-            arrowColor = r1;
-            body.setBottom(h - kArrowSize);
-            break;
-        case PopMenuArrowDirection::Left:
-            arrow << QPointF(0, position) << QPointF(arrowBase, position + kArrowSize)
-                  << QPointF(arrowBase, position - kArrowSize);
-            arrowColor = r0;
-            body.setLeft(kArrowSize);
-            break;
-        case PopMenuArrowDirection::Right:
-            arrow << QPointF(w, position) << QPointF(w - arrowBase, position + kArrowSize)
-                  << QPointF(w - arrowBase, position - kArrowSize);
-            arrowColor = r1;
-            body.setRight(w - kArrowSize);
-            break;
-        case PopMenuArrowDirection::None: break;
+    case PopMenuArrowDirection::Up:
+        arrow << QPointF(position, 0) << QPointF(position + kArrowSize, arrowBase)
+              << QPointF(position - kArrowSize, arrowBase);
+        arrowColor = r0;
+        body.setTop(kArrowSize);
+        break;
+    case PopMenuArrowDirection::Down:
+        arrow << QPointF(position, h) << QPointF(position + kArrowSize, h - arrowBase)
+              << QPointF(position - kArrowSize, h - arrowBase);
+        arrowColor = r1;
+        body.setBottom(h - kArrowSize);
+        break;
+    case PopMenuArrowDirection::Left:
+        arrow << QPointF(0, position) << QPointF(arrowBase, position + kArrowSize)
+              << QPointF(arrowBase, position - kArrowSize);
+        arrowColor = r0;
+        body.setLeft(kArrowSize);
+        break;
+    case PopMenuArrowDirection::Right:
+        arrow << QPointF(w, position) << QPointF(w - arrowBase, position + kArrowSize)
+              << QPointF(w - arrowBase, position - kArrowSize);
+        arrowColor = r1;
+        body.setRight(w - kArrowSize);
+        break;
+    case PopMenuArrowDirection::None: break;
     }
     if (!arrow.isEmpty()) {
         QPainterPath tip;

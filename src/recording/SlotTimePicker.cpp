@@ -3,8 +3,9 @@
 namespace tolvane::recording {
 
 SlotTimePicker::SlotTimePicker(const QRect& frame, QWidget* parent)
-    : BottomChooser(frame, parent), minutes_{QStringLiteral("00"), QStringLiteral("30")},
-      wheel_(new toolkit::PickerView(this)) {
+    : BottomChooser(frame, parent)
+    , minutes_{QStringLiteral("00"), QStringLiteral("30")}
+    , wheel_(new toolkit::PickerView(this)) {
     for (int hour = 7; hour <= 24; ++hour) hours_.append(QString::number(hour));
     wheel_->setGeometry(pickerFrame());
     wheel_->setDataSource(this);

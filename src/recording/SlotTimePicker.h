@@ -22,8 +22,8 @@ protected:
 // the half hour ("00", "30"). It stays on the screen after "确定": the delegate
 // takes it away (with deleteLater() if it deletes it).
 class SlotTimePicker : public BottomChooser,
-                            private toolkit::PickerViewDataSource,
-                            private toolkit::PickerViewDelegate {
+                       private toolkit::PickerViewDataSource,
+                       private toolkit::PickerViewDelegate {
     Q_OBJECT
 public:
     explicit SlotTimePicker(const QRect& frame, QWidget* parent = nullptr);

@@ -9,7 +9,8 @@ namespace {
 constexpr int kLineHeight = 22;
 }
 
-ActionSheet::ActionSheet(const QString& title) : sheet_(new QWidget(this)), lines_(static_cast<int>(title.count('\n'))) {
+ActionSheet::ActionSheet(const QString& title)
+    : sheet_(new QWidget(this)), lines_(static_cast<int>(title.count('\n'))) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     QPalette dim = palette();
@@ -29,7 +30,8 @@ void ActionSheet::showInWindow() {
     setParent(window);
     setGeometry(window->rect());
     const int height = std::max(sheetHeight(), sheet_->childrenRect().bottom() + 1);
-    sheet_->setGeometry(0, Animation::enabled() ? window->height() : window->height() - height, window->width(), height);
+    sheet_->setGeometry(0, Animation::enabled() ? window->height() : window->height() - height, window->width(),
+                        height);
     show();
     raise();
     Animation::animate(sheet_, "pos", QPoint(0, window->height() - height), 0.3);

@@ -281,7 +281,8 @@ void PickerView::mouseReleaseEvent(QMouseEvent* event) {
     if (samples_.size() >= 2 && now - samples_.back().time <= kStillMs) {
         const Sample& first = samples_.front();
         const Sample& last = samples_.back();
-        if (last.time > first.time) velocity = (last.offset - first.offset) / static_cast<double>(last.time - first.time);
+        if (last.time > first.time)
+            velocity = (last.offset - first.offset) / static_cast<double>(last.time - first.time);
     }
     const double glide = velocity * std::abs(velocity) / (2 * kDeceleration);
     settle(component, nearestRow(wheel, wheel.offset + glide), true, true);

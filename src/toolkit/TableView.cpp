@@ -21,11 +21,11 @@ constexpr double kWheelStep = 40;
 }  // namespace
 
 TableView::TableView(Style style, QWidget* parent)
-    : QWidget(parent),
-      style_(style),
-      background_(style == Style::Grouped ? rgb(0xEFEFF4) : QColor(Qt::white)),
-      indicator_(new QWidget(this)),
-      indicatorTimer_(new QTimer(this)) {
+    : QWidget(parent)
+    , style_(style)
+    , background_(style == Style::Grouped ? rgb(0xEFEFF4) : QColor(Qt::white))
+    , indicator_(new QWidget(this))
+    , indicatorTimer_(new QTimer(this)) {
     indicator_->setAttribute(Qt::WA_StyledBackground);
     indicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
     indicator_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 90); border-radius: 1px;"));
@@ -118,7 +118,8 @@ QRect TableView::rectForRow(const IndexPath& indexPath) const {
 
 std::optional<IndexPath> TableView::indexPathForRowAt(QPoint point) const {
     const double y = point.y() + offset_;
-    auto it = std::upper_bound(rows_.begin(), rows_.end(), y, [](double value, const Row& row) { return value < row.y; });
+    auto it =
+        std::upper_bound(rows_.begin(), rows_.end(), y, [](double value, const Row& row) { return value < row.y; });
     if (it == rows_.begin()) return std::nullopt;
     --it;
     if (y >= it->y + it->height) return std::nullopt;
@@ -151,7 +152,8 @@ void TableView::layoutContent() {
     }
     for (const IndexPath& path : gone) recycle(path);
 
-    auto first = std::upper_bound(rows_.begin(), rows_.end(), top, [](double value, const Row& row) { return value < row.y; });
+    auto first =
+        std::upper_bound(rows_.begin(), rows_.end(), top, [](double value, const Row& row) { return value < row.y; });
     if (first != rows_.begin()) --first;
     for (auto it = first; it != rows_.end() && it->y < bottom; ++it) {
         if (!inView(*it)) continue;
@@ -319,7 +321,8 @@ bool TableView::eventFilter(QObject* watched, QEvent* event) {
         if (!dragging_) {
             const QPointF moved = mouse->globalPosition() - pressGlobal_;
             // Mostly sideways movement belongs to the rows (swipeable cells).
-            if (!scrollEnabled_ || std::abs(moved.y()) < kDragStartDistance || std::abs(moved.y()) <= std::abs(moved.x()))
+            if (!scrollEnabled_ || std::abs(moved.y()) < kDragStartDistance ||
+                std::abs(moved.y()) <= std::abs(moved.x()))
                 return false;
             beginDrag();
         }
@@ -336,8 +339,7 @@ bool TableView::eventFilter(QObject* watched, QEvent* event) {
         // A tap on a list left out of range (caught while springing back).
         if (offset_ < minOffset() || offset_ > maxOffset()) springBack();
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

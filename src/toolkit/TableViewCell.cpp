@@ -17,9 +17,7 @@ const QColor kChevronColor = rgb(0xC7C7CC);
 }  // namespace
 
 TableViewCell::TableViewCell(QString reuseIdentifier, QWidget* parent)
-    : QWidget(parent),
-      reuseIdentifier_(std::move(reuseIdentifier)),
-      textFont_(systemFont(18)) {
+    : QWidget(parent), reuseIdentifier_(std::move(reuseIdentifier)), textFont_(systemFont(18)) {
     contentView_ = new QWidget(this);
     separator_ = new QWidget(this);
     separator_->setAutoFillBackground(true);

@@ -60,7 +60,8 @@ void ViewController::notifyWillAppear(bool animated) { viewWillAppear(animated);
 void ViewController::notifyDidAppear(bool animated) { viewDidAppear(animated); }
 void ViewController::notifyWillDisappear(bool animated) { viewWillDisappear(animated); }
 
-void ViewController::presentViewController(ViewController* controller, bool animated, std::function<void()> completion) {
+void ViewController::presentViewController(ViewController* controller, bool animated,
+                                           std::function<void()> completion) {
     Window* window = Window::keyWindow();
     if (!window || presented_) {
         delete controller;

@@ -1,8 +1,8 @@
 #include "toolkit/Window.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
-#include <QPointer>
 
 #include "toolkit/Display.h"
 

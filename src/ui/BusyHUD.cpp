@@ -62,8 +62,10 @@ void BusyHUD::hide(bool animated) {
         guard->deleteLater();
     };
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    if (animated && effect) toolkit::Animation::animate(effect, "opacity", 0.0, kFadeSeconds, remove);
-    else remove();
+    if (animated && effect)
+        toolkit::Animation::animate(effect, "opacity", 0.0, kFadeSeconds, remove);
+    else
+        remove();
 }
 
 QRect BusyHUD::panelRect() const {

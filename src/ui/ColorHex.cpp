@@ -10,16 +10,22 @@ namespace {
 // A number too large for 32 bits saturates, as a scanner of 32-bit values does.
 std::optional<std::uint32_t> scanHex(const QString& text) {
     QStringView rest = QStringView(text).trimmed();
-    if (rest.startsWith(u"0x") || rest.startsWith(u"0X")) rest = rest.mid(2);
-    else if (rest.startsWith(u'#')) rest = rest.mid(1);
+    if (rest.startsWith(u"0x") || rest.startsWith(u"0X"))
+        rest = rest.mid(2);
+    else if (rest.startsWith(u'#'))
+        rest = rest.mid(1);
     std::uint64_t value = 0;
     qsizetype digits = 0;
     for (QChar c : rest) {
         int digit;
-        if (c >= u'0' && c <= u'9') digit = c.unicode() - u'0';
-        else if (c >= u'a' && c <= u'f') digit = c.unicode() - u'a' + 10;
-        else if (c >= u'A' && c <= u'F') digit = c.unicode() - u'A' + 10;
-        else break;
+        if (c >= u'0' && c <= u'9')
+            digit = c.unicode() - u'0';
+        else if (c >= u'a' && c <= u'f')
+            digit = c.unicode() - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c.unicode() - u'A' + 10;
+        else
+            break;
         value = std::min<std::uint64_t>(value * 16 + static_cast<std::uint64_t>(digit), 0xFFFFFFFFu);
         ++digits;
     }

@@ -35,12 +35,10 @@ bool ListChooser::eventFilter(QObject* watched, QEvent* event) {
     return Screen::eventFilter(watched, event);
 }
 
-int ListChooser::numberOfRowsInSection(toolkit::TableView&, int) {
-    return static_cast<int>(items.size());
-}
+int ListChooser::numberOfRowsInSection(toolkit::TableView&, int) { return static_cast<int>(items.size()); }
 
 toolkit::TableViewCell* ListChooser::cellForRowAtIndexPath(toolkit::TableView& tableView,
-                                                                    const toolkit::IndexPath& indexPath) {
+                                                           const toolkit::IndexPath& indexPath) {
     toolkit::TableViewCell* cell = tableView.dequeueReusableCell(kCellIdentifier);
     if (!cell) cell = new toolkit::TableViewCell(kCellIdentifier);
     const ListItem& item = items.at(static_cast<std::size_t>(indexPath.row));

@@ -24,9 +24,7 @@ public:
 
 // A screen listing items by their name; choosing one reports it together with
 // the number the opener gave (tag) and pops the screen.
-class ListChooser : public Screen,
-                             public toolkit::TableViewDataSource,
-                             public toolkit::TableViewDelegate {
+class ListChooser : public Screen, public toolkit::TableViewDataSource, public toolkit::TableViewDelegate {
     Q_OBJECT
 public:
     static constexpr int kTableTop = 64;

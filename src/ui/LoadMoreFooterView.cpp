@@ -43,8 +43,7 @@ void LoadMoreFooterView::setState(int state) {
         statusLabel_->setText(tr("加载中..."));
         activityView_->startAnimating();
         break;
-    default:
-        break;
+    default: break;
     }
     state_ = state;
 }

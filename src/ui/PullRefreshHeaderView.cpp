@@ -29,14 +29,14 @@ double nowSeconds() { return static_cast<double>(QDateTime::currentMSecsSinceEpo
 
 }  // namespace
 
-PullRefreshHeaderView::PullRefreshHeaderView(const QRect& frame, const QString& arrowImageName,
-                                             const QColor& textColor, QWidget* parent)
-    : QWidget(parent),
-      statusLabel_(makeLabel(this, toolkit::systemFont(13, true), textColor)),
-      lastUpdatedLabel_(makeLabel(this, toolkit::systemFont(12), textColor)),
-      arrowImage_(toolkit::imageNamed(arrowImageName)),
-      activityView_(new toolkit::ActivityIndicator(this)),
-      lastsecs_(nowSeconds()) {
+PullRefreshHeaderView::PullRefreshHeaderView(const QRect& frame, const QString& arrowImageName, const QColor& textColor,
+                                             QWidget* parent)
+    : QWidget(parent)
+    , statusLabel_(makeLabel(this, toolkit::systemFont(13, true), textColor))
+    , lastUpdatedLabel_(makeLabel(this, toolkit::systemFont(12), textColor))
+    , arrowImage_(toolkit::imageNamed(arrowImageName))
+    , activityView_(new toolkit::ActivityIndicator(this))
+    , lastsecs_(nowSeconds()) {
     setGeometry(frame);
     setState(kNormal);
 }
@@ -58,8 +58,7 @@ void PullRefreshHeaderView::paintEvent(QPaintEvent*) {
     size.scale(box.size(), Qt::KeepAspectRatio);
     painter.translate(box.center());
     painter.rotate(arrowRotation_);
-    painter.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), arrowImage_,
-                       arrowImage_.rect());
+    painter.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), arrowImage_, arrowImage_.rect());
 }
 
 void PullRefreshHeaderView::setArrowRotation(double degrees) {
@@ -93,8 +92,7 @@ void PullRefreshHeaderView::setState(int state) {
         arrowVisible_ = false;
         update();
         break;
-    default:
-        break;
+    default: break;
     }
     state_ = state;
 }

@@ -40,7 +40,8 @@ public:
     static constexpr double kTriggerDistance = 65;
     static constexpr double kLoadingInset = 60;
 
-    explicit PullRefreshHeaderView(const QRect& frame, const QString& arrowImageName = QStringLiteral("refreshArrow.png"),
+    explicit PullRefreshHeaderView(const QRect& frame,
+                                   const QString& arrowImageName = QStringLiteral("refreshArrow.png"),
                                    const QColor& textColor = QColor(0x57, 0x6C, 0x89), QWidget* parent = nullptr);
 
     void setDelegate(PullRefreshHeaderDelegate* delegate) { delegate_ = delegate; }

@@ -10,11 +10,9 @@ namespace {
 const QString kCellIdentifier = QStringLiteral("TableScreenCell");
 }
 
-TableScreen::TableScreen(QObject* parent)
-    : TableScreen(toolkit::TableView::Style::Plain, parent) {}
+TableScreen::TableScreen(QObject* parent) : TableScreen(toolkit::TableView::Style::Plain, parent) {}
 
-TableScreen::TableScreen(toolkit::TableView::Style style, QObject* parent)
-    : Screen(parent), style_(style) {}
+TableScreen::TableScreen(toolkit::TableView::Style style, QObject* parent) : Screen(parent), style_(style) {}
 
 toolkit::TableView* TableScreen::tableView() {
     view();
@@ -41,7 +39,7 @@ void TableScreen::setLoadingDelays(std::chrono::milliseconds refresh, std::chron
 int TableScreen::numberOfRowsInSection(toolkit::TableView&, int) { return 20; }
 
 toolkit::TableViewCell* TableScreen::cellForRowAtIndexPath(toolkit::TableView& tableView,
-                                                                         const toolkit::IndexPath& indexPath) {
+                                                           const toolkit::IndexPath& indexPath) {
     toolkit::TableViewCell* cell = tableView.dequeueReusableCell(kCellIdentifier);
     if (!cell) cell = new toolkit::TableViewCell(kCellIdentifier);
     cell->setText(QString::number(indexPath.row));
@@ -51,8 +49,7 @@ toolkit::TableViewCell* TableScreen::cellForRowAtIndexPath(toolkit::TableView& t
 
 int TableScreen::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath&) { return 45; }
 
-void TableScreen::didSelectRowAtIndexPath(toolkit::TableView& tableView,
-                                                        const toolkit::IndexPath& indexPath) {
+void TableScreen::didSelectRowAtIndexPath(toolkit::TableView& tableView, const toolkit::IndexPath& indexPath) {
     tableView.deselectRow(indexPath, true);
 }
 

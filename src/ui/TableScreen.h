@@ -16,10 +16,10 @@ namespace tolvane::ui {
 // themselves). Optional pull-to-refresh header and load-more footer; their
 // loads here only wait (2 s, 3 s) — screens override the four cycle steps.
 class TableScreen : public Screen,
-                                  public toolkit::TableViewDataSource,
-                                  public toolkit::TableViewDelegate,
-                                  public PullRefreshHeaderDelegate,
-                                  public LoadMoreFooterDelegate {
+                    public toolkit::TableViewDataSource,
+                    public toolkit::TableViewDelegate,
+                    public PullRefreshHeaderDelegate,
+                    public LoadMoreFooterDelegate {
     Q_OBJECT
 public:
     explicit TableScreen(QObject* parent = nullptr);

@@ -54,10 +54,10 @@ void fadeOut(QWidget* box) {
 }  // namespace
 
 Toast::Toast(QString text)
-    : text_(std::move(text)),
-      duration_(ToastSettings::shared().duration),
-      gravity_(ToastSettings::shared().gravity),
-      position_(ToastSettings::shared().postition) {}
+    : text_(std::move(text))
+    , duration_(ToastSettings::shared().duration)
+    , gravity_(ToastSettings::shared().gravity)
+    , position_(ToastSettings::shared().postition) {}
 
 Toast Toast::makeText(const QString& text) { return Toast(text); }
 
@@ -113,10 +113,10 @@ void Toast::show() {
 
     QPoint centre;
     switch (gravity_) {
-        case kGravityTop: centre = QPoint(window->width() / 2, 50); break;
-        case kGravityBottom: centre = QPoint(window->width() / 2, window->height() - 60); break;
-        case kGravityCenter: centre = QPoint(window->width() / 2, window->height() / 2 - 35); break;
-        default: centre = position_; break;
+    case kGravityTop: centre = QPoint(window->width() / 2, 50); break;
+    case kGravityBottom: centre = QPoint(window->width() / 2, window->height() - 60); break;
+    case kGravityCenter: centre = QPoint(window->width() / 2, window->height() / 2 - 35); break;
+    default: centre = position_; break;
     }
     centre += QPoint(offsetLeft_, offsetTop_);
     // Placed by its centre; QRect::moveCenter would land an even-sized box a point off.

@@ -10,9 +10,9 @@ class ToastSettings {
 public:
     static ToastSettings& shared();
 
-    int duration = 1000;     // milliseconds on screen before fading
-    int gravity = 1000003;   // centre
-    QPoint postition;        // used when the gravity is neither top, bottom nor centre
+    int duration = 1000;    // milliseconds on screen before fading
+    int gravity = 1000003;  // centre
+    QPoint postition;       // used when the gravity is neither top, bottom nor centre
 };
 
 }  // namespace tolvane::ui

@@ -47,7 +47,8 @@ public:
             paths_.push_back(request.path);
             const std::string prefix = "content=";
             std::string json;
-            if (request.body.rfind(prefix, 0) == 0) json = testsupport::percentDecoded(request.body.substr(prefix.size()));
+            if (request.body.rfind(prefix, 0) == 0)
+                json = testsupport::percentDecoded(request.body.substr(prefix.size()));
             const auto parsed = TLYUtil::JSONValue(json);
             documents_.push_back(parsed && parsed->isMap() ? parsed->asMap() : ValueMap());
             response.set_content(answer_, "text/plain");
@@ -561,7 +562,8 @@ TEST_F(Client, AnActivationWithinTheFirstSecondLeavesTheFallbackNothingToDo) {
 }
 
 TEST_F(Client, TheOnlineConfigurationChangesPolicyAndIsAnnounced) {
-    Service config(R"({"report_policy": 4, "report_interval": 5, "config_update": "Yes", "online_params": {"a": "1"}})");
+    Service config(
+        R"({"report_policy": 4, "report_interval": 5, "config_update": "Yes", "online_params": {"a": "1"}})");
     environment.set("TALLY_PRIMARY_HOST", config.host());
     int announced = 0;
     std::string param;

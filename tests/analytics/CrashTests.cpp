@@ -52,8 +52,7 @@ int runChild(std::vector<std::string> arguments) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return status;
 }
 
@@ -212,13 +211,13 @@ std::string field(std::string_view name, std::string_view bytes) {
 }
 
 std::string noteWithFacts() {
-    return *tolvane::platform::PropertyList::serialize(Value(ValueMap{
-        {"version", appVersionString()},
-        {"error_support_info", ValueMap{{"image_name", "tolvane"},
-                                        {"image_base_address", "0x55550000"},
-                                        {"binary_slide_address", "0x00000000"},
-                                        {"binary_uuid", "00010203-0405-0607-0809-0A0B0C0D0E0F"},
-                                        {"cpu_arch", "x86_64"}}}}));
+    return *tolvane::platform::PropertyList::serialize(
+        Value(ValueMap{{"version", appVersionString()},
+                       {"error_support_info", ValueMap{{"image_name", "tolvane"},
+                                                       {"image_base_address", "0x55550000"},
+                                                       {"binary_slide_address", "0x00000000"},
+                                                       {"binary_uuid", "00010203-0405-0607-0809-0A0B0C0D0E0F"},
+                                                       {"cpu_arch", "x86_64"}}}}));
 }
 
 TEST(CrashCapture, CrashFilesAsTheHandlerMayLeaveThem) {
@@ -236,9 +235,9 @@ TEST(CrashCapture, CrashFilesAsTheHandlerMayLeaveThem) {
     const Case cases[] = {
         {"complete", head + "signal 11\n" + note + "frames\nframe one\nframe two\nend\n", 1,
          "Application received signal SIGSEGV\n(null)\n(\n    \"frame one\",\n    \"frame two\"\n)" + facts},
-        {"an exception", head + "exception\n" + field("type", "std::logic_error") + field("reason", "") + note +
-                             "frames\nend\n",
-         1, "Uncaught exception of type std::logic_error\n(null)\n(\n)" + facts},
+        {"an exception",
+         head + "exception\n" + field("type", "std::logic_error") + field("reason", "") + note + "frames\nend\n", 1,
+         "Uncaught exception of type std::logic_error\n(null)\n(\n)" + facts},
         {"cut short in the stack", head + "signal 7\n" + note + "frames\nframe one\nfra", 1,
          "Application received signal SIGBUS\n(null)\n(\n    \"frame one\"\n)" + facts},
         {"cut short before the stack", head + "signal 4\n" + note, 1,
@@ -288,7 +287,8 @@ TEST(CrashReport, TextAndFacts) {
                   {"slide_address", "0x00004000"},
                   {"binary_uuid", "U"},
                   {"cpu_arch", "armv7s"}},
-         "T\n\ndSYM UUID: U\nCPU Type: armv7s\nSlide Address: 0x00004000\nBinary Image: Foo\nBase Address: 0x00001000\n"},
+         "T\n\ndSYM UUID: U\nCPU Type: armv7s\nSlide Address: 0x00004000\nBinary Image: Foo\nBase Address: "
+         "0x00001000\n"},
         // A 64-bit image records only its 64-bit address; the report still gives it.
         {ValueMap{{"binary_slide_address", "0x100000000"}, {"cpu_arch", "x86_64"}},
          "T\n\ndSYM UUID: (null)\nCPU Type: x86_64\nSlide Address: 0x100000000\nBinary Image: (null)\nBase Address: "
@@ -393,34 +393,45 @@ TEST(MachOHeader, Facts) {
          MachO(true, false, 0x1000007, 3).segment64("__PAGEZERO", 0).segment64("__TEXT", 0x100000000).uuid().bytes(),
          base({{"binary_slide_address", "0x100000000"}, {"binary_uuid", kUuid}, {"cpu_arch", "x86_64"}}),
          {}},
-        {"32-bit armv7s", MachO(false, false, 12, 11).uuid().segment32("__TEXT", 0x4000).bytes(),
+        {"32-bit armv7s",
+         MachO(false, false, 12, 11).uuid().segment32("__TEXT", 0x4000).bytes(),
          base({{"binary_uuid", kUuid}, {"slide_address", "0x00004000"}, {"cpu_arch", "armv7s"}}),
          {}},
-        {"32-bit, big-endian", MachO(false, true, 18, 0).segment32("__TEXT", 0x2000).bytes(),
+        {"32-bit, big-endian",
+         MachO(false, true, 18, 0).segment32("__TEXT", 0x2000).bytes(),
          base({{"slide_address", "0x00002000"}, {"cpu_arch", "powerpc"}}),
          {}},
-        {"64-bit, big-endian", MachO(true, true, 0x1000007, 3).segment64("__TEXT", 0x1000).uuid().bytes(),
+        {"64-bit, big-endian",
+         MachO(true, true, 0x1000007, 3).segment64("__TEXT", 0x1000).uuid().bytes(),
          base({{"binary_slide_address", "0x00001000"}, {"binary_uuid", kUuid}, {"cpu_arch", "x86_64"}}),
          {}},
         {"no commands", MachO(false, false, 7, 3).bytes(), base({{"cpu_arch", "i386"}}), {}},
-        {"only segments named __TEXT count", MachO(false, false, 7, 3).segment32("__TEXTX", 0x10).segment32("__DATA", 0x20).bytes(),
+        {"only segments named __TEXT count",
+         MachO(false, false, 7, 3).segment32("__TEXTX", 0x10).segment32("__DATA", 0x20).bytes(),
          base({{"cpu_arch", "i386"}}),
          {}},
-        {"a UUID command of another size", MachO(false, false, 12, 9).uuid(32).bytes(), base({{"cpu_arch", "armv7"}}), {}},
+        {"a UUID command of another size",
+         MachO(false, false, 12, 9).uuid(32).bytes(),
+         base({{"cpu_arch", "armv7"}}),
+         {}},
         {"other commands are stepped over",
          MachO(false, false, 12, 6).raw(2, 24, 16).raw(0x80000022, 48, 40).segment32("__TEXT", 0x3000).bytes(),
          base({{"slide_address", "0x00003000"}, {"cpu_arch", "armv6"}}),
          {}},
-        {"more commands counted than present", MachO(false, false, 7, 3).uuid().count(40).bytes(),
+        {"more commands counted than present",
+         MachO(false, false, 7, 3).uuid().count(40).bytes(),
          base({{"binary_uuid", kUuid}, {"cpu_arch", "i386"}}),
          {}},
-        {"a command of size zero", MachO(false, false, 7, 3).uuid().raw(2, 0, 0).uuid().bytes(),
+        {"a command of size zero",
+         MachO(false, false, 7, 3).uuid().raw(2, 0, 0).uuid().bytes(),
          base({{"binary_uuid", kUuid}, {"cpu_arch", "i386"}}),
          {}},
-        {"a command running past the bytes", MachO(false, false, 7, 3).raw(2, 4096, 8).uuid().bytes(),
+        {"a command running past the bytes",
+         MachO(false, false, 7, 3).raw(2, 4096, 8).uuid().bytes(),
          base({{"cpu_arch", "i386"}}),
          {}},
-        {"a segment too small for its address", MachO(false, false, 7, 3).raw(1, 16, 8).uuid().bytes(),
+        {"a segment too small for its address",
+         MachO(false, false, 7, 3).raw(1, 16, 8).uuid().bytes(),
          base({{"cpu_arch", "i386"}}),
          {}},
         {"an unknown magic", bigMagic, std::nullopt, {"Invalid Mach-O header magic value: feedfaef"}},
@@ -442,16 +453,16 @@ TEST(MachOHeader, ProcessorTypes) {
         std::uint32_t subtype;
         const char* arch;
     };
-    const Case cases[] = {{7, 3, "i386"},          {0x1000007, 3, "x86_64"}, {12, 6, "armv6"},
-                          {12, 9, "armv7"},        {12, 11, "armv7s"},       {12, 0, "arm-unknown"},
-                          {12, 12, "arm-unknown"}, {18, 0, "powerpc"},       {0x100000c, 0, "???"},
-                          {0, 0, "???"}};
-    for (const Case& c : cases) EXPECT_EQ(TLYBinaryImage::cpuArch(c.type, c.subtype), c.arch) << c.type << "/" << c.subtype;
+    const Case cases[] = {
+        {7, 3, "i386"},         {0x1000007, 3, "x86_64"}, {12, 6, "armv6"},   {12, 9, "armv7"},      {12, 11, "armv7s"},
+        {12, 0, "arm-unknown"}, {12, 12, "arm-unknown"},  {18, 0, "powerpc"}, {0x100000c, 0, "???"}, {0, 0, "???"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TLYBinaryImage::cpuArch(c.type, c.subtype), c.arch) << c.type << "/" << c.subtype;
 }
 
 TEST(MachOHeader, UuidText) {
-    const std::uint8_t bytes[] = {0xa0, 0xb1, 0xc2, 0xd3, 0xe4, 0xf5, 0x06, 0x17, 0x28, 0x39, 0x4a, 0x5b, 0x6c, 0x7d, 0x8e, 0x9f,
-                                  0xff, 0xff};
+    const std::uint8_t bytes[] = {0xa0, 0xb1, 0xc2, 0xd3, 0xe4, 0xf5, 0x06, 0x17, 0x28,
+                                  0x39, 0x4a, 0x5b, 0x6c, 0x7d, 0x8e, 0x9f, 0xff, 0xff};
     EXPECT_EQ(TLYBinaryImage::uuidString(std::span(bytes, 16)), "A0B1C2D3-E4F5-0617-2839-4A5B6C7D8E9F");
     // A 20-byte build id keeps its first sixteen bytes; a short one is padded.
     EXPECT_EQ(TLYBinaryImage::uuidString(bytes), "A0B1C2D3-E4F5-0617-2839-4A5B6C7D8E9F");

@@ -54,7 +54,9 @@ public:
         local_.start();
     }
 
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(local_.port()) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(local_.port()) + path;
+    }
     std::vector<Seen> seen() const {
         std::lock_guard lock(mutex_);
         return seen_;

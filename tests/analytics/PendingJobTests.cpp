@@ -125,12 +125,15 @@ TEST_F(PendingJob, ErrorRecordsFollowTheApplicationVersionOfTheCrash) {
         {"no crash recorded", std::nullopt, "", false, false, false},
     };
     for (const Case& c : cases) {
-        if (c.crashedVersion) defaults().set("TLYAppVersion", *c.crashedVersion);
-        else defaults().remove("TLYAppVersion");
+        if (c.crashedVersion)
+            defaults().set("TLYAppVersion", *c.crashedVersion);
+        else
+            defaults().remove("TLYAppVersion");
         const ValueMap fileError = TLYError("from the file", "S0", kNow).attributes();
         spit(TallyInternal::pendingJobFile(),
-             *platform::PropertyList::serialize(Value(ValueMap{
-                 {"body", ValueMap{{"error", ValueArray{fileError}}, {"launch", ValueArray{ValueMap{{"date", "d"}}}}}}})));
+             *platform::PropertyList::serialize(
+                 Value(ValueMap{{"body", ValueMap{{"error", ValueArray{fileError}},
+                                                  {"launch", ValueArray{ValueMap{{"date", "d"}}}}}}})));
         const ValueMap memoryError = TLYError("in memory", "S1", kNow).attributes();
         TallyInternal store;
         store.addError(memoryError);
@@ -148,18 +151,14 @@ TEST_F(PendingJob, ErrorRecordsFollowTheApplicationVersionOfTheCrash) {
 }
 
 TEST_F(PendingJob, ABrokenFileIsReadAsNoRecordsDeletedAndLeavesMemoryAlone) {
-    const std::string valid = *platform::PropertyList::serialize(Value(ValueMap{
-        {"body", ValueMap{{"launch", ValueArray{ValueMap{{"date", "2023-11-14"}, {"time", "22:13:20"}}}}}}}));
+    const std::string valid = *platform::PropertyList::serialize(Value(
+        ValueMap{{"body", ValueMap{{"launch", ValueArray{ValueMap{{"date", "2023-11-14"}, {"time", "22:13:20"}}}}}}}));
     auto plistOf = [](const Value& value) { return *platform::PropertyList::serialize(value); };
     const std::string cases[] = {
-        "",
-        "not a property list at all",
-        valid.substr(0, valid.size() / 2),
-        std::string("\0\xFF\xFE<plist>", 10),
+        "", "not a property list at all", valid.substr(0, valid.size() / 2), std::string("\0\xFF\xFE<plist>", 10),
         // A NUL inside a string: never XML, and fatal to the property-list library.
         valid.substr(0, valid.find("2023")) + std::string("20\x01\0", 4) + valid.substr(valid.find("2023") + 4),
-        plistOf(ValueArray{1, 2}),
-        plistOf(ValueMap{{"body", "a string"}}),
+        plistOf(ValueArray{1, 2}), plistOf(ValueMap{{"body", "a string"}}),
         plistOf(ValueMap{{"body", ValueMap{{"launch", ValueArray{1, 2}}}}}),
         plistOf(ValueMap{{"body", ValueMap{{"event", ValueMap{{"tag", "open"}}}}}}),
         plistOf(ValueMap{{"body", ValueMap{{"launch", ValueArray{ValueMap{}}}, {"error", ValueArray{"text"}}}}}),

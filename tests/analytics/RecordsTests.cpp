@@ -78,7 +78,11 @@ TEST(Records, AttributeMapsHoldTheirMembersOnlyWhenTheirConditionHolds) {
         {"terminate, half a location", halfLocation.attributes(), {{"date", date}, {"time", time}, {"duration", 0.0}}},
         {"error",
          TLYError("crash report", "S1", kNow).attributes(),
-         {{"date", date}, {"time", time}, {"message_type", "error"}, {"context", "crash report"}, {"session_id", "S1"}}},
+         {{"date", date},
+          {"time", time},
+          {"message_type", "error"},
+          {"context", "crash report"},
+          {"session_id", "S1"}}},
         {"event, everything set",
          fullEvent.attributes(),
          {{"date", date},
@@ -89,7 +93,9 @@ TEST(Records, AttributeMapsHoldTheirMembersOnlyWhenTheirConditionHolds) {
           {"acc", 3},
           {"du", 1500},
           {"session_id", "S1"}}},
-        {"event, empty label and no count", bareEvent.attributes(), {{"date", date}, {"time", time}, {"ts", kNow}, {"tag", "open"}}},
+        {"event, empty label and no count",
+         bareEvent.attributes(),
+         {{"date", date}, {"time", time}, {"ts", kNow}, {"tag", "open"}}},
         {"event, stamp zero",
          unstampedEvent.attributes(),
          {{"date", "1970-01-01"}, {"time", "00:00:00"}, {"tag", "open"}, {"acc", 1}, {"session_id", "S1"}}},
@@ -152,13 +158,13 @@ TEST(Records, AttributeEventsKeepTenPairsCutToTheirLimits) {
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(tenPairs.contains("k" + std::to_string(i))) << i;
     EXPECT_FALSE(tenPairs.contains("k10"));
 
-    const std::string threeByte = "\xE4\xB8\xAD";  // 中
+    const std::string threeByte = "\xE4\xB8\xAD";              // 中
     const std::string longKey = repeat("k", 127) + threeByte;  // 130 bytes
     const ValueMap values{
-        {"long", repeat(threeByte, 100)},                 // 300 bytes
-        {longKey, "short"},                               // key over 128
-        {"count", 7},                                     // not text: kept as it is
-        {repeat("n", 200), ValueArray{1, 2}},             // not text, long key: kept as it is
+        {"long", repeat(threeByte, 100)},      // 300 bytes
+        {longKey, "short"},                    // key over 128
+        {"count", 7},                          // not text: kept as it is
+        {repeat("n", 200), ValueArray{1, 2}},  // not text, long key: kept as it is
         {"id", "replaced"},
     };
     TLYEkv ekv("e", std::nullopt, values, kNow);

@@ -29,8 +29,8 @@ using platform::ValueMap;
 const std::string kZeros(40, '0');
 
 bool isIdentifier(const std::string& text) {
-    return text.size() == 40 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 40 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // One "application": its own preferences file and its own identifier object,
@@ -207,8 +207,9 @@ TEST_F(SharedIdTest, AdoptsWhatMostSlotsAgreeOnAndReportsADiscrepancy) {
             }
         }
         App a = app("app");
-        if (c.local) a.preferences->set("SharedID", Value(ValueMap{{"SharedID", Value(ids.at(c.local))},
-                                                                   {"SharedID_appUID", Value("MINE")}}));
+        if (c.local)
+            a.preferences->set(
+                "SharedID", Value(ValueMap{{"SharedID", Value(ids.at(c.local))}, {"SharedID_appUID", Value("MINE")}}));
 
         TallySharedID::Error error;
         EXPECT_EQ(a.value(&error), ids.at(c.answer));
@@ -238,7 +239,8 @@ TEST_F(SharedIdTest, OptingOutAnswersZerosUntilOptingInAgain) {
     TallySharedID::Error error;
     EXPECT_EQ(a.value(&error), kZeros);
     EXPECT_EQ(error.code, 1);
-    EXPECT_EQ(error.description().rfind("Application with unique id " + appUID + " is opted-out from SharedID as of ", 0), 0u)
+    EXPECT_EQ(
+        error.description().rfind("Application with unique id " + appUID + " is opted-out from SharedID as of ", 0), 0u)
         << error.description();
     EXPECT_TRUE(a.record().contains("SharedID_optOutTS"));
     EXPECT_TRUE(slot(0).contains("SharedID_optOutTS")) << "the own slot carries the opt-out";

@@ -80,13 +80,42 @@ TEST(TLYUtilSession, IsTheDigestOfSecondsAndKey) {
 
 TEST(TLYUtilUrlEncode, EscapesReservedCharactersSpaceAndUtf8) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"!", "%21"},  {"*", "%2A"},  {"'", "%27"},  {"\"", "%22"}, {"(", "%28"}, {")", "%29"},
-        {";", "%3B"},  {":", "%3A"},  {"@", "%40"},  {"&", "%26"},  {"=", "%3D"}, {"+", "%2B"},
-        {"$", "%24"},  {",", "%2C"},  {"/", "%2F"},  {"?", "%3F"},  {"%", "%25"}, {"#", "%23"},
-        {"[", "%5B"},  {"]", "%5D"},  {" ", "%20"},  {"<", "%3C"},  {">", "%3E"}, {"{", "%7B"},
-        {"}", "%7D"},  {"|", "%7C"},  {"\\", "%5C"}, {"^", "%5E"},  {"`", "%60"}, {"\n", "%0A"},
-        {std::string(1, '\0'), "%00"},            {"\x7f", "%7F"},
-        {"~", "~"},    {"-", "-"},    {".", "."},    {"_", "_"},
+        {"!", "%21"},
+        {"*", "%2A"},
+        {"'", "%27"},
+        {"\"", "%22"},
+        {"(", "%28"},
+        {")", "%29"},
+        {";", "%3B"},
+        {":", "%3A"},
+        {"@", "%40"},
+        {"&", "%26"},
+        {"=", "%3D"},
+        {"+", "%2B"},
+        {"$", "%24"},
+        {",", "%2C"},
+        {"/", "%2F"},
+        {"?", "%3F"},
+        {"%", "%25"},
+        {"#", "%23"},
+        {"[", "%5B"},
+        {"]", "%5D"},
+        {" ", "%20"},
+        {"<", "%3C"},
+        {">", "%3E"},
+        {"{", "%7B"},
+        {"}", "%7D"},
+        {"|", "%7C"},
+        {"\\", "%5C"},
+        {"^", "%5E"},
+        {"`", "%60"},
+        {"\n", "%0A"},
+        {std::string(1, '\0'), "%00"},
+        {"\x7f", "%7F"},
+        {"~", "~"},
+        {"-", "-"},
+        {".", "."},
+        {"_", "_"},
         {"AZaz09", "AZaz09"},
         {"é", "%C3%A9"},
         {"高效工作", "%E9%AB%98%E6%95%88%E5%B7%A5%E4%BD%9C"},
@@ -176,8 +205,7 @@ TEST(TLYUtilDeflate, PutsThePrefixBeforeTheStreamAtTheGivenLevel) {
         ASSERT_TRUE(out.has_value()) << level;
         ASSERT_GT(out->size(), prefix.size());
         EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), out->begin())) << level;
-        EXPECT_EQ(inflated(out->data() + prefix.size(), out->size() - prefix.size(), source.size()), source)
-            << level;
+        EXPECT_EQ(inflated(out->data() + prefix.size(), out->size() - prefix.size(), source.size()), source) << level;
     }
 }
 
@@ -199,23 +227,31 @@ TEST(TLYUtilGetString, CutsOnlyOnCharacterBoundaries) {
         {"abcdef", 100, "abcdef"},
         {"abcdef", 0, ""},
         {"", 0, ""},
-        {"aé", 2, "a"},            // é is two bytes
+        {"aé", 2, "a"},  // é is two bytes
         {"aé", 3, "aé"},
         {"éé", 3, "é"},
-        {"中文字", 8, "中文"},     // three 3-byte characters
+        {"中文字", 8, "中文"},  // three 3-byte characters
         {"中文字", 6, "中文"},
         {"中文字", 5, "中"},
         {"中文字", 2, ""},
         {"中文字", 9, "中文字"},
-        {"a😀", 4, "a"},           // the face is four bytes
+        {"a😀", 4, "a"},  // the face is four bytes
         {"a😀", 2, "a"},
         {"a😀", 5, "a😀"},
         {"😀😀b", 7, "😀"},
         {"😀😀b", 8, "😀😀"},
-        {"ab\xE4\xB8", 3, "ab\xE4"},        // a cut-off character: each byte stands alone
-        {"\xFF\xFE" "ab", 3, "\xFF\xFE" "a"},
-        {"\xC0\xAF" "x", 1, "\xC0"},        // an overlong form is not a character
-        {"\xED\xA0\x80" "x", 2, "\xED\xA0"},  // nor is a surrogate
+        {"ab\xE4\xB8", 3, "ab\xE4"},  // a cut-off character: each byte stands alone
+        {"\xFF\xFE"
+         "ab",
+         3,
+         "\xFF\xFE"
+         "a"},
+        {"\xC0\xAF"
+         "x",
+         1, "\xC0"},  // an overlong form is not a character
+        {"\xED\xA0\x80"
+         "x",
+         2, "\xED\xA0"},  // nor is a surrogate
     };
     for (const auto& [text, limit, expected] : cases)
         EXPECT_EQ(TLYUtil::getString(text, limit), expected) << text << " / " << limit;
@@ -263,9 +299,8 @@ protected:
 TEST_F(FakeNetClass, ClassifiesEachInterface) {
     using K = TLYUtil::LinkKind;
     const std::vector<std::pair<std::string, K>> cases = {
-        {"wlan0", K::Wireless}, {"wlp2s0", K::Wireless}, {"enp3s0", K::Other},
-        {"wwan0", K::Mobile},   {"usb0", K::Mobile},     {"wwp0s20f0u6", K::Mobile},
-        {"tun0", K::Other},     {"missing0", K::Other},
+        {"wlan0", K::Wireless}, {"wlp2s0", K::Wireless},    {"enp3s0", K::Other}, {"wwan0", K::Mobile},
+        {"usb0", K::Mobile},    {"wwp0s20f0u6", K::Mobile}, {"tun0", K::Other},   {"missing0", K::Other},
     };
     for (const auto& [name, kind] : cases) EXPECT_EQ(TLYUtil::linkKind(name, root_), kind) << name;
 }
@@ -364,10 +399,18 @@ TEST(TLYUtilLocale, SplitsLocaleNames) {
         const char* language;
     };
     const std::vector<Case> cases = {
-        {"zh_CN.UTF-8", "CN", "zh-CN"}, {"en_US", "US", "en-US"},     {"de", "", "de"},
-        {"sr_RS@latin", "RS", "sr-RS"}, {"es_419.UTF-8", "419", "es-419"}, {"pt_br", "BR", "pt-BR"},
-        {"C", "", ""},                  {"C.UTF-8", "", ""},          {"POSIX", "", ""},
-        {"", "", ""},                   {"12_AB", "", ""},            {"fr_?", "", "fr"},
+        {"zh_CN.UTF-8", "CN", "zh-CN"},
+        {"en_US", "US", "en-US"},
+        {"de", "", "de"},
+        {"sr_RS@latin", "RS", "sr-RS"},
+        {"es_419.UTF-8", "419", "es-419"},
+        {"pt_br", "BR", "pt-BR"},
+        {"C", "", ""},
+        {"C.UTF-8", "", ""},
+        {"POSIX", "", ""},
+        {"", "", ""},
+        {"12_AB", "", ""},
+        {"fr_?", "", "fr"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TLYUtil::countryOfLocale(c.name), c.country) << c.name;
@@ -411,7 +454,7 @@ TEST(TLYUtilLocale, ReadsCountryAndLanguageFromTheEnvironment) {
 TEST(TLYUtilTime, TimezoneIsWholeHoursTruncatedTowardZero) {
     // POSIX zones count west as positive: "NST3:30" is GMT-3:30.
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"NST3:30", "-3"}, {"UTC0", "0"},     {"IST-5:30", "5"}, {"NPT-5:45", "5"},
+        {"NST3:30", "-3"}, {"UTC0", "0"},      {"IST-5:30", "5"},    {"NPT-5:45", "5"},
         {"XXX-14", "14"},  {"<-12>12", "-12"}, {"ACDT-10:30", "10"}, {"MART9:30", "-9"},
     };
     for (const auto& [zone, hours] : cases) {
@@ -456,10 +499,8 @@ TEST(TLYUtilScreen, GivesPixelsHeightFirst) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {320, 480, 2.0, "960 x 640"},
-        {320, 480, std::nullopt, "480 x 320"},
-        {414, 736, 3.0, "2208 x 1242"},
-        {320.9, 568.5, std::nullopt, "568 x 320"},
+        {320, 480, 2.0, "960 x 640"},     {320, 480, std::nullopt, "480 x 320"},
+        {414, 736, 3.0, "2208 x 1242"},   {320.9, 568.5, std::nullopt, "568 x 320"},
         {100.3, 200.1, 2.5, "500 x 250"},
     };
     for (const auto& c : cases) {

@@ -25,7 +25,9 @@
 extern char** environ;
 
 namespace tolvane::analytics {
-void PrintTo(const TallyJsonError& error, std::ostream* os) { *os << '{' << error.code << ", \"" << error.message << "\"}"; }
+void PrintTo(const TallyJsonError& error, std::ostream* os) {
+    *os << '{' << error.code << ", \"" << error.message << "\"}";
+}
 }  // namespace tolvane::analytics
 
 namespace tolvane::platform {
@@ -186,8 +188,8 @@ TEST(TallyJsonParserTest, FindsTheEndOfPlainRunsAtEveryOffset) {
     // Plain runs are scanned several bytes at a time; whatever ends a run must
     // be found wherever it falls within such a block.
     struct Stop {
-        std::string json;      // as written in the text
-        std::string decoded;   // as read, when it is accepted
+        std::string json;     // as written in the text
+        std::string decoded;  // as read, when it is accepted
         std::optional<TallyJsonError> error;
     };
     const Stop stops[] = {
@@ -234,8 +236,15 @@ TEST(TallyJsonParserTest, ReadsLongTexts) {
 
 TEST(TallyJsonParserTest, KeepsTheExactTextOfNumbers) {
     const char* const numbers[] = {
-        "0.1", "-0.0", "123456789012345678901234567890", "-123456789012345678901234567890.000000000000001",
-        "1E-7", "-1.5e+10", "2.50", "1e400", "9007199254740993",
+        "0.1",
+        "-0.0",
+        "123456789012345678901234567890",
+        "-123456789012345678901234567890.000000000000001",
+        "1E-7",
+        "-1.5e+10",
+        "2.50",
+        "1e400",
+        "9007199254740993",
     };
     for (const char* text : numbers) {
         SCOPED_TRACE(text);
@@ -671,12 +680,9 @@ TEST(TallyJsonWriterTest, WritesCompactText) {
 
 TEST(TallyJsonWriterTest, WritesFragments) {
     const WriteCase cases[] = {
-        {Value(true), "true"},
-        {Value(false), "false"},
-        {Value(), "null"},
-        {Value("text"), "\"text\""},
-        {number("0.1"), "0.1"},
-        {number("123456789012345678901234567890"), "123456789012345678901234567890"},
+        {Value(true), "true"},  {Value(false), "false"},
+        {Value(), "null"},      {Value("text"), "\"text\""},
+        {number("0.1"), "0.1"}, {number("123456789012345678901234567890"), "123456789012345678901234567890"},
         {Value(7), "7"},
     };
     for (const WriteCase& c : cases) {
@@ -712,7 +718,10 @@ TEST(TallyJsonWriterTest, EscapesOnlyWhatTextCannotCarry) {
 
 TEST(TallyJsonWriterTest, EscapesAtEveryOffset) {
     const std::pair<std::string, std::string> escapes[] = {
-        {"\"", "\\\""}, {"\\", "\\\\"}, {"\x01", "\\u0001"}, {"\t", "\\t"},
+        {"\"", "\\\""},
+        {"\\", "\\\\"},
+        {"\x01", "\\u0001"},
+        {"\t", "\\t"},
     };
     for (const auto& [character, escaped] : escapes) {
         for (std::size_t before = 0; before <= 9; ++before) {
@@ -760,7 +769,8 @@ TEST(TallyJsonWriterTest, SortKeysOrdersEveryMapByText) {
         {false, false, R"({"b":1,"é":2,"a":{"z":null,"y":[{"q":3,"p":4}]},"B":5,"aa":6})"},
         {true, false, R"({"B":5,"a":{"y":[{"p":4,"q":3}],"z":null},"aa":6,"b":1,"é":2})"},
         {true, true,
-         "{\n  \"B\" : 5,\n  \"a\" : {\n    \"y\" : [\n      {\n        \"p\" : 4,\n        \"q\" : 3\n      }\n    ],\n"
+         "{\n  \"B\" : 5,\n  \"a\" : {\n    \"y\" : [\n      {\n        \"p\" : 4,\n        \"q\" : 3\n      }\n    "
+         "],\n"
          "    \"z\" : null\n  },\n  \"aa\" : 6,\n  \"b\" : 1,\n  \"é\" : 2\n}"},
     };
     for (const auto& c : cases) {
@@ -789,11 +799,15 @@ TEST(TallyJsonWriterTest, ReportsValuesWithoutJsonForm) {
         {ValueMap{{"when", date}}, false, {{1, dateMessage}, {1, "Unsupported value for key when in object"}}},
         {ValueMap{{"a", ValueArray{ValueMap{{"ok", Value(true)}, {"b", data}}}}},
          false,
-         {{1, dataMessage}, {1, "Unsupported value for key b in object"}, {1, "Unsupported value for key a in object"}}},
+         {{1, dataMessage},
+          {1, "Unsupported value for key b in object"},
+          {1, "Unsupported value for key a in object"}}},
         // With sorted keys the key named is still the one whose value failed.
         {ValueMap{{"z", number("1")}, {"m", ValueMap{{"y", Value()}, {"x", date}}}, {"a", number("2")}},
          true,
-         {{1, dateMessage}, {1, "Unsupported value for key x in object"}, {1, "Unsupported value for key m in object"}}},
+         {{1, dateMessage},
+          {1, "Unsupported value for key x in object"},
+          {1, "Unsupported value for key m in object"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.trace));
@@ -973,8 +987,8 @@ TEST_F(TallyJsonSuiteTest, RefusesInvalidDocumentsOutsideTheWiderGrammar) {
     // Accepted on purpose: members may be separated by white space alone, and
     // white space is the C locale's, form feed and vertical tab included.
     const std::set<std::string> expected = {
-        "n_array_1_true_without_comma.json",  // [1 true]
-        "n_array_inner_array_no_comma.json",  // [3[4]]
+        "n_array_1_true_without_comma.json",     // [1 true]
+        "n_array_inner_array_no_comma.json",     // [3[4]]
         "n_structure_whitespace_formfeed.json",  // [\f]
     };
     const std::vector<SuiteFile> files = suiteFiles('n');
@@ -987,11 +1001,11 @@ TEST_F(TallyJsonSuiteTest, DecidesTheOpenCasesConsistently) {
     // UTF-8 and unpaired surrogates are refused; a byte-order mark is not
     // white space; 500 nested lists are within the default limit.
     const std::set<std::string> expected = {
-        "i_number_double_huge_neg_exp.json", "i_number_huge_exp.json",
-        "i_number_neg_int_huge_exp.json",    "i_number_pos_double_huge_exp.json",
-        "i_number_real_neg_overflow.json",   "i_number_real_pos_overflow.json",
-        "i_number_real_underflow.json",      "i_number_too_big_neg_int.json",
-        "i_number_too_big_pos_int.json",     "i_number_very_big_negative_int.json",
+        "i_number_double_huge_neg_exp.json",  "i_number_huge_exp.json",
+        "i_number_neg_int_huge_exp.json",     "i_number_pos_double_huge_exp.json",
+        "i_number_real_neg_overflow.json",    "i_number_real_pos_overflow.json",
+        "i_number_real_underflow.json",       "i_number_too_big_neg_int.json",
+        "i_number_too_big_pos_int.json",      "i_number_very_big_negative_int.json",
         "i_structure_500_nested_arrays.json",
     };
     const std::vector<SuiteFile> files = suiteFiles('i');

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -192,8 +192,8 @@ TEST_F(Upload, TheServiceReceivesTheDeflatedFormBodyWithEveryHeader) {
     EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(request.header("Content-Encoding"), "deflate");
     const std::string sdk = "iOS/2.2.1.SharedID " + TLYUtil::urlEncode(TLYUtil::appDisplayNameString()) + "/" +
-                            TLYUtil::urlEncode(TLYUtil::appVersionString()) + " " + TLYUtil::deviceModelString() +
-                            "/" + TLYUtil::osVersionString() + " " + TLYUtil::md5Value(kKey);
+                            TLYUtil::urlEncode(TLYUtil::appVersionString()) + " " + TLYUtil::deviceModelString() + "/" +
+                            TLYUtil::osVersionString() + " " + TLYUtil::md5Value(kKey);
     EXPECT_EQ(request.header("X-Tally-Sdk"), sdk);
     EXPECT_EQ(TLYUtil::md5Value(kKey).size(), 32u);
 
@@ -288,7 +288,9 @@ TEST_F(Upload, OnlyTheExactSuccessTextCountsAndAnythingElseTriesTheFallback) {
         EXPECT_EQ(primary.received().size(), static_cast<std::size_t>(++before));
         const int fallbackNow = static_cast<int>(fallback.received().size());
         EXPECT_EQ(fallbackNow - fallbackBefore, c.fallbackTried ? 1 : 0);
-        if (c.fallbackTried) { EXPECT_EQ(fallback.received().back().body, primary.received().back().body); }
+        if (c.fallbackTried) {
+            EXPECT_EQ(fallback.received().back().body, primary.received().back().body);
+        }
         fallbackBefore = fallbackNow;
         EXPECT_EQ(defaults().object("lastPostInterval").has_value(), c.succeeded);
         EXPECT_EQ(defaults().object("lastPostDate").has_value(), c.succeeded);
@@ -304,11 +306,9 @@ TEST_F(Upload, SuccessRecordsTheDateAndTheMomentOfTheUpload) {
     defaults().set("lastPostDate", "2001-01-01");
     defaults().set("lastPostInterval", 5.0);
     collect();
-    const double before =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double before = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     ASSERT_TRUE(upload());
-    const double after =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double after = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 
     // A fresh reader sees what was written to the file.
     platform::Preferences file(defaults().file());
@@ -328,10 +328,8 @@ TEST_F(Upload, TheUploadPolicyDecidesWhatHappensToTheRecordsAndThePendingFile) {
         bool fileKept;
     };
     const Case cases[] = {
-        {UploadPolicy::AfterInterval, true, false, true},
-        {UploadPolicy::AtSessionEnd, true, false, false},
-        {UploadPolicy::AfterInterval, false, true, true},
-        {UploadPolicy::AtLaunch, false, true, true},
+        {UploadPolicy::AfterInterval, true, false, true}, {UploadPolicy::AtSessionEnd, true, false, false},
+        {UploadPolicy::AfterInterval, false, true, true}, {UploadPolicy::AtLaunch, false, true, true},
         {UploadPolicy::AtSessionEnd, false, false, true},  // the file is then the only copy
     };
     for (const Case& c : cases) {
@@ -433,9 +431,14 @@ TEST_F(Upload, TheOnlineConfigurationRequestCarriesTheStoredPolicyAndTime) {
     EXPECT_EQ(seen[0].header("Content-Encoding"), "<absent>");
     const ValueMap document = documentOf(seen[0].body);
     const std::pair<const char*, std::string> expected[] = {
-        {"package", "org.tolvane.Tolvane"}, {"sdk_version", "2.2.1.SharedID"}, {"appkey", kKey},
-        {"sdk_type", "iOS"}, {"type", "online_config"}, {"channel", "Web"},
-        {"report_policy", "4"}, {"last_config_time", "2024-01-02 03:04:05"},
+        {"package", "org.tolvane.Tolvane"},
+        {"sdk_version", "2.2.1.SharedID"},
+        {"appkey", kKey},
+        {"sdk_type", "iOS"},
+        {"type", "online_config"},
+        {"channel", "Web"},
+        {"report_policy", "4"},
+        {"last_config_time", "2024-01-02 03:04:05"},
     };
     for (const auto& [key, value] : expected) EXPECT_EQ(text(document, key), value) << key;
     EXPECT_EQ(text(document, "time").size(), 8u);
@@ -492,17 +495,23 @@ TEST_F(Upload, ConfigurationAnswersAreStoredAsTheServiceMeantThem) {
         EXPECT_EQ(outcome.reportInterval, c.interval);
         EXPECT_EQ(outcome.configUpdated, c.configUpdated);
         EXPECT_EQ(defaults().object("report_policy").has_value(), c.policy.has_value());
-        if (c.policy) { EXPECT_EQ(defaults().integer("report_policy"), static_cast<int>(*c.policy)); }
+        if (c.policy) {
+            EXPECT_EQ(defaults().integer("report_policy"), static_cast<int>(*c.policy));
+        }
         EXPECT_EQ(defaults().object("tally_report_interval").has_value(), c.interval.has_value());
-        if (c.interval) { EXPECT_EQ(defaults().integer("tally_report_interval"), *c.interval); }
+        if (c.interval) {
+            EXPECT_EQ(defaults().integer("tally_report_interval"), *c.interval);
+        }
         EXPECT_EQ(defaults().object("last_config_time").has_value(), c.configUpdated);
         EXPECT_EQ(TallyOnlineConfig::getConfigParams().has_value(), c.configUpdated);
-        if (c.configUpdated) { EXPECT_EQ(TallyOnlineConfig::getConfigParams("a"), "b"); }
+        if (c.configUpdated) {
+            EXPECT_EQ(TallyOnlineConfig::getConfigParams("a"), "b");
+        }
     }
 }
 
 TEST(TallyOnlineConfigInterval, OutsideTenSecondsToADayIsTen) {
-    const std::pair<std::int64_t, std::int64_t> cases[] = {{-1, 10}, {0, 10}, {9, 10},       {10, 10},
+    const std::pair<std::int64_t, std::int64_t> cases[] = {{-1, 10}, {0, 10},        {9, 10},    {10, 10},
                                                            {11, 11}, {86400, 86400}, {86401, 10}};
     for (const auto& [given, kept] : cases) EXPECT_EQ(TallyOnlineConfig::clampedInterval(given), kept) << given;
 }
@@ -523,8 +532,12 @@ TEST_F(Upload, TheUpdateCheckAsksWithTheVersionAndOffersOnlyOnYes) {
     EXPECT_EQ(seen[0].header("X-Tally-Sdk"), "<absent>");
     const ValueMap document = documentOf(seen[0].body);
     const std::pair<const char*, std::string> expected[] = {
-        {"package", "org.tolvane.Tolvane"}, {"current_version", "1.0.7"}, {"appkey", kKey},
-        {"sdk_type", "iOS"},                {"type", "update"},           {"channel", "Web"},
+        {"package", "org.tolvane.Tolvane"},
+        {"current_version", "1.0.7"},
+        {"appkey", kKey},
+        {"sdk_type", "iOS"},
+        {"type", "update"},
+        {"channel", "Web"},
     };
     for (const auto& [key, value] : expected) EXPECT_EQ(text(document, key), value) << key;
     EXPECT_EQ(text(document, "time").size(), 8u);
@@ -571,16 +584,25 @@ TEST_F(Upload, UpdateAnswersDecideTheOfferAndItsLink) {
 
 TEST(TallySettingsForm, KeysAndHostsOfTheRightFormOnly) {
     const std::pair<const char*, bool> keys[] = {
-        {"0123456789abcdef01234567", true}, {"0123456789ABCDEF01234567", false},
-        {"0123456789abcdef0123456", false}, {"0123456789abcdef012345678", false},
-        {"0123456789abcdeg01234567", false}, {"", false},
+        {"0123456789abcdef01234567", true},   {"0123456789ABCDEF01234567", false}, {"0123456789abcdef0123456", false},
+        {"0123456789abcdef012345678", false}, {"0123456789abcdeg01234567", false}, {"", false},
     };
     for (const auto& [key, valid] : keys) EXPECT_EQ(TallySettings::isAppKey(key), valid) << key;
     const std::pair<const char*, bool> hosts[] = {
-        {"example.org", true},     {"127.0.0.1:8080", true},  {"[::1]:80", true},      {"[::1]", true},
-        {"example.org:0", false},  {"example.org:65536", false}, {"http://x", false}, {"x/y", false},
-        {"x:80/y", false},         {"user@x", false},         {"x y", false},          {"", false},
-        {"x:", false},             {".x", false},
+        {"example.org", true},
+        {"127.0.0.1:8080", true},
+        {"[::1]:80", true},
+        {"[::1]", true},
+        {"example.org:0", false},
+        {"example.org:65536", false},
+        {"http://x", false},
+        {"x/y", false},
+        {"x:80/y", false},
+        {"user@x", false},
+        {"x y", false},
+        {"", false},
+        {"x:", false},
+        {".x", false},
     };
     for (const auto& [host, valid] : hosts) EXPECT_EQ(TallySettings::isHost(host), valid) << host;
 }
@@ -588,7 +610,8 @@ TEST(TallySettingsForm, KeysAndHostsOfTheRightFormOnly) {
 TEST(TallySettingsSource, TheBundleGivesTheDefaultsAndTheEnvironmentOverrides) {
     testsupport::TestHome home;
     EnvironmentScope environment;
-    for (const char* name : {"TALLY_APPKEY", "TALLY_PRIMARY_HOST", "TALLY_FALLBACK_HOST"}) environment.set(name, std::nullopt);
+    for (const char* name : {"TALLY_APPKEY", "TALLY_PRIMARY_HOST", "TALLY_FALLBACK_HOST"})
+        environment.set(name, std::nullopt);
 
     const TallySettings bundled = TallySettings::current();
     EXPECT_TRUE(TallySettings::isAppKey(bundled.appKey()));

@@ -84,14 +84,23 @@ int main(int argc, char** argv) {
     if (!TallyCrashReporter::installUncaughtExceptionHandler(argc > 3 ? argv[3] : "")) return 2;
     if (argc > 2 && *argv[2]) TallyCrashReporter::setSessionId(std::string(argv[2]));
 
-    if (how == "SIGSEGV") crashBySegv();
-    else if (how == "SIGBUS") crashByBus();
-    else if (how == "SIGFPE") crashByFpe();
-    else if (how == "SIGILL") crashByIll();
-    else if (how == "SIGABRT") crashByAbort();
-    else if (how == "SIGPIPE") crashByPipe();
-    else if (how == "SIGTRAP") crashByTrap();
-    else if (how == "overflow") std::printf("%d\n", crashByOverflow(0));
-    else if (how == "exception") crashByException();
+    if (how == "SIGSEGV")
+        crashBySegv();
+    else if (how == "SIGBUS")
+        crashByBus();
+    else if (how == "SIGFPE")
+        crashByFpe();
+    else if (how == "SIGILL")
+        crashByIll();
+    else if (how == "SIGABRT")
+        crashByAbort();
+    else if (how == "SIGPIPE")
+        crashByPipe();
+    else if (how == "SIGTRAP")
+        crashByTrap();
+    else if (how == "overflow")
+        std::printf("%d\n", crashByOverflow(0));
+    else if (how == "exception")
+        crashByException();
     return 0;
 }

@@ -8,14 +8,14 @@
 #include "app/AppDelegate.h"
 #include "app/MainScreen.h"
 #include "app/SlotCell.h"
+#include "model/Calendar.h"
 #include "model/EventStore.h"
 #include "model/Slots.h"
-#include "model/Calendar.h"
 #include "platform/Preferences.h"
 #include "recording/EventEditor.h"
-#include "recording/SlotTimePicker.h"
 #include "recording/PopMenuItem.h"
 #include "recording/PopMenuView.h"
+#include "recording/SlotTimePicker.h"
 #include "support/TestHome.h"
 #include "support/Typing.h"
 #include "support/WheelGestures.h"
@@ -55,9 +55,7 @@ protected:
         return qobject_cast<SlotCell*>(list->cellForRow({0, index}));
     }
 
-    EventEditor* editor() const {
-        return dynamic_cast<EventEditor*>(screen->presentedViewController());
-    }
+    EventEditor* editor() const { return dynamic_cast<EventEditor*>(screen->presentedViewController()); }
 
     toolkit::TableViewCell* formRow(int index) { return editor()->formTable()->cellForRow({0, index}); }
 

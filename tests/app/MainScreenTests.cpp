@@ -8,25 +8,25 @@
 #include "app/LogoButton.h"
 #include "app/MainScreen.h"
 #include "app/PeriodTitle.h"
-#include "app/SlotCell.h"
 #include "app/SideMenuButton.h"
+#include "app/SlotCell.h"
+#include "model/Calendar.h"
 #include "model/EventRecorder.h"
 #include "model/EventStore.h"
 #include "model/Slots.h"
-#include "model/Calendar.h"
 #include "platform/Preferences.h"
-#include "recording/EventEditor.h"
 #include "recording/DayChooser.h"
 #include "recording/EventCard.h"
+#include "recording/EventEditor.h"
 #include "support/TestHome.h"
 #include "support/WheelGestures.h"
 #include "toolkit/ActionSheet.h"
 #include "toolkit/Button.h"
 #include "toolkit/Display.h"
 #include "toolkit/LongPress.h"
-#include "toolkit/Style.h"
 #include "toolkit/NavigationController.h"
 #include "toolkit/PickerView.h"
+#include "toolkit/Style.h"
 #include "toolkit/TableView.h"
 #include "toolkit/Window.h"
 
@@ -216,7 +216,8 @@ TEST_F(MainScreenTest, ChoosingAMonthSetsThePeriodAndTheTitle) {
     EXPECT_EQ(picker->titleForRow(4, 1), "五月");
     ASSERT_TRUE(testsupport::dragWheelTo(picker, 1, "五月"));
     EXPECT_EQ(picker->selectedRow(1), 4);
-    EXPECT_EQ(screen->periodTitle()->upperText(), QString::fromStdString(cal::formatMoment(cal::now(), "yyyy")) + "-05");
+    EXPECT_EQ(screen->periodTitle()->upperText(),
+              QString::fromStdString(cal::formatMoment(cal::now(), "yyyy")) + "-05");
     EXPECT_EQ(screen->periodDate(), *cal::monthOfYear(4));
 }
 
@@ -258,7 +259,8 @@ TEST_F(MainScreenTest, TheDisplayModeDecidesTheDayListHeight) {
         toolkit::Display::Mode mode;
         int window, list;
     };
-    for (const Case& c : {Case{toolkit::Display::Mode::Tall, 568, 459}, Case{toolkit::Display::Mode::Short, 480, 371}}) {
+    for (const Case& c :
+         {Case{toolkit::Display::Mode::Tall, 568, 459}, Case{toolkit::Display::Mode::Short, 480, 371}}) {
         toolkit::Display::setMode(c.mode);
         launch();
         EXPECT_EQ(delegate->window()->height(), c.window);

@@ -1,9 +1,9 @@
-#include <fcntl.h>
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,7 +85,7 @@ TEST_F(CommandLine, AnEmptyDayShows34FreeSlots) {
 
 TEST_F(CommandLine, RecordedSlotsShowTheirNameAndCategory) {
     const Outcome recorded = run({"record", "2026-05-04", "9:00", "10:30", "读书", "高效工作", "--actor", "小王",
-                              "--location", "家", "--description", "第三章"});
+                                  "--location", "家", "--description", "第三章"});
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     EXPECT_NE(recorded.out.find("3 new"), std::string::npos);
     const auto lines = dayLines("2026-05-04");
@@ -97,7 +97,8 @@ TEST_F(CommandLine, RecordedSlotsShowTheirNameAndCategory) {
 
     const Outcome json = run({"day", "2026-05-04", "--json"});
     ASSERT_EQ(json.status, 0);
-    EXPECT_NE(json.out.find(R"("slot":4,"time":"9:00 - 9:30","actor":"小王","category":"高效工作")"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(R"("slot":4,"time":"9:00 - 9:30","actor":"小王","category":"高效工作")"), std::string::npos)
+        << json.out;
     EXPECT_NE(json.out.find(R"("description":"第三章")"), std::string::npos);
     EXPECT_NE(json.out.find(R"("date":"2026-05-04")"), std::string::npos);
 }
@@ -187,7 +188,8 @@ TEST_F(CommandLine, GoalsFromAddToDone) {
     ASSERT_EQ(run({"goal", "done", "1"}).status, 0);
     const Outcome done = run({"goals", "done", "--json"});
     EXPECT_EQ(done.out,
-              R"([{"achieveTime":"2026年06月15日前","goalId":"1","goalTitle":"Outcome 12 km","isAchieve":"1"}])" "\n");
+              R"([{"achieveTime":"2026年06月15日前","goalId":"1","goalTitle":"Outcome 12 km","isAchieve":"1"}])"
+              "\n");
     EXPECT_EQ(run({"goals", "open"}).out.find("Outcome 12 km"), std::string::npos);
 
     const Outcome missing = run({"goal", "done", "9"});
@@ -205,8 +207,8 @@ TEST_F(CommandLine, ReadCommandsPrintTheirGoldenOutput) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
         char* error = nullptr;
-        const int status = sqlite3_exec(db, slurp(fs::path(TOLVANE_GOLDEN_DIR) / "store.sql").c_str(), nullptr,
-                                        nullptr, &error);
+        const int status =
+            sqlite3_exec(db, slurp(fs::path(TOLVANE_GOLDEN_DIR) / "store.sql").c_str(), nullptr, nullptr, &error);
         const std::string message = error ? error : "";
         sqlite3_free(error);
         sqlite3_close(db);
@@ -248,9 +250,10 @@ TEST_F(CommandLine, AnUnreadableStoreIsReportedAndLeftAlone) {
     fs::create_directories(database().parent_path());
     const std::string garbage(10000, '#');
     std::ofstream(database()) << garbage;
-    for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"day", "2026-05-04"}, {"record", "2026-05-04", "9:00", "10:30", "读书", "高效工作"},
-          {"goals"}, {"goal", "add", "2026-06-01", "x"}}) {
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"day", "2026-05-04"},
+                                                  {"record", "2026-05-04", "9:00", "10:30", "读书", "高效工作"},
+                                                  {"goals"},
+                                                  {"goal", "add", "2026-06-01", "x"}}) {
         const Outcome r = run(words);
         EXPECT_EQ(r.status, 1) << words.front();
         EXPECT_NE(r.err.find("store could not be opened"), std::string::npos) << r.err;

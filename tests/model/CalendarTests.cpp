@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "model/Calendar.h"
-#include "support/TestHome.h"
 #include "model/Support.h"
+#include "support/TestHome.h"
 
 namespace tolvane::model {
 namespace {
@@ -61,9 +61,9 @@ TEST(Calendar, SlotEdgeTimes) {
         const char* at;
         const char* shown;
     };
-    for (const Case& c : {Case{"2014-05-01 07:00", "7:00"}, Case{"2014-05-01 10:30", "10:30"},
-                          Case{"2014-05-01 23:59", "24:00"}, Case{"2014-05-01 00:15", "0:15"},
-                          Case{"2014-05-01 20:00", "20:00"}}) {
+    for (const Case& c :
+         {Case{"2014-05-01 07:00", "7:00"}, Case{"2014-05-01 10:30", "10:30"}, Case{"2014-05-01 23:59", "24:00"},
+          Case{"2014-05-01 00:15", "0:15"}, Case{"2014-05-01 20:00", "20:00"}}) {
         SCOPED_TRACE(c.at);
         EXPECT_EQ(cal::edgeTextOfStamp(testsupport::stamp(c.at)), c.shown);
     }
@@ -125,9 +125,9 @@ TEST(Calendar, RelativeDayNames) {
         const char* iso;
         const char* expected;
     };
-    for (const Case& c : {Case{"2026-03-28", "今天,周六"}, Case{"2026-03-29", "明天,周日"},
-                          Case{"2026-03-30", "明天,周一"}, Case{"2026-03-31", "(周二)"},
-                          Case{"2026-03-27", "(周五)"}}) {
+    for (const Case& c :
+         {Case{"2026-03-28", "今天,周六"}, Case{"2026-03-29", "明天,周日"}, Case{"2026-03-30", "明天,周一"},
+          Case{"2026-03-31", "(周二)"}, Case{"2026-03-27", "(周五)"}}) {
         SCOPED_TRACE(c.iso);
         EXPECT_EQ(cal::relativeDayText(c.iso, now), c.expected);
     }

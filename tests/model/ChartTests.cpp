@@ -1,7 +1,7 @@
 #include <fstream>
 
-#include "model/Slots.h"
 #include "model/ChartFile.h"
+#include "model/Slots.h"
 #include "model/StoreFixture.h"
 #include "model/Support.h"
 #include "model/TimeRecord.h"

@@ -79,7 +79,7 @@ TEST_F(Recording, SavingTheSameRangeAgainUpdatesAndInsertsNothing) {
 }
 
 TEST_F(Recording, ARangeHalfOverAnEventUpdatesItsSlotsAndFillsTheFreeOnes) {
-    ASSERT_TRUE(record(draft(4, 7)).saved());          // 9:00 - 10:30
+    ASSERT_TRUE(record(draft(4, 7)).saved());         // 9:00 - 10:30
     const auto result = record(draft(6, 9, "跑步"));  // 10:00 - 11:30
     EXPECT_EQ(result.updated, 1);
     EXPECT_EQ(result.inserted, 2);
@@ -107,14 +107,31 @@ TEST_F(Recording, RefusalsComeInOrderAndWriteNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"no start, no name", [](EventDraft& d) { d.from.clear(); d.name.clear(); }, Outcome::MissingStart, "请输入开始时间!"},
-        {"no end", [](EventDraft& d) { d.to.clear(); d.category.clear(); }, Outcome::MissingEnd, "请输入结束时间!"},
-        {"no name", [](EventDraft& d) { d.name.clear(); d.category.clear(); }, Outcome::MissingName, "请输入事项名称!"},
+        {"no start, no name",
+         [](EventDraft& d) {
+             d.from.clear();
+             d.name.clear();
+         },
+         Outcome::MissingStart, "请输入开始时间!"},
+        {"no end",
+         [](EventDraft& d) {
+             d.to.clear();
+             d.category.clear();
+         },
+         Outcome::MissingEnd, "请输入结束时间!"},
+        {"no name",
+         [](EventDraft& d) {
+             d.name.clear();
+             d.category.clear();
+         },
+         Outcome::MissingName, "请输入事项名称!"},
         {"no category", [](EventDraft& d) { d.category.clear(); }, Outcome::MissingCategory, "请选择类别!"},
         {"unknown category", [](EventDraft& d) { d.category = "休息"; }, Outcome::UnknownCategory, nullptr},
-        {"end before start", [this](EventDraft& d) { std::swap(d.from, d.to); }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
+        {"end before start", [this](EventDraft& d) { std::swap(d.from, d.to); }, Outcome::StartNotBeforeEnd,
+         "开始时间要早于结束时间"},
         {"empty range", [this](EventDraft& d) { d.to = d.from; }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
-        {"start at the day's end", [this](EventDraft& d) { d.from = EventRecorder::boundaryStamp(34, day); }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
+        {"start at the day's end", [this](EventDraft& d) { d.from = EventRecorder::boundaryStamp(34, day); },
+         Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +149,7 @@ TEST_F(Recording, RefusalsComeInOrderAndWriteNothing) {
 }
 
 TEST_F(Recording, ACounterBehindTheStoreContinuesAfterTheHighestIdentifier) {
-    ASSERT_TRUE(record(draft(4, 7)).saved());  // ids 1 to 3
+    ASSERT_TRUE(record(draft(4, 7)).saved());        // ids 1 to 3
     ASSERT_TRUE(preferences().set("countPage", 1));  // as if the preferences had been restored from an old copy
     const auto result = record(draft(10, 12, "午饭"));
     ASSERT_TRUE(result.saved());

@@ -33,10 +33,11 @@ TEST_F(Goals, TheDeadlineIsCheckedBeforeTheText) {
         Outcome outcome;
         const char* message;
     };
-    for (const Case& c : {Case{"", "Run", Outcome::MissingDeadline, "请输入目标时间!"},
-                          Case{std::string(GoalBook::kDeadlineHint), "", Outcome::MissingDeadline, "请输入目标时间!"},
-                          Case{"2026年06月01日前", "", Outcome::MissingTitle, "请输入目标内容"},
-                          Case{"2026年06月01日前", std::string(GoalBook::kTitleHint), Outcome::MissingTitle, "请输入目标内容"}}) {
+    for (const Case& c :
+         {Case{"", "Run", Outcome::MissingDeadline, "请输入目标时间!"},
+          Case{std::string(GoalBook::kDeadlineHint), "", Outcome::MissingDeadline, "请输入目标时间!"},
+          Case{"2026年06月01日前", "", Outcome::MissingTitle, "请输入目标内容"},
+          Case{"2026年06月01日前", std::string(GoalBook::kTitleHint), Outcome::MissingTitle, "请输入目标内容"}}) {
         SCOPED_TRACE(c.deadline + "/" + c.title);
         const auto result = GoalBook::addGoal(store, preferences(), c.deadline, c.title);
         EXPECT_EQ(result.outcome, c.outcome);

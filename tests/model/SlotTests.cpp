@@ -28,9 +28,9 @@ TEST(Slots, CategoryColours) {
         const char* category;
         std::uint32_t color;
     };
-    for (const Case& c : {Case{"高效工作", 0xFEFE56}, Case{"尽情娱乐", 0x06B1EB}, Case{"休息放松", 0x91D164},
-                          Case{"强迫工作", 0xFFBF42}, Case{"无效工作", 0xF1001A}, Case{"休息", 0x73AC3F},
-                          Case{"", 0x73AC3F}})
+    for (const Case& c :
+         {Case{"高效工作", 0xFEFE56}, Case{"尽情娱乐", 0x06B1EB}, Case{"休息放松", 0x91D164},
+          Case{"强迫工作", 0xFFBF42}, Case{"无效工作", 0xF1001A}, Case{"休息", 0x73AC3F}, Case{"", 0x73AC3F}})
         EXPECT_EQ(slots::categoryColor(c.category), c.color) << c.category;
 }
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "model/Slots.h"
-#include "model/Support.h"
 #include "model/StoreFixture.h"
+#include "model/Support.h"
 #include "model/TimeRecord.h"
 
 namespace tolvane::model {
@@ -31,7 +31,9 @@ TEST_F(Store, TheFirstOperationSeedsTheDatabaseWithAnIndexedEventTable) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(EventStore::databasePath().c_str(), &db), SQLITE_OK);
     sqlite3_stmt* plan = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT * FROM event WHERE start BETWEEN '1' AND '2'", -1, &plan, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT * FROM event WHERE start BETWEEN '1' AND '2'", -1,
+                                 &plan, nullptr),
+              SQLITE_OK);
     std::string detail;
     while (sqlite3_step(plan) == SQLITE_ROW) detail += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
     sqlite3_finalize(plan);
@@ -58,14 +60,17 @@ TEST_F(Store, RangeQueryTakesTheWholeDayButNotItsUpperBound) {
 
 TEST_F(Store, TextsAreStoredExactlyAsTyped) {
     const std::string start = stamp("2014-05-01 07:00"), end = stamp("2014-05-01 07:30");
-    for (const std::string& name : {std::string("\"); DROP TABLE event; --"), std::string("name"),
-                                   std::string("it's \"quoted\""), std::string("start"), std::string("读书\n第二行")}) {
+    for (const std::string& name :
+         {std::string("\"); DROP TABLE event; --"), std::string("name"), std::string("it's \"quoted\""),
+          std::string("start"), std::string("读书\n第二行")}) {
         SCOPED_TRACE(name);
         Event record = event("1", start, end, name);
         record.description = name;
         record.people = "category";
-        if (store.allEvents().empty()) ASSERT_EQ(store.insertEvent(record), 0);
-        else ASSERT_EQ(store.updateEvent(record), 0);
+        if (store.allEvents().empty())
+            ASSERT_EQ(store.insertEvent(record), 0);
+        else
+            ASSERT_EQ(store.updateEvent(record), 0);
         const std::vector<Event> stored = store.allEvents();
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(stored[0], record);

@@ -15,9 +15,7 @@ inline model::Moment local(const std::string& text) {
     return *moment;
 }
 
-inline std::string stamp(const std::string& text) {
-    return std::to_string(local(text).time_since_epoch().count());
-}
+inline std::string stamp(const std::string& text) { return std::to_string(local(text).time_since_epoch().count()); }
 
 // A UTC moment computed without the local zone, to check local conversions against.
 inline long long utc(int y, unsigned m, unsigned d, int hour, int minute) {

@@ -67,7 +67,8 @@ TEST(ExecutableImage, BuildIdAmongNotes) {
         {"no notes", {}, 4, {}},
         {"a header cut short", {4, 0, 0}, 4, {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(ExecutableImage::buildIdFromNotes(c.notes, c.alignment), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(ExecutableImage::buildIdFromNotes(c.notes, c.alignment), c.expected) << c.what;
 }
 
 TEST(ExecutableImage, TheRunningProgram) {

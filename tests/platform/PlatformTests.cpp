@@ -79,12 +79,13 @@ TEST(ValueMap, TakingEntriesOverEqualsSettingThemInTurn) {
         std::size_t keys;
         std::vector<std::size_t> repeats;  // positions whose key is that of position 0, 1, ...
     };
-    const Case cases[] = {{0, {}}, {3, {}}, {3, {2}}, {16, {15}}, {17, {}}, {17, {16}}, {40, {5, 39}}, {300, {}},
-                          {300, {299, 150}}};
+    const Case cases[] = {{0, {}},    {3, {}},       {3, {2}},  {16, {15}},       {17, {}},
+                          {17, {16}}, {40, {5, 39}}, {300, {}}, {300, {299, 150}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.keys << " keys, " << c.repeats.size() << " repeated");
         std::vector<ValueMap::Entry> entries;
-        for (std::size_t i = 0; i < c.keys; ++i) entries.emplace_back("key " + std::to_string(i), Value(static_cast<int>(i)));
+        for (std::size_t i = 0; i < c.keys; ++i)
+            entries.emplace_back("key " + std::to_string(i), Value(static_cast<int>(i)));
         for (std::size_t r = 0; r < c.repeats.size(); ++r) entries[c.repeats[r]].first = "key " + std::to_string(r);
 
         ValueMap expected;
@@ -165,9 +166,9 @@ TEST(PropertyList, RoundTripsEveryKindOfValue) {
 
 TEST(PropertyList, MalformedInputReadsAsNothing) {
     using namespace std::string_literals;
-    for (const std::string& text : {""s, "not xml"s, "<plist><dict><key>a</key>"s,
-                                    "<?xml version=\"1.0\"?><plist><array><string>x</array></plist>"s,
-                                    "<plist><string>a\0b</string></plist>"s}) {
+    for (const std::string& text :
+         {""s, "not xml"s, "<plist><dict><key>a</key>"s,
+          "<?xml version=\"1.0\"?><plist><array><string>x</array></plist>"s, "<plist><string>a\0b</string></plist>"s}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(PropertyList::parse(text));
     }

@@ -7,8 +7,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <memory>
-#include <utility>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -207,10 +207,10 @@ TEST_F(EventCardTest, TwoEventsInARowShowOnlyTheSecond) {
 
     EventCard* card = owner.show(kMeeting);
     const std::vector<QString> texts = textsOn(card);
-    EXPECT_EQ(texts, (std::vector<QString>{"2024年03月05 15:00 - 16:00", "季度计划评审", "高效工作", "周会", "产品组全体",
-                                           "三楼会议室", "取消", "编辑"}));
-    for (const std::string* text : {&kBreakfast.description, &kBreakfast.category, &kBreakfast.name,
-                                    &kBreakfast.people, &kBreakfast.place})
+    EXPECT_EQ(texts, (std::vector<QString>{"2024年03月05 15:00 - 16:00", "季度计划评审", "高效工作", "周会",
+                                           "产品组全体", "三楼会议室", "取消", "编辑"}));
+    for (const std::string* text :
+         {&kBreakfast.description, &kBreakfast.category, &kBreakfast.name, &kBreakfast.people, &kBreakfast.place})
         EXPECT_EQ(std::count(texts.begin(), texts.end(), QString::fromStdString(*text)), 0) << *text;
     EXPECT_EQ(backdropsOn(card), 1);
     EXPECT_EQ(card->findChildren<Button*>().size(), 2);
@@ -282,8 +282,8 @@ TEST_F(EventCardTest, TouchesBesideTheButtonsDoNothing) {
     Finger finger(owner.view.get());
     // The dimmed screen above, beside and below the card, the card's face, a
     // label on it, and the rule between the buttons.
-    for (QPoint at : {QPoint(10, 10), QPoint(5, 300), QPoint(160, 500), QPoint(160, 125), QPoint(100, 171),
-                      QPoint(160, 340)}) {
+    for (QPoint at :
+         {QPoint(10, 10), QPoint(5, 300), QPoint(160, 500), QPoint(160, 125), QPoint(100, 171), QPoint(160, 340)}) {
         SCOPED_TRACE(at.y());
         finger.tap(at);
         finger.drag(at, at + QPoint(0, 40));

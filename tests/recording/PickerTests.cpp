@@ -74,8 +74,7 @@ QDate localDay(tolvane::model::Moment moment) {
 
 TEST(BottomChooser, AllThreeShareOneLook) {
     Opener opener;
-    for (QWidget* chooser : std::initializer_list<QWidget*>{opener.open<SlotTimePicker>(),
-                                                            opener.open<DayChooser>(),
+    for (QWidget* chooser : std::initializer_list<QWidget*>{opener.open<SlotTimePicker>(), opener.open<DayChooser>(),
                                                             opener.open<CategoryPicker>()}) {
         SCOPED_TRACE(chooser->metaObject()->className());
         EXPECT_EQ(chooser->palette().color(QPalette::Window), QColor(Qt::white));
@@ -134,8 +133,8 @@ TEST(CatePicker, ReportsTheRowOfTheCategoryInMenuOrder) {
         QString category;
         int index;
     };
-    for (const Case& c : {Case{"高效工作", 0}, Case{"尽情娱乐", 1}, Case{"休息放松", 2}, Case{"强迫工作", 3},
-                          Case{"无效工作", 4}}) {
+    for (const Case& c :
+         {Case{"高效工作", 0}, Case{"尽情娱乐", 1}, Case{"休息放松", 2}, Case{"强迫工作", 3}, Case{"无效工作", 4}}) {
         SCOPED_TRACE(c.category.toStdString());
         Opener opener;
         auto* chooser = opener.open<CategoryPicker>();
@@ -163,7 +162,8 @@ TEST(DayChooser, ConfirmedWithoutMovingReportsToday) {
     clickConfirm(chooser);
     ASSERT_TRUE(opener.dateText);
     EXPECT_EQ(QString::fromStdString(*opener.dateText), isoText(QDate::currentDate()));
-    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}$").match(QString::fromStdString(*opener.dateText)).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^\\d{4}-\\d{2}-\\d{2}$").match(QString::fromStdString(*opener.dateText)).hasMatch());
     EXPECT_EQ(localDay(*opener.date), QDate::currentDate());
     EXPECT_FALSE(chooser->isVisible());
 }
@@ -174,8 +174,8 @@ TEST(DayChooser, CannotGoPastToday) {
         int component;
         int rowsForward;
     };
-    for (const Case& c : {Case{"day", 2, 1}, Case{"day", 2, 5}, Case{"month", 1, 1}, Case{"year", 0, 1},
-                          Case{"year", 0, 3}}) {
+    for (const Case& c :
+         {Case{"day", 2, 1}, Case{"day", 2, 5}, Case{"month", 1, 1}, Case{"year", 0, 1}, Case{"year", 0, 3}}) {
         SCOPED_TRACE(std::string(c.wheel) + " +" + std::to_string(c.rowsForward));
         Opener opener;
         auto* chooser = opener.open<DayChooser>();

@@ -46,9 +46,9 @@ struct PlacementCase {
 };
 
 const QSizeF kPhone(320, 568);
-const QSizeF kMenu(104, 188);   // five category rows
-const QSizeF kTall(104, 400);   // fits neither above nor below most sources
-const QSizeF kHuge(300, 500);   // fits nowhere beside anything
+const QSizeF kMenu(104, 188);  // five category rows
+const QSizeF kTall(104, 400);  // fits neither above nor below most sources
+const QSizeF kHuge(300, 500);  // fits nowhere beside anything
 
 const PlacementCase kPlacements[] = {
     // Below, 44 points under the source; wins even though there is room above (y0 208 > 200).
@@ -123,7 +123,8 @@ protected:
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     PopMenuView* showCategories(QObject* target) {
-        return PopMenu::showCategoryMenu(&host, kCategoryField, target, [this](PopMenuItem& item) { chosen.push_back(&item); });
+        return PopMenu::showCategoryMenu(&host, kCategoryField, target,
+                                         [this](PopMenuItem& item) { chosen.push_back(&item); });
     }
 
     std::vector<PopMenuView*> openMenus() const {
@@ -215,8 +216,8 @@ TEST_F(PopMenuOnPhone, CategoryMenuListsTheFiveCategoriesOnTheirColoursOverPlain
     // No tint: the arrow and the body are the same grey, 0.49.
     const QColor grey = QColor::fromRgbF(0.49f, 0.49f, 0.49f);
     const QRect frame = menu->geometry();
-    expectColourNear(pixel(frame.topLeft() + QPoint(frame.width() - 20, 18)), grey);        // above the first row
-    expectColourNear(pixel(frame.bottomLeft() + QPoint(frame.width() / 2, -4)), grey);      // below the last row
+    expectColourNear(pixel(frame.topLeft() + QPoint(frame.width() - 20, 18)), grey);    // above the first row
+    expectColourNear(pixel(frame.bottomLeft() + QPoint(frame.width() / 2, -4)), grey);  // below the last row
     expectColourNear(pixel(QPoint(static_cast<int>(menu->arrowPoint().x()), frame.y() + 9)), grey);  // the arrow
 
     QDir().mkpath(QStringLiteral(TOLVANE_TEST_OUTPUT));
@@ -237,8 +238,8 @@ TEST_F(PopMenuOnPhone, ASecondMenuClosesTheFirstAtOnce) {
     QObject editor;
     tolvane::toolkit::Animation::setEnabled(true);  // the first must go without waiting for an animation
     QPointer<PopMenuView> first = showCategories(&editor);
-    PopMenuView* second = PopMenu::showMenuInView(&host, QRectF(20, 400, 100, 34),
-                                                  {PopMenuItem::menuItem("休息放松", {}, &editor, [](PopMenuItem&) {})});
+    PopMenuView* second = PopMenu::showMenuInView(
+        &host, QRectF(20, 400, 100, 34), {PopMenuItem::menuItem("休息放松", {}, &editor, [](PopMenuItem&) {})});
     EXPECT_EQ(openMenus(), std::vector<PopMenuView*>{second});
     EXPECT_EQ(host.findChildren<PopMenuOverlay*>().size(), 1);
     EXPECT_EQ(PopMenu::sharedMenu().menuView(), second);

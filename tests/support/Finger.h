@@ -54,8 +54,8 @@ public:
         QWidget* under = surface_->childAt(at);
         for (QWidget* target = under ? under : surface_; target; target = target->parentWidget()) {
             const QPointF position = local(at, target);
-            QWheelEvent event(position, target->mapToGlobal(position), QPoint(), QPoint(0, 120 * notches),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent event(position, target->mapToGlobal(position), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
             event.ignore();
             QApplication::sendEvent(target, &event);
             if (event.isAccepted() || target == surface_) break;

@@ -43,8 +43,10 @@ public:
         ::tzset();
     }
     ~ZoneScope() {
-        if (previous_) ::setenv("TZ", previous_->c_str(), 1);
-        else ::unsetenv("TZ");
+        if (previous_)
+            ::setenv("TZ", previous_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
     ZoneScope(const ZoneScope&) = delete;

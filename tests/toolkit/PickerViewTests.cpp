@@ -73,8 +73,8 @@ TEST_F(PickerViewTest, DraggingAWheelSettlesOnTheRowInTheBandAndReportsIt) {
         QString title;
         int row;
     };
-    for (const Case& c : {Case{0, "four", 3}, Case{0, "ten", 9}, Case{0, "two", 1}, Case{1, "blue", 2},
-                          Case{1, "red", 0}}) {
+    for (const Case& c :
+         {Case{0, "four", 3}, Case{0, "ten", 9}, Case{0, "two", 1}, Case{1, "blue", 2}, Case{1, "red", 0}}) {
         SCOPED_TRACE(c.title.toStdString());
         words.chosen.clear();
         ASSERT_TRUE(dragWheelTo(picker, c.component, c.title));

@@ -6,8 +6,8 @@
 #include "support/Finger.h"
 #include "toolkit/Display.h"
 #include "toolkit/NavigationController.h"
-#include "ui/TableScreen.h"
 #include "ui/ListChooser.h"
+#include "ui/TableScreen.h"
 
 using namespace std::chrono_literals;
 using tolvane::test_support::Finger;
@@ -15,11 +15,11 @@ using tolvane::toolkit::Display;
 using tolvane::toolkit::IndexPath;
 using tolvane::toolkit::TableView;
 using tolvane::toolkit::TableViewCell;
+using tolvane::ui::ListChooser;
+using tolvane::ui::ListItem;
 using tolvane::ui::LoadMoreFooterView;
 using tolvane::ui::PullRefreshHeaderView;
 using tolvane::ui::TableScreen;
-using tolvane::ui::ListItem;
-using tolvane::ui::ListChooser;
 
 namespace {
 

@@ -15,17 +15,10 @@ TEST(ColorHex, HexStringsReadAsRRGGBBWhateverThePrefix) {
     const QColor red(255, 0, 0, 255);
     const QColor transparent(0, 0, 0, 0);
     const HexCase cases[] = {
-        {"#FF0000", red},
-        {"0xFF0000", red},
-        {"0XFF0000", red},
-        {"FF0000", red},
-        {"ff0000", red},
-        {"#484850", QColor(0x48, 0x48, 0x50)},
-        {"", transparent},
-        {"#", transparent},
-        {"0x", transparent},
-        {"red", transparent},
-        {"#zz0000", transparent},
+        {"#FF0000", red},     {"0xFF0000", red},        {"0XFF0000", red},
+        {"FF0000", red},      {"ff0000", red},          {"#484850", QColor(0x48, 0x48, 0x50)},
+        {"", transparent},    {"#", transparent},       {"0x", transparent},
+        {"red", transparent}, {"#zz0000", transparent},
     };
     for (const auto& c : cases) EXPECT_EQ(colorWithHexString(QString::fromLatin1(c.text)), c.expected) << c.text;
 }
@@ -38,10 +31,8 @@ TEST(ColorHex, HexStringTakesTheGivenAlpha) {
 
 TEST(ColorHex, HexStringWithAlphaReadsRRGGBBAA) {
     const HexCase cases[] = {
-        {"FF000080", QColor(255, 0, 0, 128)},
-        {"#FF000080", QColor(255, 0, 0, 128)},
-        {"0x00FF00FF", QColor(0, 255, 0, 255)},
-        {"0X0000FF00", QColor(0, 0, 255, 0)},
+        {"FF000080", QColor(255, 0, 0, 128)},   {"#FF000080", QColor(255, 0, 0, 128)},
+        {"0x00FF00FF", QColor(0, 255, 0, 255)}, {"0X0000FF00", QColor(0, 0, 255, 0)},
         {"nothing", QColor(0, 0, 0, 0)},
     };
     for (const auto& c : cases) {

@@ -15,13 +15,26 @@ struct Named {
 
 // Every image the screens name, at its size in points.
 const Named kImages[] = {
-    {"logo", {26, 26}},          {"nav_accImage", {10, 6}},    {"ic_title_add.png", {32, 32}},
-    {"addEvent.png", {18, 20}},  {"celllogo", {20, 20}},       {"mubiao.png", {35, 35}},
-    {"shezhi.png", {35, 35}},    {"about.png", {35, 35}},      {"fankui.png", {35, 35}},
-    {"nav_Bg.png", {320, 44}},   {"refreshArrow.png", {30, 55}}, {"back_button.png", {60, 40}},
-    {"cart_Close.png", {52, 44}}, {"cart_Close_Select.png", {52, 44}}, {"cancel", {29, 29}},
-    {"confirm", {29, 29}},       {"time.png", {25, 25}},       {"img_36.png", {16, 16}},
-    {"attdentee.png", {16, 16}}, {"icon.png", {50, 50}},
+    {"logo", {26, 26}},
+    {"nav_accImage", {10, 6}},
+    {"ic_title_add.png", {32, 32}},
+    {"addEvent.png", {18, 20}},
+    {"celllogo", {20, 20}},
+    {"mubiao.png", {35, 35}},
+    {"shezhi.png", {35, 35}},
+    {"about.png", {35, 35}},
+    {"fankui.png", {35, 35}},
+    {"nav_Bg.png", {320, 44}},
+    {"refreshArrow.png", {30, 55}},
+    {"back_button.png", {60, 40}},
+    {"cart_Close.png", {52, 44}},
+    {"cart_Close_Select.png", {52, 44}},
+    {"cancel", {29, 29}},
+    {"confirm", {29, 29}},
+    {"time.png", {25, 25}},
+    {"img_36.png", {16, 16}},
+    {"attdentee.png", {16, 16}},
+    {"icon.png", {50, 50}},
 };
 
 TEST(Images, EveryNamedImageLoadsAtItsSizeInPointsAndTwiceTheDensity) {

@@ -12,12 +12,12 @@
 namespace tolvane::ui {
 namespace {
 
-class PublicMethodTest : public ::testing::Test {
+class ViewHelpersTest : public ::testing::Test {
 protected:
     testsupport::TestHome home_;
 };
 
-TEST_F(PublicMethodTest, NavBackgroundPutsTheBarTitleAndContentBelowTheStatusBar) {
+TEST_F(ViewHelpersTest, NavBackgroundPutsTheBarTitleAndContentBelowTheStatusBar) {
     struct Case {
         toolkit::Display::Mode mode;
         int contentHeight;
@@ -50,11 +50,11 @@ TEST_F(PublicMethodTest, NavBackgroundPutsTheBarTitleAndContentBelowTheStatusBar
     toolkit::Display::setMode(before);
 }
 
-TEST_F(PublicMethodTest, AddButtonCarriesItsPropertiesAndRunsTheActionOnTap) {
+TEST_F(ViewHelpersTest, AddButtonCarriesItsPropertiesAndRunsTheActionOnTap) {
     int taps = 0;
-    toolkit::Button* button =
-        ViewHelpers::addButton(QRect(5, 6, 70, 30), QStringLiteral("保存"), QStringLiteral("nav_Bg.png"), 1000,
-                                [&taps] { ++taps; }, toolkit::systemFont(14), Qt::red);
+    toolkit::Button* button = ViewHelpers::addButton(
+        QRect(5, 6, 70, 30), QStringLiteral("保存"), QStringLiteral("nav_Bg.png"), 1000, [&taps] { ++taps; },
+        toolkit::systemFont(14), Qt::red);
     EXPECT_EQ(button->geometry(), QRect(5, 6, 70, 30));
     EXPECT_EQ(button->text(), QStringLiteral("保存"));
     EXPECT_EQ(button->tag(), 1000);
@@ -65,7 +65,7 @@ TEST_F(PublicMethodTest, AddButtonCarriesItsPropertiesAndRunsTheActionOnTap) {
     delete button;
 }
 
-TEST_F(PublicMethodTest, BackButtonSitsAtTheLeftBelowTheStatusBar) {
+TEST_F(ViewHelpersTest, BackButtonSitsAtTheLeftBelowTheStatusBar) {
     toolkit::ViewController target;
     int taps = 0;
     toolkit::Button* button = ViewHelpers::addBackButtonWithTarget(&target, [&taps] { ++taps; });
@@ -75,11 +75,12 @@ TEST_F(PublicMethodTest, BackButtonSitsAtTheLeftBelowTheStatusBar) {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(taps, 1);
 
-    std::unique_ptr<toolkit::Button> plain(ViewHelpers::backButtonWith(QStringLiteral("cancel"), QStringLiteral("confirm")));
+    std::unique_ptr<toolkit::Button> plain(
+        ViewHelpers::backButtonWith(QStringLiteral("cancel"), QStringLiteral("confirm")));
     EXPECT_EQ(plain->size(), QSize(35, 29));
 }
 
-TEST_F(PublicMethodTest, ViewsLabelsAndImages) {
+TEST_F(ViewHelpersTest, ViewsLabelsAndImages) {
     std::unique_ptr<QWidget> back(ViewHelpers::addBackView(QRect(0, 0, 10, 10), QColor(0x48, 0x48, 0x50)));
     EXPECT_EQ(back->palette().color(QPalette::Window), QColor(0x48, 0x48, 0x50));
     EXPECT_TRUE(back->autoFillBackground());
@@ -102,7 +103,7 @@ TEST_F(PublicMethodTest, ViewsLabelsAndImages) {
     EXPECT_EQ(scaled.pixelColor(5, 15), QColor(Qt::green));
 }
 
-TEST_F(PublicMethodTest, SavedImagesAreJpegsInTheDocumentsFolder) {
+TEST_F(ViewHelpersTest, SavedImagesAreJpegsInTheDocumentsFolder) {
     EXPECT_EQ(ViewHelpers::documentFolderPath(), QString::fromStdString((home_.root() / "Documents").string()));
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(QColor(0xF1, 0x00, 0x1A));
@@ -113,7 +114,7 @@ TEST_F(PublicMethodTest, SavedImagesAreJpegsInTheDocumentsFolder) {
     EXPECT_EQ(reader.size(), QSize(30, 20));
 }
 
-TEST_F(PublicMethodTest, BarItems) {
+TEST_F(ViewHelpersTest, BarItems) {
     int taps = 0;
     std::unique_ptr<toolkit::Button> back(backBarButtonItemWithTarget([&taps] { ++taps; }));
     EXPECT_EQ(back->text(), QStringLiteral("返回"));
