@@ -5,6 +5,7 @@
 #include "app/SlotCell.h"
 #include "model/Calendar.h"
 #include "model/EventStore.h"
+#include "model/StoreError.h"
 #include "model/TimeRecord.h"
 #include "platform/Log.h"
 #include "recording/EventCard.h"
@@ -117,7 +118,14 @@ void MainScreen::addTabButton() {
 
 void MainScreen::showDay(model::Moment day) {
     shownDay_ = day;
-    dayRows_ = model::TimeRecord::showDay(model::EventStore::instance(), day);
+    try {
+        dayRows_ = model::TimeRecord::showDay(model::EventStore::instance(), day);
+    } catch (const model::StoreError& error) {
+        // Never free slots standing in for a store that cannot be read: the
+        // list stays empty and the person is told where and why.
+        dayRows_.clear();
+        showAlert(toolkit::text(error.what()));
+    }
     tableView()->reloadData();
 }
 

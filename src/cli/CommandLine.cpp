@@ -1,6 +1,8 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "model/EventStore.h"
 #include "model/GoalBook.h"
 #include "model/Slots.h"
+#include "model/StoreError.h"
 #include "model/TimeRecord.h"
 #include "platform/Preferences.h"
 
@@ -74,16 +77,27 @@ private:
     std::map<std::string, std::string> options_;
 };
 
+// Digits and dashes exactly where "yyyy-MM-dd" (or "yyyy-MM") has them.
+bool hasShape(std::string_view text, std::string_view shape) {
+    if (text.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (shape[i] == '-' ? text[i] != '-' : (text[i] < '0' || text[i] > '9')) return false;
+    return true;
+}
+
 // Noon of the named day: any moment of the day would do, noon keeps clear of daylight-saving edges.
+// Strict: the calendar's reading is lenient the way people type, a command line is not.
 Moment parseDay(const std::string& text) {
     auto moment = cal::parseMoment(text + " 12:00", "yyyy-MM-dd HH:mm");
-    if (!moment || text.size() != 10) throw UsageError{"'" + text + "' is not a date (yyyy-MM-dd)"};
+    if (!moment || !hasShape(text, "dddd-dd-dd") || cal::formatMoment(*moment, cal::kIsoDatePattern) != text)
+        throw UsageError{"'" + text + "' is not a date (yyyy-MM-dd)"};
     return *moment;
 }
 
 Moment parseMonth(const std::string& text) {
     auto moment = cal::parseMoment(text + "-01 12:00", "yyyy-MM-dd HH:mm");
-    if (!moment || text.size() != 7) throw UsageError{"'" + text + "' is not a month (yyyy-MM)"};
+    if (!moment || !hasShape(text, "dddd-dd") || cal::formatMoment(*moment, "yyyy-MM") != text)
+        throw UsageError{"'" + text + "' is not a month (yyyy-MM)"};
     return *moment;
 }
 
@@ -264,12 +278,11 @@ int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     EventStore& store = EventStore::instance();
     const auto result =
         model::EventRecorder::recordEvent(store, platform::Preferences::standard(), draft, day, cal::now());
-    if (result.outcome == model::EventRecorder::Outcome::StoreUnavailable) {
-        storeOpens(store, err);
-        return kRefused;
-    }
     if (!result.saved()) {
-        err << model::EventRecorder::message(result.outcome, draft.category) << '\n';
+        using model::EventRecorder::Outcome;
+        const bool store = result.outcome == Outcome::StoreUnavailable || result.outcome == Outcome::StoreDamaged;
+        err << (store ? "tolvane: " : "")
+            << Output::visible(model::EventRecorder::message(result.outcome, draft.category, result.reason)) << '\n';
         return kRefused;
     }
     if (args.json()) {
@@ -277,7 +290,7 @@ int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
                           Value(ValueMap{{"updated", Value(result.updated)}, {"inserted", Value(result.inserted)}}));
         out << '\n';
     } else {
-        out << "recorded " << args[1] << " - " << args[2] << ' ' << draft.name << " (" << draft.category
+        out << "recorded " << args[1] << " - " << args[2] << ' ' << Output::visible(draft.name) << " (" << draft.category
             << "): " << result.inserted << " new, " << result.updated << " updated\n";
     }
     return kOk;
@@ -307,7 +320,7 @@ int goalsCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     if (goals.empty()) out << (state == GoalState::Open ? "no open goals\n" : "no achieved goals\n");
     for (const model::Goal& goal : goals)
-        out << Output::fit(goal.id, 6) << Output::fit(goal.deadline, 18) << goal.title << '\n';
+        out << Output::fit(goal.id, 6) << Output::fit(goal.deadline, 18) << Output::visible(goal.title) << '\n';
     return kOk;
 }
 
@@ -334,7 +347,9 @@ int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         throw UsageError{"unknown goal action '" + action + "'"};
     }
     if (!result.saved()) {
-        err << model::GoalBook::message(result.outcome) << '\n';
+        using model::GoalBook::Outcome;
+        const bool store = result.outcome == Outcome::StoreUnavailable || result.outcome == Outcome::StoreDamaged;
+        err << (store ? "tolvane: " : "") << model::GoalBook::message(result.outcome, result.reason) << '\n';
         return kRefused;
     }
     if (args.json()) {
@@ -364,10 +379,15 @@ std::string usage() {
            "  help                                   this text\n";
 }
 
-int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+namespace {
+
+int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     const std::string command = arguments.empty() ? "day" : arguments.front();
     const auto rest = arguments.empty() ? arguments.end() : arguments.begin() + 1;
     try {
+        // Whatever is stored must come back out as text, JSON included.
+        for (const std::string& word : arguments)
+            if (!Output::isValidUtf8(word)) throw UsageError{"an argument is not UTF-8 text"};
         if (command == "help" || command == "--help" || command == "-h") {
             out << usage();
             return kOk;
@@ -385,6 +405,25 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         err << "tolvane: " << error.message << " (tolvane help shows the commands)\n";
         return kUsage;
     }
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    int status = kOk;
+    try {
+        status = dispatch(arguments, out, err);
+    } catch (const model::StoreError& error) {
+        // A store that cannot be read is never shown as empty days.
+        err << "tolvane: " << error.what() << '\n';
+        return kRefused;
+    }
+    // Output that did not arrive (a full disk, a closed pipe) is not a success.
+    if (!out.flush()) {
+        err << "tolvane: the output could not be written (" << std::strerror(errno) << ")\n";
+        return kRefused;
+    }
+    return status;
 }
 
 }  // namespace tolvane::cli::CommandLine

@@ -1,11 +1,41 @@
 #include "cli/Output.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace tolvane::cli::Output {
 
 namespace {
+
+// One well-formed UTF-8 character at `at`, advancing past it; nothing (and no
+// advance) when the bytes there are not one.
+std::optional<char32_t> wellFormed(std::string_view text, std::size_t at, std::size_t& length) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    char32_t c = 0, least = 0;
+    if (lead < 0x80) {
+        length = 1;
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (at + length > text.size()) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (byte(i) & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    return c;
+}
+
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // Decodes one UTF-8 character at `at`, advancing it; a stray byte reads as itself.
 char32_t nextCharacter(std::string_view text, std::size_t& at) {
@@ -24,7 +54,23 @@ bool isWide(char32_t c) {
            (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-void writeText(std::ostream& out, std::string_view text) {
+// Well-formed UTF-8 kept, anything else U+FFFD, byte by byte.
+std::string repaired(std::string_view text) {
+    if (isValidUtf8(text)) return std::string(text);
+    std::string out;
+    for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
+        if (wellFormed(text, at, length)) {
+            out.append(text.substr(at, length));
+        } else {
+            out += "\xEF\xBF\xBD";
+            length = 1;
+        }
+    }
+    return out;
+}
+
+void writeText(std::ostream& out, std::string_view raw) {
+    const std::string text = repaired(raw);
     out << '"';
     for (char c : text) {
         switch (c) {
@@ -48,13 +94,49 @@ void writeText(std::ostream& out, std::string_view text) {
 
 }  // namespace
 
+bool isValidUtf8(std::string_view text) {
+    for (std::size_t at = 0, length = 0; at < text.size(); at += length)
+        if (!wellFormed(text, at, length)) return false;
+    return true;
+}
+
+std::string visible(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
+        const std::optional<char32_t> c = wellFormed(text, at, length);
+        if (c && !isControl(*c)) {
+            out.append(text.substr(at, length));
+            continue;
+        }
+        if (c && *c == '\n') {
+            out += "\\n";
+        } else if (c && *c == '\t') {
+            out += "\\t";
+        } else if (c && *c == '\r') {
+            out += "\\r";
+        } else {
+            // A control character, or a byte that begins no character: its bytes in hexadecimal.
+            if (!c) length = 1;
+            for (std::size_t i = 0; i < length; ++i) {
+                char escaped[5];
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[at + i]));
+                out += escaped;
+            }
+        }
+    }
+    return out;
+}
+
 int displayWidth(std::string_view text) {
     int width = 0;
     for (std::size_t at = 0; at < text.size();) width += isWide(nextCharacter(text, at)) ? 2 : 1;
     return width;
 }
 
-std::string fit(std::string_view text, int width) {
+std::string fit(std::string_view raw, int width) {
+    const std::string shown = visible(raw);
+    const std::string_view text = shown;
     if (displayWidth(text) <= width)
         return std::string(text) + std::string(static_cast<std::size_t>(width - displayWidth(text)), ' ');
     std::string cut;

@@ -9,12 +9,20 @@
 // Small helpers for what the command line prints.
 namespace tolvane::cli::Output {
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool isValidUtf8(std::string_view text);
+// The text as a terminal line may show it: control characters (a newline, an
+// escape sequence) and bytes that are not UTF-8 appear escaped ("\n", "\x1b"),
+// so that one record always stays on one line and cannot steer the terminal.
+std::string visible(std::string_view text);
+
 // Columns a text takes in a terminal: Chinese characters take two.
 int displayWidth(std::string_view text);
-// The text padded with blanks to `width` columns, or cut (with "…") to fit.
+// The visible text padded with blanks to `width` columns, or cut (with "…") to fit.
 std::string fit(std::string_view text, int width);
 
-// Compact JSON of a value, one line.
+// Compact JSON of a value, one line. Bytes that are not UTF-8 become U+FFFD,
+// so the output is JSON whatever the store holds.
 void writeJson(std::ostream& out, const platform::Value& value);
 
 }  // namespace tolvane::cli::Output

@@ -28,7 +28,8 @@ Outcome check(const EventDraft& draft) {
 
 }  // namespace
 
-std::string message(Outcome outcome, std::string_view category) {
+std::string message(Outcome outcome, std::string_view category, std::string_view reason) {
+    const std::string because = reason.empty() ? std::string() : " (" + std::string(reason) + ")";
     switch (outcome) {
     case Outcome::Saved: return {};
     case Outcome::MissingStart: return "请输入开始时间!";
@@ -42,8 +43,11 @@ std::string message(Outcome outcome, std::string_view category) {
         return text;
     }
     case Outcome::StartNotBeforeEnd: return "开始时间要早于结束时间";
-    case Outcome::StoreUnavailable: return "无法打开数据库,没有保存";
-    case Outcome::StoreFailed: return "保存失败,没有写入任何记录";
+    case Outcome::StoreUnavailable:
+        return describe(StoreError::Kind::Unavailable, EventStore::databasePath(), std::string(reason));
+    case Outcome::StoreDamaged:
+        return describe(StoreError::Kind::Damaged, EventStore::databasePath(), std::string(reason));
+    case Outcome::StoreFailed: return "保存失败,没有写入任何记录" + because;
     }
     return {};
 }
@@ -66,7 +70,7 @@ Result recordEvent(EventStore& store, platform::Preferences& preferences, const 
     Result result;
     result.outcome = check(draft);
     if (!result.saved()) return result;
-    if (!store.isAvailable()) return {Outcome::StoreUnavailable, 0, 0};
+    if (!store.isAvailable()) return {Outcome::StoreUnavailable, 0, 0, store.openError()};
 
     // Identifier and times are each slot's own, set below.
     Event event;
@@ -77,39 +81,43 @@ Result recordEvent(EventStore& store, platform::Preferences& preferences, const 
     event.place = draft.place;
     event.lastModified = lastModifyText(now);
 
-    long long counter = preferences.integer(kCounterKey);
-    const bool committed = store.performBatch([&] {
-        // Slots already recorded keep their event's identifier and times and take the new texts.
-        std::unordered_set<std::string> occupied;
-        for (const Event& stored : store.eventsStartingBetween(draft.from, draft.to)) {
-            event.id = stored.id;
-            event.start = stored.start;
-            event.end = stored.end;
-            if (store.updateEvent(event) != SQLITE_OK) return false;
-            occupied.insert(stored.start);
-            ++result.updated;
-        }
-        // Every free slot of the range gets an event of its own.
-        for (const SlotRow& slot : slots::freeSlotsWithin(draft.from, draft.to, day)) {
-            if (occupied.count(slot.start)) continue;
-            event.start = slot.start;
-            event.end = slot.end;
-            event.id = std::to_string(++counter);
-            int status = store.insertEvent(event);
-            if (status == SQLITE_CONSTRAINT) {
-                // The counter fell behind the store (preferences reset or restored
-                // from elsewhere): continue after the highest identifier in use.
-                counter = std::max(counter, store.highestEventId().value_or(0)) + 1;
-                event.id = std::to_string(counter);
-                status = store.insertEvent(event);
+    long long counter = 0;
+    bool committed = false;
+    try {
+        committed = store.performBatch([&] {
+            // Counted on from inside the transaction: no other writer can take
+            // the same identifiers before this one commits.
+            counter = preferences.integer(kCounterKey);
+            // Slots already recorded keep their event's identifier and times and take the new texts.
+            std::unordered_set<std::string> occupied;
+            for (const Event& stored : store.eventsStartingBetween(draft.from, draft.to)) {
+                event.id = stored.id;
+                event.start = stored.start;
+                event.end = stored.end;
+                if (store.updateEvent(event) != SQLITE_OK) return false;
+                occupied.insert(stored.start);
+                ++result.updated;
             }
-            if (status != SQLITE_OK) return false;
-            ++result.inserted;
-        }
-        return true;
-    });
-    if (!committed) return {Outcome::StoreFailed, 0, 0};
-    preferences.set(kCounterKey, platform::Value(static_cast<std::int64_t>(counter)));
+            // Every free slot of the range gets an event of its own.
+            for (const SlotRow& slot : slots::freeSlotsWithin(draft.from, draft.to, day)) {
+                if (occupied.count(slot.start)) continue;
+                event.start = slot.start;
+                event.end = slot.end;
+                counter = store.nextEventId(counter);
+                event.id = std::to_string(counter);
+                if (store.insertEvent(event) != SQLITE_OK) return false;
+                ++result.inserted;
+            }
+            return true;
+        });
+    } catch (const StoreError& error) {
+        const Outcome outcome = error.kind() == StoreError::Kind::Damaged       ? Outcome::StoreDamaged
+                                : error.kind() == StoreError::Kind::Unavailable ? Outcome::StoreUnavailable
+                                                                                : Outcome::StoreFailed;
+        return {outcome, 0, 0, error.reason()};
+    }
+    if (!committed) return {Outcome::StoreFailed, 0, 0, store.failureReason()};
+    preferences.raiseInteger(kCounterKey, counter);
     return result;
 }
 

@@ -37,6 +37,7 @@ enum class Outcome {
     UnknownCategory,
     StartNotBeforeEnd,
     StoreUnavailable,
+    StoreDamaged,
     StoreFailed,
 };
 
@@ -44,11 +45,14 @@ struct Result {
     Outcome outcome = Outcome::Saved;
     int updated = 0;
     int inserted = 0;
+    // For a store outcome: what the store or the system said.
+    std::string reason;
     bool saved() const { return outcome == Outcome::Saved; }
 };
 
-// The message a person sees for an outcome, as the editor shows it.
-std::string message(Outcome outcome, std::string_view category = {});
+// The message a person sees for an outcome, as the editor shows it; a store
+// outcome names the store and the reason.
+std::string message(Outcome outcome, std::string_view category = {}, std::string_view reason = {});
 
 // The timestamp text of a boundary index (0 = 7:00 … 34 = the day's end, 23:59) on a day.
 std::string boundaryStamp(int boundary, Moment day);

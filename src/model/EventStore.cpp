@@ -1,6 +1,9 @@
 #include "model/EventStore.h"
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,9 +15,16 @@ namespace {
 
 constexpr const char* kAllEvents =
     "SELECT eventId, start, end, category, name, description, actor, location, lastmodify FROM event";
+// Starts are stored as text and the index on them orders them as text, which is
+// number order only among texts of one length: each query stays within one.
 constexpr const char* kEventsInRange =
     "SELECT eventId, start, end, category, name, description, actor, location, lastmodify FROM event "
-    "WHERE start BETWEEN ?1 AND ?2";
+    "WHERE start BETWEEN ?1 AND ?2 AND length(start) = length(?1)";
+// Days before 1970 have negative starts, whose text order runs backwards.
+constexpr const char* kEventsInNegativeRange =
+    "SELECT eventId, start, end, category, name, description, actor, location, lastmodify FROM event "
+    "WHERE start > '-' AND start < '.' AND CAST(start AS INTEGER) BETWEEN ?1 AND ?2 "
+    "ORDER BY CAST(start AS INTEGER), rowid";
 constexpr const char* kInsertEvent =
     "INSERT INTO main.event (eventId, start, end, category, name, description, actor, location, lastmodify) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
@@ -29,6 +39,8 @@ constexpr const char* kGoalsInState =
     "SELECT goalId, achieveTime, goalTitle, isAchieve FROM target WHERE isAchieve = ?1";
 constexpr const char* kHighestEventId = "SELECT max(CAST(eventId AS INTEGER)) FROM event";
 constexpr const char* kHighestGoalId = "SELECT max(CAST(goalId AS INTEGER)) FROM target";
+constexpr const char* kEventIdInUse = "SELECT count(*) FROM event WHERE eventId = ?1";
+constexpr const char* kGoalIdInUse = "SELECT count(*) FROM target WHERE goalId = ?1";
 
 std::string_view stateText(GoalState state) { return state == GoalState::Achieved ? "1" : "0"; }
 
@@ -82,22 +94,31 @@ std::vector<Row> EventStore::read(const char* sql, std::initializer_list<std::st
                                   Row (*rowOf)(sqlite3_stmt*)) {
     std::lock_guard guard(lock());
     std::vector<Row> rows;
-    if (!ensureOpen()) return rows;
-    sqlite3_stmt* query = statement(sql);
-    if (!query) return rows;
+    sqlite3_stmt* query = prepared(sql);
     bind(query, values);
-    while (sqlite3_step(query) == SQLITE_ROW) rows.push_back(rowOf(query));
+    int status = SQLITE_ROW;
+    while ((status = sqlite3_step(query)) == SQLITE_ROW) rows.push_back(rowOf(query));
     sqlite3_reset(query);
+    // Anything but the end of the rows (a damaged page, an input/output error)
+    // means the rows read so far are not the whole answer.
+    if (status != SQLITE_DONE) throw failure(status);
     return rows;
 }
 
 int EventStore::write(const char* sql, std::initializer_list<std::string_view> values) {
     std::lock_guard guard(lock());
-    if (!ensureOpen()) return SQLITE_CANTOPEN;
+    if (!ensureOpen()) {
+        failureReason_ = openError();
+        return SQLITE_CANTOPEN;
+    }
     sqlite3_stmt* change = statement(sql);
-    if (!change) return sqlite3_errcode(db());
+    if (!change) {
+        failureReason_ = sqlite3_errmsg(db());
+        return sqlite3_errcode(db());
+    }
     bind(change, values);
     const int status = sqlite3_step(change);
+    if (status != SQLITE_DONE) failureReason_ = sqlite3_errmsg(db());
     sqlite3_reset(change);
     return status == SQLITE_DONE ? SQLITE_OK : status;
 }
@@ -105,8 +126,24 @@ int EventStore::write(const char* sql, std::initializer_list<std::string_view> v
 std::vector<Event> EventStore::allEvents() { return read(kAllEvents, {}, eventOf); }
 
 std::vector<Event> EventStore::eventsStartingBetween(std::string_view start, std::string_view end) {
-    const std::string last = std::to_string(calendar::timestampValue(end) - 1);
-    return read(kEventsInRange, {start, last}, eventOf);
+    const long long first = calendar::timestampValue(start), last = calendar::timestampValue(end) - 1;
+    std::vector<Event> events;
+    auto append = [&events](std::vector<Event> more) {
+        events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    };
+    if (first < 0)
+        append(read(kEventsInNegativeRange, {std::to_string(first), std::to_string(std::min(last, -1LL))}, eventOf));
+    // One query per count of digits, in rising order; a day crosses a new count
+    // of digits only on a handful of dates in history.
+    for (long long low = std::max(first, 0LL); low <= last;) {
+        long long ceiling = 9;
+        while (ceiling < low) ceiling = ceiling * 10 + 9;
+        const long long high = std::min(last, ceiling);
+        append(read(kEventsInRange, {std::to_string(low), std::to_string(high)}, eventOf));
+        if (high == last) break;
+        low = high + 1;
+    }
+    return events;
 }
 
 int EventStore::insertEvent(const Event& e) {
@@ -129,29 +166,63 @@ int EventStore::updateGoal(const Goal& g) {
 
 std::vector<Goal> EventStore::goals(GoalState state) { return read(kGoalsInState, {stateText(state)}, goalOf); }
 
-std::optional<long long> EventStore::highest(const char* sql) {
+std::optional<long long> EventStore::single(const char* sql, std::initializer_list<std::string_view> values) {
     std::lock_guard guard(lock());
-    if (!ensureOpen()) return std::nullopt;
-    sqlite3_stmt* query = statement(sql);
-    if (!query || sqlite3_step(query) != SQLITE_ROW || sqlite3_column_type(query, 0) == SQLITE_NULL) {
-        if (query) sqlite3_reset(query);
-        return std::nullopt;
-    }
-    const long long value = sqlite3_column_int64(query, 0);
+    sqlite3_stmt* query = prepared(sql);
+    bind(query, values);
+    const int status = sqlite3_step(query);
+    std::optional<long long> value;
+    if (status == SQLITE_ROW && sqlite3_column_type(query, 0) != SQLITE_NULL) value = sqlite3_column_int64(query, 0);
     sqlite3_reset(query);
+    if (status != SQLITE_ROW && status != SQLITE_DONE) throw failure(status);
     return value;
 }
 
-std::optional<long long> EventStore::highestEventId() { return highest(kHighestEventId); }
-std::optional<long long> EventStore::highestGoalId() { return highest(kHighestGoalId); }
+std::optional<long long> EventStore::highestEventId() { return single(kHighestEventId, {}); }
+std::optional<long long> EventStore::highestGoalId() { return single(kHighestGoalId, {}); }
+
+long long EventStore::nextEventId(long long counter) {
+    return nextFree(counter, kEventIdInUse, [this] { return highestEventId(); });
+}
+
+long long EventStore::nextGoalId(long long counter) {
+    return nextFree(counter, kGoalIdInUse, [this] { return highestGoalId(); });
+}
+
+long long EventStore::nextFree(long long counter, const char* inUse,
+                               const std::function<std::optional<long long>()>& highest) {
+    const long long next = counter + 1;
+    if (single(inUse, {std::to_string(next)}).value_or(0) == 0) return next;
+    // The counter fell behind the store (preferences reset, or restored from
+    // elsewhere): everything above the highest identifier in use is free.
+    return std::max(next, highest().value_or(0) + 1);
+}
+
+sqlite3_stmt* EventStore::prepared(const char* sql) {
+    if (!ensureOpen()) throw StoreError(StoreError::Kind::Unavailable, databasePath(), openError());
+    sqlite3_stmt* query = statement(sql);
+    if (!query) throw failure(sqlite3_errcode(db()));
+    return query;
+}
+
+StoreError EventStore::failure(int status) const {
+    const std::string reason = db() ? sqlite3_errmsg(db()) : sqlite3_errstr(status);
+    return StoreError(StoreError::kindOf(status), databasePath(), reason);
+}
 
 bool EventStore::begin() {
-    if (!ensureOpen()) return false;
-    return sqlite3_exec(db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ensureOpen()) {
+        failureReason_ = openError();
+        return false;
+    }
+    if (sqlite3_exec(db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    failureReason_ = sqlite3_errmsg(db());
+    return false;
 }
 
 bool EventStore::finish(bool commit) {
     if (commit && sqlite3_exec(db(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    if (commit) failureReason_ = sqlite3_errmsg(db());
     sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/StoreConnection.h"
+#include "model/StoreError.h"
 #include "model/Types.h"
 
 namespace tolvane::model {
@@ -12,9 +15,10 @@ namespace tolvane::model {
 // Every statement the program runs on events and goals. Values are bound as
 // statement parameters, so whatever a user types is stored exactly as typed.
 //
-// Reads answer an empty list when the store cannot be read. Writes answer
-// SQLite's result code: 0 on success, SQLITE_CANTOPEN when the store could not
-// be opened, the failing statement's code otherwise.
+// Reads throw StoreError when the store cannot be opened or read: a partial or
+// empty answer would pass for days without records. Writes answer SQLite's
+// result code: 0 on success, SQLITE_CANTOPEN when the store could not be
+// opened, the failing statement's code otherwise; failureReason() says why.
 class EventStore : public StoreConnection {
 public:
     static EventStore& instance();
@@ -33,17 +37,32 @@ public:
     // The highest identifier in use, when any row has one.
     std::optional<long long> highestEventId();
     std::optional<long long> highestGoalId();
+    // The identifier to give next, above a counter: counter + 1 unless that is
+    // taken, else above the highest in use. Inside a transaction (performBatch)
+    // no other writer can take it before the insert.
+    long long nextEventId(long long counter);
+    long long nextGoalId(long long counter);
+
+    // Why the last write, begin or commit failed.
+    const std::string& failureReason() const { return failureReason_; }
 
     // Whether the store opens; openError() then says why not.
     bool isAvailable();
 
     // Runs `work` as one transaction under the store's lock: all of its writes
     // land together or none does. `work` answers whether to commit.
+    // A StoreError thrown by `work` rolls back and passes on.
     template <typename Work>
     bool performBatch(Work&& work) {
         std::lock_guard guard(lock());
         if (!begin()) return false;
-        const bool commit = work();
+        bool commit = false;
+        try {
+            commit = work();
+        } catch (...) {
+            finish(false);
+            throw;
+        }
         return finish(commit);
     }
 
@@ -54,7 +73,14 @@ private:
     // Each result row made into a Row by `rowOf`.
     template <typename Row>
     std::vector<Row> read(const char* sql, std::initializer_list<std::string_view> values, Row (*rowOf)(sqlite3_stmt*));
-    std::optional<long long> highest(const char* sql);
+    // The first column of the first row, if any.
+    std::optional<long long> single(const char* sql, std::initializer_list<std::string_view> values);
+    long long nextFree(long long counter, const char* inUse, const std::function<std::optional<long long>()>& highest);
+    // The statement, ready to bind; throws when the store does not open.
+    sqlite3_stmt* prepared(const char* sql);
+    StoreError failure(int status) const;
+
+    std::string failureReason_;
 };
 
 }  // namespace tolvane::model

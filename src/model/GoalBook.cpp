@@ -18,22 +18,33 @@ Outcome check(std::string_view deadline, std::string_view title) {
     return Outcome::Saved;
 }
 
-Result written(int status, std::string goalId) {
-    if (status == SQLITE_CANTOPEN) return {Outcome::StoreUnavailable, {}};
-    if (status != SQLITE_OK) return {Outcome::StoreFailed, {}};
-    return {Outcome::Saved, std::move(goalId)};
+Result written(const EventStore& store, int status, std::string goalId) {
+    if (status == SQLITE_CANTOPEN) return {Outcome::StoreUnavailable, {}, store.openError()};
+    if (status != SQLITE_OK) return {Outcome::StoreFailed, {}, store.failureReason()};
+    return {Outcome::Saved, std::move(goalId), {}};
+}
+
+Result refused(const StoreError& error) {
+    const Outcome outcome = error.kind() == StoreError::Kind::Damaged       ? Outcome::StoreDamaged
+                            : error.kind() == StoreError::Kind::Unavailable ? Outcome::StoreUnavailable
+                                                                            : Outcome::StoreFailed;
+    return {outcome, {}, error.reason()};
 }
 
 }  // namespace
 
-std::string message(Outcome outcome) {
+std::string message(Outcome outcome, std::string_view reason) {
+    const std::string because = reason.empty() ? std::string() : " (" + std::string(reason) + ")";
     switch (outcome) {
     case Outcome::Saved: return {};
     case Outcome::MissingDeadline: return "请输入目标时间!";
     case Outcome::MissingTitle: return "请输入目标内容";
     case Outcome::NoSuchGoal: return "没有这个目标";
-    case Outcome::StoreUnavailable: return "无法打开数据库,没有保存";
-    case Outcome::StoreFailed: return "保存失败";
+    case Outcome::StoreUnavailable:
+        return describe(StoreError::Kind::Unavailable, EventStore::databasePath(), std::string(reason));
+    case Outcome::StoreDamaged:
+        return describe(StoreError::Kind::Damaged, EventStore::databasePath(), std::string(reason));
+    case Outcome::StoreFailed: return "保存失败" + because;
     }
     return {};
 }
@@ -42,18 +53,25 @@ std::string deadlineText(Moment day) { return calendar::formatMoment(day, "yyyy�
 
 Result addGoal(EventStore& store, platform::Preferences& preferences, std::string_view deadline,
                std::string_view title) {
-    if (Outcome outcome = check(deadline, title); outcome != Outcome::Saved) return {outcome, {}};
-    long long id = preferences.integer(kCounterKey) + 1;
-    Goal goal{.id = std::to_string(id), .deadline = std::string(deadline), .title = std::string(title)};
-    int status = store.insertGoal(goal);
-    if (status == SQLITE_CONSTRAINT) {
-        // The counter fell behind the store: continue after the highest identifier in use.
-        id = std::max(id, store.highestGoalId().value_or(0) + 1);
-        goal.id = std::to_string(id);
-        status = store.insertGoal(goal);
+    if (Outcome outcome = check(deadline, title); outcome != Outcome::Saved) return {outcome, {}, {}};
+    if (!store.isAvailable()) return {Outcome::StoreUnavailable, {}, store.openError()};
+    Goal goal{.id = {}, .deadline = std::string(deadline), .title = std::string(title)};
+    long long id = 0;
+    int status = SQLITE_OK;
+    try {
+        // The identifier is counted on inside the transaction, as recording does.
+        const bool committed = store.performBatch([&] {
+            id = store.nextGoalId(preferences.integer(kCounterKey));
+            goal.id = std::to_string(id);
+            status = store.insertGoal(goal);
+            return status == SQLITE_OK;
+        });
+        if (!committed && status == SQLITE_OK) status = SQLITE_ERROR;
+    } catch (const StoreError& error) {
+        return refused(error);
     }
-    Result result = written(status, goal.id);
-    if (result.saved()) preferences.set(kCounterKey, platform::Value(static_cast<std::int64_t>(id)));
+    Result result = written(store, status, goal.id);
+    if (result.saved()) preferences.raiseInteger(kCounterKey, id);
     return result;
 }
 
@@ -65,19 +83,28 @@ std::optional<Goal> findGoal(EventStore& store, std::string_view goalId) {
 }
 
 Result editGoal(EventStore& store, std::string_view goalId, std::string_view deadline, std::string_view title) {
-    if (Outcome outcome = check(deadline, title); outcome != Outcome::Saved) return {outcome, {}};
-    if (!store.isAvailable()) return {Outcome::StoreUnavailable, {}};
-    if (!findGoal(store, goalId)) return {Outcome::NoSuchGoal, {}};
+    if (Outcome outcome = check(deadline, title); outcome != Outcome::Saved) return {outcome, {}, {}};
+    if (!store.isAvailable()) return {Outcome::StoreUnavailable, {}, store.openError()};
+    try {
+        if (!findGoal(store, goalId)) return {Outcome::NoSuchGoal, {}, {}};
+    } catch (const StoreError& error) {
+        return refused(error);
+    }
     const Goal goal{.id = std::string(goalId), .deadline = std::string(deadline), .title = std::string(title)};
-    return written(store.updateGoal(goal), std::string(goalId));
+    return written(store, store.updateGoal(goal), std::string(goalId));
 }
 
 Result markDone(EventStore& store, std::string_view goalId) {
-    if (!store.isAvailable()) return {Outcome::StoreUnavailable, {}};
-    auto goal = findGoal(store, goalId);
-    if (!goal) return {Outcome::NoSuchGoal, {}};
+    if (!store.isAvailable()) return {Outcome::StoreUnavailable, {}, store.openError()};
+    std::optional<Goal> goal;
+    try {
+        goal = findGoal(store, goalId);
+    } catch (const StoreError& error) {
+        return refused(error);
+    }
+    if (!goal) return {Outcome::NoSuchGoal, {}, {}};
     goal->state = GoalState::Achieved;
-    return written(store.updateGoal(*goal), std::string(goalId));
+    return written(store, store.updateGoal(*goal), std::string(goalId));
 }
 
 }  // namespace tolvane::model::GoalBook

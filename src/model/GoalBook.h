@@ -21,15 +21,18 @@ namespace tolvane::model::GoalBook {
 inline constexpr std::string_view kDeadlineHint = "（在此时间之前)";
 inline constexpr std::string_view kTitleHint = "请输入您的内容";
 
-enum class Outcome { Saved, MissingDeadline, MissingTitle, NoSuchGoal, StoreUnavailable, StoreFailed };
+enum class Outcome { Saved, MissingDeadline, MissingTitle, NoSuchGoal, StoreUnavailable, StoreDamaged, StoreFailed };
 
 struct Result {
     Outcome outcome = Outcome::Saved;
     std::string goalId;
+    // For a store outcome: what the store or the system said.
+    std::string reason;
     bool saved() const { return outcome == Outcome::Saved; }
 };
 
-std::string message(Outcome outcome);
+// The message a person sees; a store outcome names the store and the reason.
+std::string message(Outcome outcome, std::string_view reason = {});
 
 // "2026年06月01日前": the deadline text of a day; the time of day is dropped.
 std::string deadlineText(Moment day);
@@ -42,7 +45,8 @@ Result editGoal(EventStore& store, std::string_view goalId, std::string_view dea
 // Marks a goal achieved.
 Result markDone(EventStore& store, std::string_view goalId);
 
-// The goal with that identifier, open or achieved.
+// The goal with that identifier, open or achieved. Throws StoreError when the
+// store cannot be read.
 std::optional<Goal> findGoal(EventStore& store, std::string_view goalId);
 
 }  // namespace tolvane::model::GoalBook

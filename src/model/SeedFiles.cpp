@@ -1,8 +1,12 @@
 #include "model/SeedFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 #include "platform/Folders.h"
 #include "platform/Log.h"
@@ -25,8 +29,10 @@ fs::path seed(std::string_view resourceName, int kind, std::string_view newName)
     const auto folder = getDirectory(kind);
     if (!folder) return {};
     const fs::path destination = *folder / newName;
+    // Anything already there, a link included (even one whose target is gone),
+    // is the person's: it is never replaced.
     std::error_code error;
-    if (fs::exists(destination, error)) return destination;
+    if (fs::exists(fs::symlink_status(destination, error))) return destination;
 
     const fs::path source = Folders::resources() / resourceName;
     platform::log("seeding " + destination.string() + " from " + source.string());
@@ -41,10 +47,11 @@ fs::path seed(std::string_view resourceName, int kind, std::string_view newName)
     fs::permissions(partial,
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
                     error);
-    // Another process may have seeded meanwhile; its copy is as good as ours, so
-    // link rather than rename to never replace a file that is already in use.
-    if (::link(partial.c_str(), destination.c_str()) != 0 && !fs::exists(destination, error))
-        fs::rename(partial, destination, error);
+    // Put the copy in place only where nothing has appeared meanwhile (another
+    // process seeding, a link made by hand): a hard link, or where the file
+    // system has none, a rename that refuses to replace.
+    if (::link(partial.c_str(), destination.c_str()) != 0 && errno != EEXIST)
+        ::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE);
     fs::remove(partial, error);
     return destination;
 }

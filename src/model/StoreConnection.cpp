@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "model/SeedFiles.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
@@ -40,18 +43,24 @@ bool StoreConnection::ensureOpen() {
     if (stillCurrent(path)) return true;
     closeLocked();
 
+    // Seed only where nothing is, not even a link: a link whose target is gone
+    // (a disk not mounted) or that loops stays as it is and is reported.
     std::error_code error;
-    if (!fs::exists(path, error)) {
-        SeedFiles::seed(dbName(), SeedFiles::kDocuments, dbName());
-        if (!fs::exists(path, error))
-            platform::log("store: could not create " + path.string() + " from the seed database" +
-                          (error ? " (" + error.message() + ")" : std::string()));
+    if (!fs::exists(fs::symlink_status(path, error))) SeedFiles::seed(dbName(), SeedFiles::kDocuments, dbName());
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) {
+        openError_ = std::strerror(errno);
+        platform::log("store: " + path.string() + " cannot be opened (" + openError_ + ")");
+        return false;
     }
 
     // Never create: a missing file means the seed could not be copied, and an
     // empty database without tables would only hide that.
     sqlite3* handle = nullptr;
     int status = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Another process (the command line beside the window) may be writing: wait
+    // for it from the very first statement, the schema check included.
+    if (handle) sqlite3_busy_timeout(handle, kBusyMilliseconds);
     for (const char* check : kSchemaCheck) {
         if (status != SQLITE_OK) break;
         sqlite3_stmt* probe = nullptr;
@@ -64,8 +73,6 @@ bool StoreConnection::ensureOpen() {
         return false;
     }
 
-    // Another process (the command line beside the window) may be writing.
-    sqlite3_busy_timeout(handle, 5000);
     struct stat info {};
     ::stat(path.c_str(), &info);
     db_ = handle;

@@ -28,6 +28,8 @@ public:
     StoreConnection& operator=(const StoreConnection&) = delete;
 
     static constexpr std::string_view dbName() { return "MOVA.sqlite"; }
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int kBusyMilliseconds = 5000;
     static std::filesystem::path databasePath();
 
     // Makes sure the file exists and is open as a store of events and goals.

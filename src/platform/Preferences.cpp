@@ -90,6 +90,13 @@ bool Preferences::set(std::string key, Value value) {
     return modify([&](ValueMap& map) { map.set(std::move(key), std::move(value)); });
 }
 
+bool Preferences::raiseInteger(std::string key, std::int64_t atLeast) {
+    return modify([&](ValueMap& map) {
+        const Value* current = map.find(key);
+        if (!current || current->integerOr(0) < atLeast) map.set(std::move(key), Value(atLeast));
+    });
+}
+
 bool Preferences::remove(std::string_view key) {
     return modify([&](ValueMap& map) { map.erase(key); });
 }

@@ -36,6 +36,9 @@ public:
     // False when the change could not be written to disk; the change is then
     // still visible to this process.
     bool set(std::string key, Value value);
+    // Sets a counter to `atLeast` unless it already holds more: two processes
+    // that counted on together never move it backwards.
+    bool raiseInteger(std::string key, std::int64_t atLeast);
     bool remove(std::string_view key);
 
 private:

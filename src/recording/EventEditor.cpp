@@ -302,7 +302,13 @@ void EventEditor::save() {
         return;
     }
     if (!result.saved()) {
-        showNotice(toolkit::text(model::EventRecorder::message(result.outcome, draft.category)));
+        using model::EventRecorder::Outcome;
+        const QString message = toolkit::text(model::EventRecorder::message(result.outcome, draft.category, result.reason));
+        // A store that refuses is worth more than a passing notice: it names the file and the reason.
+        const bool store = result.outcome == Outcome::StoreUnavailable || result.outcome == Outcome::StoreDamaged ||
+                           result.outcome == Outcome::StoreFailed;
+        if (store) showAlert(message);
+        else showNotice(message);
         return;
     }
     if (!fromDayList && onSaved) onSaved();

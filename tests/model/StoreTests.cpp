@@ -119,7 +119,7 @@ TEST_F(Store, ARemovedDatabaseIsSeededAgain) {
     EXPECT_EQ(store.allEvents().size(), 1u);
 }
 
-TEST_F(Store, ACorruptDatabaseReadsEmptyAndIsNeverWritten) {
+TEST_F(Store, AnUnreadableDatabaseIsReportedAndNeverWritten) {
     fs::create_directories(EventStore::databasePath().parent_path());
     const std::string garbage(8192, 'x');
     {
@@ -128,11 +128,20 @@ TEST_F(Store, ACorruptDatabaseReadsEmptyAndIsNeverWritten) {
     }
     EXPECT_FALSE(store.isAvailable());
     EXPECT_FALSE(store.openError().empty());
-    EXPECT_TRUE(store.allEvents().empty());
-    EXPECT_TRUE(store.goals(GoalState::Open).empty());
+    // Reads say so instead of answering as if the store were empty.
+    EXPECT_THROW(store.allEvents(), StoreError);
+    EXPECT_THROW(store.goals(GoalState::Open), StoreError);
+    try {
+        TimeRecord::loadDay(store, local("2014-05-01 12:00"));
+        ADD_FAILURE() << "a day was laid out from a store that cannot be read";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::Unavailable);
+        EXPECT_EQ(error.path(), EventStore::databasePath());
+        EXPECT_NE(std::string(error.what()).find("the store could not be opened: "), std::string::npos);
+    }
     EXPECT_NE(store.insertEvent(event("1", "1", "2")), 0);
     EXPECT_NE(store.insertGoal({.id = "1", .deadline = "", .title = ""}), 0);
-    EXPECT_EQ(TimeRecord::loadDay(store, local("2014-05-01 12:00")).size(), 34u);
+    EXPECT_FALSE(store.failureReason().empty());
     EXPECT_EQ(slurp(EventStore::databasePath()), garbage);
 }
 

@@ -1,0 +1,26 @@
+#include "model/StoreError.h"
+
+#include <sqlite3.h>
+
+namespace tolvane::model {
+
+std::string describe(StoreError::Kind kind, const std::filesystem::path& path, const std::string& reason) {
+    const char* what = kind == StoreError::Kind::Unavailable ? "the store could not be opened: "
+                       : kind == StoreError::Kind::Damaged   ? "the store is damaged: "
+                                                             : "the store could not be read: ";
+    return what + path.string() + " (" + reason + ")";
+}
+
+StoreError::StoreError(Kind kind, std::filesystem::path path, std::string reason)
+    : std::runtime_error(describe(kind, path, reason)), kind_(kind), path_(std::move(path)), reason_(std::move(reason)) {}
+
+StoreError::Kind StoreError::kindOf(int sqliteStatus) {
+    switch (sqliteStatus & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return Kind::Damaged;
+    case SQLITE_CANTOPEN: return Kind::Unavailable;
+    default: return Kind::Failed;
+    }
+}
+
+}  // namespace tolvane::model
