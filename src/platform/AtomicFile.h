@@ -16,7 +16,9 @@ enum class Durability {
 // Writes the whole file or nothing: the bytes go to a temporary file in the same
 // folder, which then replaces the target. Readers see either the old or the
 // new content, never a mix, and two writers racing leave one of the two whole files.
-bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+// A link is followed: its target is replaced and the link stays. Temporaries
+// that killed writers left behind are cleared away.
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          Durability durability = Durability::Synced);
 
 }  // namespace tolvane::platform

@@ -65,7 +65,9 @@ void Preferences::refreshLocked() const {
     const Stamp now = stampLocked();
     if (loaded_ && *loaded_ == now) return;
     loaded_ = now;
-    auto root = PropertyList::read(file_);
+    // A file this large holds no preferences of ours; reading it would cost
+    // seconds and hundreds of megabytes on every change.
+    auto root = now.size <= kMaxFileBytes ? PropertyList::read(file_) : std::nullopt;
     cache_ = (root && root->isMap()) ? root->asMap() : ValueMap{};
 }
 
@@ -109,7 +111,7 @@ bool Preferences::modify(const std::function<void(ValueMap&)>& change) {
     std::error_code error;
     ValueMap current;
     if (fs::exists(file_, error)) {
-        auto root = PropertyList::read(file_);
+        auto root = fs::file_size(file_, error) <= kMaxFileBytes ? PropertyList::read(file_) : std::nullopt;
         if (root && root->isMap()) {
             current = root->asMap();
         } else {

@@ -19,6 +19,9 @@ namespace tolvane::platform {
 // window is open) is never lost.
 class Preferences {
 public:
+    // A larger file is set aside like an unreadable one.
+    static constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
+
     explicit Preferences(std::filesystem::path file);
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;

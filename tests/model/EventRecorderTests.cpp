@@ -170,5 +170,35 @@ TEST_F(Recording, AStoreThatCannotOpenSavesNothingAndSaysSo) {
     EXPECT_FALSE(preferences().object("countPage"));
 }
 
+// Starts are stored as text. On these days their count of digits changes, or
+// they are negative (before 1970), so text order is not time order within the day.
+TEST_F(Recording, DaysWhoseTimestampsChangeLengthOrSignKeepTheirRecords) {
+    struct Case {
+        const char* zone;
+        const char* day;
+    };
+    for (const Case& c : {Case{"UTC", "1973-03-03"}, Case{"Australia/Sydney", "2001-09-09"},
+                          Case{"UTC", "2286-11-20"}, Case{"America/New_York", "1970-01-01"},
+                          Case{"Asia/Shanghai", "1970-01-01"}, Case{"Asia/Shanghai", "1969-07-20"}}) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.day);
+        testsupport::ZoneScope zone(c.zone);
+        // The same instants are other days in other zones: each case starts empty.
+        ASSERT_TRUE(store.isAvailable());
+        ASSERT_EQ(sqlite3_exec(store.db(), "DELETE FROM event", nullptr, nullptr, nullptr), SQLITE_OK);
+        const Moment when = local(std::string(c.day) + " 12:00");
+        EventDraft whole = draft(0, slots::kLastBoundary);
+        whole.from = EventRecorder::boundaryStamp(0, when);
+        whole.to = EventRecorder::boundaryStamp(slots::kLastBoundary, when);
+        const auto first = EventRecorder::recordEvent(store, preferences(), whole, when, when);
+        ASSERT_TRUE(first.saved());
+        EXPECT_EQ(first.inserted, 34);
+        for (const SlotRow& row : TimeRecord::loadDay(store, when)) EXPECT_FALSE(row.isFree()) << row.start;
+        // Recording the day again finds every record: nothing is inserted twice.
+        const auto again = EventRecorder::recordEvent(store, preferences(), whole, when, when);
+        EXPECT_EQ(again.inserted, 0);
+        EXPECT_EQ(again.updated, 34);
+    }
+}
+
 }  // namespace
 }  // namespace tolvane::model

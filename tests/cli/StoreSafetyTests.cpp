@@ -1,0 +1,272 @@
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/ProgramRun.h"
+#include "support/TestHome.h"
+
+namespace tolvane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ProgramOutcome;
+using testsupport::ProgramRun;
+using testsupport::slurp;
+
+// The program against a store that other processes, links, damage and odd
+// input put to the test.
+class StoreSafety : public ::testing::Test {
+protected:
+    StoreSafety() { ::setenv("TZ", "Asia/Shanghai", 1); }
+
+    ProgramOutcome run(std::vector<std::string> words, const fs::path& output = {}) {
+        return testsupport::runProgram(std::move(words), runs() / std::to_string(++runCount_), "/dev/null", output);
+    }
+    fs::path runs() const { return home.root() / "runs"; }
+    fs::path documents() const { return home.root() / "Documents"; }
+    fs::path database() const { return documents() / "MOVA.sqlite"; }
+    fs::path preferences() const { return home.root() / "Library" / "Preferences" / "tolvane.plist"; }
+    fs::path chartFile() const { return documents() / "piechart_data.plist"; }
+
+    // One column of the store, through SQLite itself.
+    std::vector<std::string> column(const std::string& sql) {
+        std::vector<std::string> values;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* query = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) == SQLITE_OK)
+                while (sqlite3_step(query) == SQLITE_ROW)
+                    values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+            sqlite3_finalize(query);
+        }
+        sqlite3_close(db);
+        return values;
+    }
+
+    testsupport::TestHome home;
+    int runCount_ = 0;
+};
+
+TEST_F(StoreSafety, ALinkToNothingOrInACircleIsReportedAndLeftAsItIs) {
+    struct Case {
+        const char* name;
+        fs::path target;
+        const char* reason;
+    };
+    const fs::path loop = home.root() / "loop";
+    for (const Case& c : {Case{"a disk that is not mounted", "/media/not-mounted/tolvane/MOVA.sqlite",
+                               "No such file or directory"},
+                          Case{"a loop", loop, "Too many levels of symbolic links"}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(documents());
+        fs::remove(loop);
+        fs::create_directories(documents());
+        fs::create_symlink(c.target, database());
+        if (c.target == loop) fs::create_symlink(database(), loop);
+        for (const std::vector<std::string>& words :
+             {std::vector<std::string>{"record", "2026-05-04", "9:00", "10:00", "读书", "高效工作"},
+              {"day", "2026-05-04"},
+              {"goal", "add", "2026-06-01", "x"}}) {
+            const ProgramOutcome r = run(words);
+            EXPECT_EQ(r.status, 1) << words.front();
+            EXPECT_NE(r.err.find("the store could not be opened: " + database().string() + " (" + c.reason + ")"),
+                      std::string::npos)
+                << r.err;
+        }
+        ASSERT_TRUE(fs::is_symlink(fs::symlink_status(database())));
+        EXPECT_EQ(fs::read_symlink(database()), c.target);
+    }
+}
+
+TEST_F(StoreSafety, LinkedPreferencesAndChartFilesAreWrittenThroughTheLink) {
+    ASSERT_EQ(run({"record", "2026-05-04", "9:00", "10:00", "读书", "高效工作"}).status, 0);
+    ASSERT_EQ(run({"day", "2026-05-04"}).status, 0);
+    const fs::path elsewhere = home.root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    for (const fs::path& file : {preferences(), chartFile()}) {
+        fs::rename(file, elsewhere / file.filename());
+        fs::create_symlink(elsewhere / file.filename(), file);
+    }
+    ASSERT_EQ(run({"record", "2026-05-04", "12:00", "13:00", "午饭", "休息放松"}).status, 0);
+    ASSERT_EQ(run({"day", "2026-05-04"}).status, 0);
+    for (const fs::path& file : {preferences(), chartFile()}) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file))) << file;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(elsewhere / file.filename()))) << file;
+    }
+    EXPECT_NE(slurp(elsewhere / "tolvane.plist").find("<integer>4</integer>"), std::string::npos);
+    // Two slots of each of two categories, out of 34.
+    const std::string chart = slurp(elsewhere / "piechart_data.plist");
+    EXPECT_NE(chart.find("5.88"), chart.rfind("5.88")) << chart;
+}
+
+TEST_F(StoreSafety, AnotherConnectionHoldingTheStoreIsWaitedFor) {
+    ASSERT_EQ(run({"goals"}).status, 0);  // the first use seeds the store
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(database().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE; INSERT INTO target VALUES ('100', 'x', 'held', '0');", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    std::thread release([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    });
+    // Started while the other connection holds its write lock, finished after it lets go.
+    std::vector<std::unique_ptr<ProgramRun>> running;
+    const std::vector<std::vector<std::string>> commands = {
+        {"record", "2026-05-04", "9:00", "10:00", "读书", "高效工作"},
+        {"day", "2026-05-04"},
+        {"goals"},
+        {"goal", "add", "2026-06-01", "Run"},
+    };
+    for (const auto& words : commands)
+        running.push_back(std::make_unique<ProgramRun>(words, runs() / std::to_string(++runCount_)));
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        const ProgramOutcome r = running[i]->finish();
+        EXPECT_EQ(r.status, 0) << commands[i].front() << ": " << r.err;
+    }
+    release.join();
+    EXPECT_EQ(column("SELECT count(*) FROM event").front(), "2");
+}
+
+TEST_F(StoreSafety, WritersAtOnceNeverShareAnIdentifierAndTheCounterOnlyRises) {
+    // Eight first starts at once, then eight more, each recording a slot of its own.
+    for (int wave = 0; wave < 2; ++wave) {
+        std::vector<std::unique_ptr<ProgramRun>> running;
+        for (int i = 0; i < 8; ++i) {
+            const int slot = wave * 8 + i;
+            const std::string from = std::to_string(7 + slot / 2) + (slot % 2 ? ":30" : ":00");
+            const std::string to = std::to_string(7 + (slot + 1) / 2) + ((slot + 1) % 2 ? ":30" : ":00");
+            running.push_back(std::make_unique<ProgramRun>(
+                std::vector<std::string>{"record", "2026-05-04", from, to, "n" + std::to_string(slot), "高效工作"},
+                runs() / std::to_string(++runCount_)));
+        }
+        for (auto& program : running) {
+            const ProgramOutcome r = program->finish();
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
+    }
+    const auto ids = column("SELECT eventId FROM event");
+    EXPECT_EQ(ids.size(), 16u);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 16u);
+    EXPECT_NE(slurp(preferences()).find("<integer>16</integer>"), std::string::npos) << slurp(preferences());
+
+    std::vector<std::unique_ptr<ProgramRun>> goals;
+    for (int i = 0; i < 8; ++i)
+        goals.push_back(std::make_unique<ProgramRun>(
+            std::vector<std::string>{"goal", "add", "2026-06-01", "goal " + std::to_string(i)},
+            runs() / std::to_string(++runCount_)));
+    for (auto& program : goals) {
+        const ProgramOutcome r = program->finish();
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    const auto goalIds = column("SELECT goalId FROM target");
+    EXPECT_EQ(std::set<std::string>(goalIds.begin(), goalIds.end()).size(), 8u);
+}
+
+TEST_F(StoreSafety, ADamagedStoreIsAnErrorAndTheChartIsNotRewritten) {
+    for (const char* day : {"2026-05-04", "2026-05-05", "2026-05-06", "2026-05-07", "2026-05-08"})
+        ASSERT_EQ(run({"record", day, "7:00", "24:00", "一整天的事情 with a longer name", "高效工作"}).status, 0);
+    ASSERT_EQ(run({"month", "2026-05"}).status, 0);
+    const std::string chart = slurp(chartFile());
+    // Every page after the first (which holds the schema) overwritten.
+    {
+        std::fstream file(database(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(0, std::ios::end);
+        const auto size = static_cast<std::size_t>(file.tellp());
+        ASSERT_GT(size, 4 * 4096u);
+        file.seekp(4096);
+        const std::string garbage(size - 4096, '\xA5');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"day", "2026-05-04"},
+          {"month", "2026-05", "--json"},
+          {"record", "2026-05-04", "9:00", "10:00", "读书", "高效工作"}}) {
+        const ProgramOutcome r = run(words);
+        EXPECT_EQ(r.status, 1) << words.front() << ": " << r.out;
+        EXPECT_NE(r.err.find("the store is damaged: " + database().string() + " ("), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << words.front();
+    }
+    EXPECT_EQ(slurp(chartFile()), chart);
+}
+
+TEST_F(StoreSafety, OddTextsStayOnTheirLinesAndBrokenTextNeverGetsIn) {
+    const std::string name = "two\nlines \x1b[31mred\t";
+    ASSERT_EQ(run({"record", "2026-05-04", "9:00", "9:30", name, "高效工作"}).status, 0);
+    const ProgramOutcome day = run({"day", "2026-05-04"});
+    ASSERT_EQ(day.status, 0);
+    std::istringstream lines(day.out);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        EXPECT_EQ(line.find('\x1b'), std::string::npos);
+    }
+    EXPECT_EQ(count, 35);
+    EXPECT_NE(day.out.find("two\\nlines \\x1b[31mred\\t"), std::string::npos) << day.out;
+
+    // Bytes that are no UTF-8 are refused before anything is written.
+    const ProgramOutcome broken = run({"record", "2026-05-04", "10:00", "10:30", "bad \xff\xfe name", "高效工作"});
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_EQ(column("SELECT count(*) FROM event").front(), "1");
+
+    // Whatever else put them into the store, the JSON stays JSON.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "UPDATE event SET name = 'x' || char(255) || cast(x'ff' as text) || 'y'", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+    const ProgramOutcome json = run({"day", "2026-05-04", "--json"});
+    ASSERT_EQ(json.status, 0);
+    EXPECT_EQ(json.out.find('\xff'), std::string::npos);
+    EXPECT_NE(json.out.find("\"name\":\"x\xc3\xbf\xef\xbf\xbdy\""), std::string::npos) << json.out;
+}
+
+TEST_F(StoreSafety, DatesAreReadStrictlyAndUnwrittenOutputFails) {
+    for (const char* date : {"2026-05-4 ", "2026-5-04", " 2026-05-04", "2026-02-30", "2026-05-04x"}) {
+        const ProgramOutcome r = run({"day", date});
+        EXPECT_EQ(r.status, 2) << "'" << date << "'";
+    }
+    EXPECT_EQ(run({"month", "2026-5"}).status, 2);
+
+    const ProgramOutcome full = run({"day", "2026-05-04"}, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("the output could not be written (No space left on device)"), std::string::npos)
+        << full.err;
+}
+
+TEST_F(StoreSafety, AnOversizedPreferencesFileIsSetAsideAndOldTemporariesCleared) {
+    fs::create_directories(preferences().parent_path());
+    std::ofstream(preferences()) << std::string(2 << 20, ' ');
+    const fs::path stale = preferences().parent_path() / ".tolvane.plist.AbC123";
+    const fs::path fresh = preferences().parent_path() / ".tolvane.plist.XyZ789";
+    std::ofstream(stale) << "left by a killed writer";
+    std::ofstream(fresh) << "a writer at work";
+    const utimbuf hourAgo{std::time(nullptr) - 3600, std::time(nullptr) - 3600};
+    ::utime(stale.c_str(), &hourAgo);
+
+    ASSERT_EQ(run({"record", "2026-05-04", "9:00", "9:30", "读书", "高效工作"}).status, 0);
+    EXPECT_LT(fs::file_size(preferences()), 4096u);
+    EXPECT_NE(slurp(preferences()).find("countPage"), std::string::npos);
+    bool setAside = false;
+    for (const auto& entry : fs::directory_iterator(preferences().parent_path()))
+        setAside |= entry.path().filename().string().rfind("tolvane.plist.unreadable-", 0) == 0 &&
+                    entry.file_size() == (2u << 20);
+    EXPECT_TRUE(setAside);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
+}
+
+}  // namespace
+}  // namespace tolvane::cli
