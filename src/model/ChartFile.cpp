@@ -40,7 +40,7 @@ bool writeShares(const std::vector<SlotRow>& rows) {
     // The figures follow from the store and are written again on every load:
     // replaced atomically for the chart, not worth a flush to disk each time.
     return platform::PropertyList::write(path(), Value(ValueMap{{"data", Value(std::move(data))}}),
-                                         platform::Durability::Unsynced);
+                                         platform::Durability::Unsynced, platform::Links::Follow);
 }
 
 std::array<std::string, 5> readShares() {

@@ -64,9 +64,10 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, Durability durability) {
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, Durability durability,
+                         Links links) {
     const bool synced = durability == Durability::Synced;
-    const std::optional<fs::path> resolved = followLinks(path);
+    const std::optional<fs::path> resolved = links == Links::Follow ? followLinks(path) : path;
     if (!resolved) return false;
     const fs::path& target = *resolved;
     const fs::path folder = target.parent_path().empty() ? "." : target.parent_path();

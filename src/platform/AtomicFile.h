@@ -13,12 +13,21 @@ enum class Durability {
     Unsynced,
 };
 
+// What a write does with a path that is a link.
+enum class Links {
+    // The link itself is replaced by the new file: for folders other programs
+    // can write to, where a planted link must not steer the write elsewhere.
+    Replace,
+    // The link's target is replaced and the link stays: for the person's own
+    // files, which they may have linked to another disk.
+    Follow,
+};
+
 // Writes the whole file or nothing: the bytes go to a temporary file in the same
 // folder, which then replaces the target. Readers see either the old or the
 // new content, never a mix, and two writers racing leave one of the two whole files.
-// A link is followed: its target is replaced and the link stays. Temporaries
-// that killed writers left behind are cleared away.
+// Temporaries that killed writers left behind are cleared away.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         Durability durability = Durability::Synced);
+                         Durability durability = Durability::Synced, Links links = Links::Replace);
 
 }  // namespace tolvane::platform

@@ -124,7 +124,8 @@ bool Preferences::modify(const std::function<void(ValueMap&)>& change) {
     }
     change(current);
     cache_ = current;
-    const bool written = PropertyList::write(file_, Value(std::move(current)));
+    // A person may keep their preferences on another disk through a link.
+    const bool written = PropertyList::write(file_, Value(std::move(current)), Durability::Synced, Links::Follow);
     loaded_ = stampLocked();
     return written;
 }

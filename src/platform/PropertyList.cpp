@@ -218,9 +218,9 @@ std::optional<Value> read(const std::filesystem::path& file) {
     return parse(*bytes);
 }
 
-bool write(const std::filesystem::path& file, const Value& value, Durability durability) {
+bool write(const std::filesystem::path& file, const Value& value, Durability durability, Links links) {
     auto xml = serialize(value);
-    return xml && writeFileAtomically(file, *xml, durability);
+    return xml && writeFileAtomically(file, *xml, durability, links);
 }
 
 }  // namespace tolvane::platform::PropertyList

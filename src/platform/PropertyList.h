@@ -21,6 +21,7 @@ std::optional<Value> read(const std::filesystem::path& file);
 
 // Replaces the file atomically; false when the value has no property-list form
 // or the file could not be written (the old file then stays as it was).
-bool write(const std::filesystem::path& file, const Value& value, Durability durability = Durability::Synced);
+bool write(const std::filesystem::path& file, const Value& value, Durability durability = Durability::Synced,
+           Links links = Links::Replace);
 
 }  // namespace tolvane::platform::PropertyList
