@@ -33,10 +33,11 @@ bench: build
 fuzz: deps
 	cmake -S . -B fuzz-build -G Ninja -DTOLVANE_FUZZ=ON -DTOLVANE_CORE_ONLY=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-	cmake --build fuzz-build -j $(JOBS) --target json_fuzz pending_job_fuzz
-	mkdir -p fuzz-build/corpus/json fuzz-build/corpus/pending_job
+	cmake --build fuzz-build -j $(JOBS) --target json_fuzz pending_job_fuzz import_fuzz
+	mkdir -p fuzz-build/corpus/json fuzz-build/corpus/pending_job fuzz-build/corpus/import
 	fuzz-build/fuzz/json_fuzz -max_total_time=60 fuzz-build/corpus/json
 	fuzz-build/fuzz/pending_job_fuzz -max_total_time=60 fuzz-build/corpus/pending_job
+	fuzz-build/fuzz/import_fuzz -max_total_time=60 fuzz-build/corpus/import
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) fuzz-build

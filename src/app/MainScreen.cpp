@@ -4,6 +4,7 @@
 #include "app/PeriodTitle.h"
 #include "app/SlotCell.h"
 #include "model/Calendar.h"
+#include "model/EventRemoval.h"
 #include "model/EventStore.h"
 #include "model/StoreError.h"
 #include "model/TimeRecord.h"
@@ -11,6 +12,7 @@
 #include "recording/EventCard.h"
 #include "recording/EventEditor.h"
 #include "toolkit/ActionSheet.h"
+#include "toolkit/Alert.h"
 #include "toolkit/Button.h"
 #include "toolkit/Display.h"
 #include "toolkit/Images.h"
@@ -207,6 +209,24 @@ void MainScreen::showEventCard(const model::SlotRow& row) {
 
 void MainScreen::editFromCard(const model::Event& event) { openEditor(event); }
 
+void MainScreen::offerRemoval(const model::SlotRow& row) {
+    if (row.isFree()) return;
+    const QString what = toolkit::text(model::calendar::edgeTextOfStamp(row.start) + " - " +
+                                       model::calendar::edgeTextOfStamp(row.end) + "  " + row.event->name);
+    auto* alert = new toolkit::Alert(
+        tr("删除该事项?"), what,
+        [this, row](toolkit::Alert&, int index) {
+            if (index != 1) return;
+            const auto result = model::EventRemoval::removeSlot(model::EventStore::instance(), row);
+            // The list and the chart file show the store as it now is, whatever happened.
+            showDay(shownDay_);
+            if (result.outcome != model::EventRemoval::Outcome::Done)
+                (new toolkit::Alert(tr("删除失败,没有删除任何记录"), QString(), {}, tr("确定")))->show();
+        },
+        tr("取消"), {tr("删除")});
+    alert->show();
+}
+
 int MainScreen::numberOfRowsInSection(toolkit::TableView&, int) { return static_cast<int>(dayRows_.size()); }
 
 int MainScreen::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath&) { return kRowHeight; }
@@ -217,6 +237,7 @@ toolkit::TableViewCell* MainScreen::cellForRowAtIndexPath(toolkit::TableView& ta
     cell->setSelectionStyle(toolkit::TableViewCell::SelectionStyle::None);
     cell->clearContentView();
     cell->setOpenBlock([this](const model::SlotRow& row) { showEventCard(row); });
+    cell->setRemoveBlock([this](const model::SlotRow& row) { offerRemoval(row); });
     if (static_cast<std::size_t>(path.row) < dayRows_.size())
         cell->setRow(dayRows_[static_cast<std::size_t>(path.row)]);
     return cell;

@@ -55,6 +55,8 @@ public:
     // A day row's long press or add button.
     void showEventCard(const model::SlotRow& row);
     void editFromCard(const model::Event& event);
+    // A day row's right click: asks "删除该事项?" and removes that slot's record.
+    void offerRemoval(const model::SlotRow& row);
 
     // The view menu's choosers.
     void showPeriodChooser();

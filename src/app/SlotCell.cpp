@@ -1,5 +1,7 @@
 #include "app/SlotCell.h"
 
+#include <QContextMenuEvent>
+
 #include "model/Calendar.h"
 #include "model/Slots.h"
 #include "toolkit/Button.h"
@@ -80,6 +82,16 @@ void SlotCell::setRow(const model::SlotRow& row) {
         badge_->setText(QStringLiteral("暂无状态"));
         setBadgeColor(kLightGrey);
     }
+}
+
+void SlotCell::contextMenuEvent(QContextMenuEvent* event) {
+    // Only a recorded slot has something to remove.
+    if (row_.isFree() || !removeBlock_) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    removeBlock_(row_);
 }
 
 void SlotCell::handOver() {

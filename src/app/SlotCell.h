@@ -25,6 +25,7 @@ public:
 
     void setRow(const model::SlotRow& row);
     void setOpenBlock(OpenBlock block) { openBlock_ = std::move(block); }
+    void setRemoveBlock(OpenBlock block) { removeBlock_ = std::move(block); }
     const model::SlotRow& row() const { return row_; }
 
     QLabel* timeLabel() const { return timeRange_; }
@@ -32,6 +33,9 @@ public:
     toolkit::Button* addEventButton() const { return addEventButton_; }
     QLabel* categoryBadge() const { return badge_; }
     QColor badgeColor() const { return badgeColor_; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void handOver();
@@ -44,6 +48,7 @@ private:
     QLabel* badge_;
     QColor badgeColor_;
     OpenBlock openBlock_;
+    OpenBlock removeBlock_;
 };
 
 }  // namespace tolvane::app

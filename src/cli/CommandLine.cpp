@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <span>
@@ -12,12 +16,17 @@
 #include "cli/Output.h"
 #include "model/Calendar.h"
 #include "model/ChartFile.h"
+#include "model/EventExport.h"
+#include "model/EventImport.h"
 #include "model/EventRecorder.h"
+#include "model/EventRemoval.h"
 #include "model/EventStore.h"
 #include "model/GoalBook.h"
 #include "model/Slots.h"
 #include "model/StoreError.h"
 #include "model/TimeRecord.h"
+#include "model/TimeReport.h"
+#include "platform/Files.h"
 #include "platform/Preferences.h"
 
 namespace tolvane::cli::CommandLine {
@@ -42,11 +51,14 @@ struct UsageError {
 class Arguments {
 public:
     Arguments(std::vector<std::string>::const_iterator begin, std::vector<std::string>::const_iterator end,
-              std::initializer_list<std::string_view> options) {
+              std::initializer_list<std::string_view> options, std::initializer_list<std::string_view> flags = {}) {
         for (auto it = begin; it != end; ++it) {
             const std::string& word = *it;
             if (word == "--json") {
                 json_ = true;
+            } else if (word.rfind("--", 0) == 0 &&
+                       std::find(flags.begin(), flags.end(), std::string_view(word).substr(2)) != flags.end()) {
+                flags_.push_back(word.substr(2));
             } else if (word.rfind("--", 0) == 0 && word.size() > 2) {
                 const std::string name = word.substr(2);
                 if (std::find(options.begin(), options.end(), name) == options.end())
@@ -60,6 +72,8 @@ public:
     }
 
     bool json() const { return json_; }
+    bool flag(std::string_view name) const { return std::find(flags_.begin(), flags_.end(), name) != flags_.end(); }
+    bool hasOption(const std::string& name) const { return options_.count(name) != 0; }
     std::size_t count() const { return positional_.size(); }
     const std::string& operator[](std::size_t i) const { return positional_.at(i); }
     std::string option(const std::string& name) const {
@@ -73,6 +87,7 @@ public:
 
 private:
     bool json_ = false;
+    std::vector<std::string> flags_;
     std::vector<std::string> positional_;
     std::map<std::string, std::string> options_;
 };
@@ -361,6 +376,228 @@ int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     return kOk;
 }
 
+// What export, import, delete and report tell a person; kept together for translation.
+namespace says {
+std::string importRefused(const std::string& file, const std::string& reason) {
+    return "tolvane: " + file + ": " + reason + "\nnothing was imported\n";
+}
+std::string unreadable(const std::string& file) { return "tolvane: " + file + " could not be read\n"; }
+std::string tooLarge(const std::string& file) { return "tolvane: " + file + " is larger than 1 GiB; nothing was imported\n"; }
+const char* kWriteFailed = "tolvane: the output could not be written\n";
+const char* kImportFailed = "tolvane: the store refused the import; nothing was imported\n";
+const char* kRemoveFailed = "tolvane: the store refused the removal; nothing was removed\n";
+std::string imported(const model::EventImport::Summary& s) {
+    return "imported: " + std::to_string(s.added) + " added, " + std::to_string(s.updated) + " updated, " +
+           std::to_string(s.alreadyRecorded + s.outsideSlots) + " skipped (" + std::to_string(s.alreadyRecorded) +
+           " already recorded, " + std::to_string(s.outsideSlots) + " outside the day's slots)\n";
+}
+std::string removed(int count, const std::string& date, const std::string& from, const std::string& to) {
+    if (count == 0) return "nothing to remove: " + date + " " + from + " - " + to + " holds no record\n";
+    return "removed " + std::to_string(count) + (count == 1 ? " record" : " records") + " of " + date + " " + from +
+           " - " + to + "\n";
+}
+const char* kRecorded = "已记录";
+const char* kFree = "暂无状态";
+const char* kTotal = "合计";
+}  // namespace says
+
+constexpr std::uintmax_t kLargestImport = std::uintmax_t(1) << 30;
+
+// Standard output must have taken everything, or the command did not do its job.
+int finishOutput(std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return kOk;
+    err << says::kWriteFailed;
+    return kRefused;
+}
+
+int exportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    args.expect(0, 0);
+    model::EventExport::Format format = model::EventExport::Format::Json;
+    if (args.hasOption("format")) {
+        const std::string name = args.option("format");
+        if (name == "csv")
+            format = model::EventExport::Format::Csv;
+        else if (name != "json")
+            throw UsageError{"--format takes json or csv"};
+    }
+    std::optional<Moment> from, to;
+    if (args.hasOption("from")) from = parseDay(args.option("from"));
+    if (args.hasOption("to")) to = parseDay(args.option("to"));
+    if (from && to && *from > *to) throw UsageError{"--from is after --to"};
+    EventStore& store = EventStore::instance();
+    if (!storeOpens(store, err)) return kRefused;
+    const auto events = model::EventExport::eventsOfDays(store, from, to);
+    if (!model::EventExport::write(out, events, format)) {
+        err << says::kWriteFailed;
+        return kRefused;
+    }
+    return finishOutput(out, err);
+}
+
+// The whole of a file, or of standard input for "-".
+std::optional<std::string> readImport(const std::string& file, std::ostream& err) {
+    if (file == "-") {
+        std::string bytes;
+        char buffer[1 << 16];
+        for (;;) {
+            std::cin.read(buffer, sizeof buffer);
+            bytes.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
+            if (bytes.size() > kLargestImport) {
+                err << says::tooLarge(file);
+                return std::nullopt;
+            }
+            if (!std::cin) break;
+        }
+        if (std::cin.bad()) {
+            err << says::unreadable(file);
+            return std::nullopt;
+        }
+        return bytes;
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (!error && size > kLargestImport) {
+        err << says::tooLarge(file);
+        return std::nullopt;
+    }
+    auto bytes = platform::readBytes(file);
+    if (!bytes) err << says::unreadable(file);
+    return bytes;
+}
+
+int importCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    args.expect(1, 1);
+    const bool timewarrior = args.flag("timewarrior");
+    const std::string category = args.option("category");
+    if (args.hasOption("category") && !model::slots::isCategory(category))
+        throw UsageError{model::EventRecorder::message(model::EventRecorder::Outcome::UnknownCategory, category)};
+    if (args.hasOption("category") && !timewarrior) throw UsageError{"--category goes with --timewarrior"};
+    const auto existing =
+        args.flag("replace") ? model::EventImport::Existing::Replace : model::EventImport::Existing::Keep;
+    const std::string file = args[0];
+
+    EventStore& store = EventStore::instance();
+    if (!storeOpens(store, err)) return kRefused;
+    const auto bytes = readImport(file, err);
+    if (!bytes) return kRefused;
+    const Moment now = cal::now();
+    const auto reading = timewarrior ? model::EventImport::readTimewarrior(*bytes, category, now)
+                                     : model::EventImport::readOwnFormat(*bytes, now);
+    if (!reading.plan) {
+        err << says::importRefused(file, reading.error);
+        return kRefused;
+    }
+    const auto summary = model::EventImport::apply(store, platform::Preferences::standard(), *reading.plan, existing);
+    if (summary.outcome == model::EventImport::Outcome::StoreUnavailable) {
+        storeOpens(store, err);
+        return kRefused;
+    }
+    if (summary.outcome != model::EventImport::Outcome::Done) {
+        err << says::kImportFailed;
+        return kRefused;
+    }
+    if (args.json()) {
+        Output::writeJson(out, Value(ValueMap{{"added", Value(summary.added)},
+                                              {"updated", Value(summary.updated)},
+                                              {"skipped", Value(summary.alreadyRecorded + summary.outsideSlots)},
+                                              {"alreadyRecorded", Value(summary.alreadyRecorded)},
+                                              {"outsideSlots", Value(summary.outsideSlots)}}));
+        out << '\n';
+    } else {
+        out << says::imported(summary);
+    }
+    return finishOutput(out, err);
+}
+
+int deleteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    args.expect(3, 3);
+    const Moment day = parseDay(args[0]);
+    const int from = parseBoundary(args[1]);
+    const int to = parseBoundary(args[2]);
+    if (from >= to) {
+        err << model::EventRecorder::message(model::EventRecorder::Outcome::StartNotBeforeEnd) << '\n';
+        return kRefused;
+    }
+    EventStore& store = EventStore::instance();
+    if (!storeOpens(store, err)) return kRefused;
+    const auto result = model::EventRemoval::removeSlots(store, day, from, to);
+    if (result.outcome == model::EventRemoval::Outcome::StoreUnavailable) {
+        storeOpens(store, err);
+        return kRefused;
+    }
+    if (result.outcome != model::EventRemoval::Outcome::Done) {
+        err << says::kRemoveFailed;
+        return kRefused;
+    }
+    if (args.json()) {
+        Output::writeJson(out, Value(ValueMap{{"removed", Value(result.removed)}}));
+        out << '\n';
+    } else {
+        out << says::removed(result.removed, args[0], args[1], args[2]);
+    }
+    return finishOutput(out, err);
+}
+
+std::string hoursText(int slots) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f h", slots / 2.0);
+    return text;
+}
+
+int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    args.expect(0, 2);
+    bool byName = false;
+    if (args.hasOption("by")) {
+        if (args.option("by") != "name") throw UsageError{"--by takes name"};
+        byName = true;
+    }
+    Moment first, last;
+    if (args.count() == 0) {
+        const model::Period week = cal::weekDaySpans(todayNoon());
+        first = cal::momentOf(week.front().start).value_or(todayNoon());
+        last = cal::momentOf(week.back().start).value_or(todayNoon());
+    } else {
+        first = parseDay(args[0]);
+        last = args.count() > 1 ? parseDay(args[1]) : first;
+    }
+    if (first > last) throw UsageError{"the first day is after the last"};
+    EventStore& store = EventStore::instance();
+    if (!storeOpens(store, err)) return kRefused;
+    const auto report = model::TimeReport::tally(store, first, last);
+    const std::string from = cal::formatMoment(first, cal::kIsoDatePattern);
+    const std::string to = cal::formatMoment(last, cal::kIsoDatePattern);
+    if (args.json()) {
+        const auto lines = [](const std::vector<model::TimeReport::Line>& list, const char* key) {
+            ValueArray entries;
+            for (const auto& line : list)
+                entries.push_back(Value(ValueMap{{key, Value(line.label)}, {"hours", Value(line.hours())}}));
+            return Value(std::move(entries));
+        };
+        ValueMap report_{{"from", Value(from)},
+                         {"to", Value(to)},
+                         {"days", Value(report.days)},
+                         {"categories", lines(report.categories, "category")},
+                         {"recorded", Value(report.recordedSlots / 2.0)},
+                         {"free", Value(report.freeSlots() / 2.0)},
+                         {"total", Value(report.slots / 2.0)}};
+        if (byName) report_.set("names", lines(report.names, "name"));
+        Output::writeJson(out, Value(std::move(report_)));
+        out << '\n';
+        return finishOutput(out, err);
+    }
+    out << from << " - " << to << " (" << report.days << (report.days == 1 ? " day" : " days") << ")\n";
+    for (const auto& line : report.categories) out << Output::fit(line.label, 12) << hoursText(line.slots) << '\n';
+    out << Output::fit(says::kRecorded, 12) << hoursText(report.recordedSlots) << '\n';
+    out << Output::fit(says::kFree, 12) << hoursText(report.freeSlots()) << '\n';
+    out << Output::fit(says::kTotal, 12) << hoursText(report.slots) << '\n';
+    if (byName) {
+        out << '\n';
+        for (const auto& line : report.names) out << Output::fit(line.label, 24) << hoursText(line.slots) << '\n';
+    }
+    return finishOutput(out, err);
+}
+
 }  // namespace
 
 std::string usage() {
@@ -376,6 +613,13 @@ std::string usage() {
            "  goal add DATE TEXT                     a new goal due before DATE\n"
            "  goal edit ID DATE TEXT                 change a goal (it becomes open again)\n"
            "  goal done ID                           mark a goal achieved\n"
+           "  export [--format json|csv] [--from DATE] [--to DATE]\n"
+           "                                         every record of the range (all by default)\n"
+           "  import FILE|- [--replace]              records from an export (JSON or CSV)\n"
+           "  import --timewarrior FILE|- [--category C] [--replace]\n"
+           "                                         intervals from `timew export`\n"
+           "  delete DATE FROM TO                    remove the records of FROM-TO of DATE\n"
+           "  report [FROM [TO]] [--by name]         hours per category (this week by default)\n"
            "  help                                   this text\n";
 }
 
@@ -400,6 +644,12 @@ int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             return recordCommand(Arguments(rest, arguments.end(), {"actor", "location", "description"}), out, err);
         if (command == "goals") return goalsCommand(Arguments(rest, arguments.end(), {}), out, err);
         if (command == "goal") return goalCommand(Arguments(rest, arguments.end(), {}), out, err);
+        if (command == "export")
+            return exportCommand(Arguments(rest, arguments.end(), {"format", "from", "to"}), out, err);
+        if (command == "import")
+            return importCommand(Arguments(rest, arguments.end(), {"category"}, {"timewarrior", "replace"}), out, err);
+        if (command == "delete") return deleteCommand(Arguments(rest, arguments.end(), {}), out, err);
+        if (command == "report") return reportCommand(Arguments(rest, arguments.end(), {"by"}), out, err);
         throw UsageError{"unknown command '" + command + "'"};
     } catch (const UsageError& error) {
         err << "tolvane: " << error.message << " (tolvane help shows the commands)\n";

@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kCounterKey = "countPage";
 
-Outcome check(const EventDraft& draft) {
+}  // namespace
+
+Outcome checkDraft(const EventDraft& draft) {
     if (draft.from.empty()) return Outcome::MissingStart;
     if (draft.to.empty()) return Outcome::MissingEnd;
     if (draft.name.empty()) return Outcome::MissingName;
@@ -25,8 +27,6 @@ Outcome check(const EventDraft& draft) {
     if (calendar::timestampValue(draft.from) >= calendar::timestampValue(draft.to)) return Outcome::StartNotBeforeEnd;
     return Outcome::Saved;
 }
-
-}  // namespace
 
 std::string message(Outcome outcome, std::string_view category, std::string_view reason) {
     const std::string because = reason.empty() ? std::string() : " (" + std::string(reason) + ")";
@@ -65,10 +65,48 @@ std::string lastModifyText(Moment now) {
     return text;
 }
 
+long long recordCounter(platform::Preferences& preferences) { return preferences.integer(kCounterKey); }
+
+void saveRecordCounter(platform::Preferences& preferences, long long counter) {
+    preferences.raiseInteger(kCounterKey, counter);
+}
+
+Outcome storeOutcome(const StoreError& error) {
+    switch (error.kind()) {
+    case StoreError::Kind::Damaged: return Outcome::StoreDamaged;
+    case StoreError::Kind::Unavailable: return Outcome::StoreUnavailable;
+    case StoreError::Kind::Failed: break;
+    }
+    return Outcome::StoreFailed;
+}
+
+bool writeOverSlots(EventStore& store, long long& counter, const Event& texts, const std::vector<Event>& stored,
+                    const std::vector<SlotRow>& freeSlots, Result& result) {
+    Event event = texts;
+    // Slots already recorded keep their event's identifier and times and take the new texts.
+    for (const Event& existing : stored) {
+        event.id = existing.id;
+        event.start = existing.start;
+        event.end = existing.end;
+        if (store.updateEvent(event) != SQLITE_OK) return false;
+        ++result.updated;
+    }
+    // Every free slot gets an event of its own.
+    for (const SlotRow& slot : freeSlots) {
+        event.start = slot.start;
+        event.end = slot.end;
+        counter = store.nextEventId(counter);
+        event.id = std::to_string(counter);
+        if (store.insertEvent(event) != SQLITE_OK) return false;
+        ++result.inserted;
+    }
+    return true;
+}
+
 Result recordEvent(EventStore& store, platform::Preferences& preferences, const EventDraft& draft, Moment day,
                    Moment now) {
     Result result;
-    result.outcome = check(draft);
+    result.outcome = checkDraft(draft);
     if (!result.saved()) return result;
     if (!store.isAvailable()) return {Outcome::StoreUnavailable, 0, 0, store.openError()};
 
@@ -87,37 +125,20 @@ Result recordEvent(EventStore& store, platform::Preferences& preferences, const 
         committed = store.performBatch([&] {
             // Counted on from inside the transaction: no other writer can take
             // the same identifiers before this one commits.
-            counter = preferences.integer(kCounterKey);
-            // Slots already recorded keep their event's identifier and times and take the new texts.
+            counter = recordCounter(preferences);
+            std::vector<Event> stored = store.eventsStartingBetween(draft.from, draft.to);
             std::unordered_set<std::string> occupied;
-            for (const Event& stored : store.eventsStartingBetween(draft.from, draft.to)) {
-                event.id = stored.id;
-                event.start = stored.start;
-                event.end = stored.end;
-                if (store.updateEvent(event) != SQLITE_OK) return false;
-                occupied.insert(stored.start);
-                ++result.updated;
-            }
-            // Every free slot of the range gets an event of its own.
-            for (const SlotRow& slot : slots::freeSlotsWithin(draft.from, draft.to, day)) {
-                if (occupied.count(slot.start)) continue;
-                event.start = slot.start;
-                event.end = slot.end;
-                counter = store.nextEventId(counter);
-                event.id = std::to_string(counter);
-                if (store.insertEvent(event) != SQLITE_OK) return false;
-                ++result.inserted;
-            }
-            return true;
+            for (const Event& e : stored) occupied.insert(e.start);
+            std::vector<SlotRow> free;
+            for (SlotRow& slot : slots::freeSlotsWithin(draft.from, draft.to, day))
+                if (!occupied.count(slot.start)) free.push_back(std::move(slot));
+            return writeOverSlots(store, counter, event, stored, free, result);
         });
     } catch (const StoreError& error) {
-        const Outcome outcome = error.kind() == StoreError::Kind::Damaged       ? Outcome::StoreDamaged
-                                : error.kind() == StoreError::Kind::Unavailable ? Outcome::StoreUnavailable
-                                                                                : Outcome::StoreFailed;
-        return {outcome, 0, 0, error.reason()};
+        return {storeOutcome(error), 0, 0, error.reason()};
     }
     if (!committed) return {Outcome::StoreFailed, 0, 0, store.failureReason()};
-    preferences.raiseInteger(kCounterKey, counter);
+    saveRecordCounter(preferences, counter);
     return result;
 }
 

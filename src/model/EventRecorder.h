@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "model/StoreError.h"
 #include "model/Types.h"
 
 namespace tolvane::platform {
@@ -57,11 +59,31 @@ std::string message(Outcome outcome, std::string_view category = {}, std::string
 // The timestamp text of a boundary index (0 = 7:00 … 34 = the day's end, 23:59) on a day.
 std::string boundaryStamp(int boundary, Moment day);
 
+// The checks recording makes before it writes anything: start, end, name,
+// category, in that order, then the range. Saved when all pass.
+Outcome checkDraft(const EventDraft& draft);
+
 // Checks the draft (start, end, name, category, in that order, then the range)
 // and writes it over `day`. Nothing is written unless every check passes; the
 // writes land together or not at all.
 Result recordEvent(EventStore& store, platform::Preferences& preferences, const EventDraft& draft, Moment day,
                    Moment now);
+
+// The writing half of recording, for a caller that holds the store's
+// transaction (recordEvent, an import of many records): the `stored` records of
+// the covered slots keep their identifier and times and take the texts of
+// `texts`; each of `freeSlots` gets a record of its own, numbered on from
+// `counter`. Answers false at the first failed write; the caller rolls back.
+bool writeOverSlots(EventStore& store, long long& counter, const Event& texts, const std::vector<Event>& stored,
+                    const std::vector<SlotRow>& freeSlots, Result& result);
+
+// The "countPage" counter that numbers records: read inside the write's
+// transaction, raised once it has committed (it never goes back).
+long long recordCounter(platform::Preferences& preferences);
+void saveRecordCounter(platform::Preferences& preferences, long long counter);
+
+// The outcome a store that refused stands for.
+Outcome storeOutcome(const StoreError& error);
 
 // "2014-05-01 03:04:05 +0000": the moment of a save as stored in lastmodify.
 std::string lastModifyText(Moment now);

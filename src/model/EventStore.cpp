@@ -31,6 +31,7 @@ constexpr const char* kInsertEvent =
 constexpr const char* kUpdateEvent =
     "UPDATE main.event SET start = ?1, end = ?2, category = ?3, name = ?4, description = ?5, actor = ?6, "
     "location = ?7, lastmodify = ?8 WHERE eventId = ?9";
+constexpr const char* kRemoveEventsInRange = "DELETE FROM main.event WHERE start BETWEEN ?1 AND ?2";
 constexpr const char* kInsertGoal =
     "INSERT INTO main.target (goalId, achieveTime, goalTitle, isAchieve) VALUES (?1, ?2, ?3, ?4)";
 constexpr const char* kUpdateGoal =
@@ -154,6 +155,15 @@ int EventStore::insertEvent(const Event& e) {
 int EventStore::updateEvent(const Event& e) {
     return write(kUpdateEvent,
                  {e.start, e.end, e.category, e.name, e.description, e.people, e.place, e.lastModified, e.id});
+}
+
+int EventStore::removeEventsStartingBetween(std::string_view start, std::string_view end, int& removed) {
+    std::lock_guard guard(lock());
+    removed = 0;
+    const std::string last = std::to_string(calendar::timestampValue(end) - 1);
+    const int status = write(kRemoveEventsInRange, {start, last});
+    if (status == SQLITE_OK) removed = sqlite3_changes(db());
+    return status;
 }
 
 int EventStore::insertGoal(const Goal& g) {

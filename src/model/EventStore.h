@@ -28,6 +28,9 @@ public:
     std::vector<Event> eventsStartingBetween(std::string_view start, std::string_view end);
     int insertEvent(const Event& event);
     int updateEvent(const Event& event);
+    // Removes the events with start ≤ start text ≤ end − 1 (the slots of that
+    // range); `removed` says how many rows went.
+    int removeEventsStartingBetween(std::string_view start, std::string_view end, int& removed);
 
     // A goal's state is stored in isAchieve: "0" while open, "1" once achieved.
     int insertGoal(const Goal& goal);

@@ -1,3 +1,4 @@
+#include <QContextMenuEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "app/SideMenuButton.h"
 #include "app/SlotCell.h"
 #include "model/Calendar.h"
+#include "model/ChartFile.h"
 #include "model/EventRecorder.h"
 #include "model/EventStore.h"
 #include "model/Slots.h"
@@ -21,6 +23,7 @@
 #include "support/TestHome.h"
 #include "support/WheelGestures.h"
 #include "toolkit/ActionSheet.h"
+#include "toolkit/Alert.h"
 #include "toolkit/Button.h"
 #include "toolkit/Display.h"
 #include "toolkit/LongPress.h"
@@ -298,6 +301,48 @@ TEST_F(MainScreenTest, TheTimeMenuShowsTodayOnTwoLines) {
     screen->periodTitle()->setLayout(PeriodTitle::Layout::TwoLines);
     EXPECT_EQ(screen->periodTitle()->upperLabel()->geometry(), QRect(0, 4, 80, 18));
     EXPECT_EQ(screen->periodTitle()->lowerLabel()->text().toStdString(), cal::relativeDayText(today));
+}
+
+// A right click where the pointer is: the window sends the context menu
+// request to the widget under it, and on up until one takes it.
+void rightClick(QWidget* widget) {
+    ASSERT_TRUE(widget);
+    const QPoint at = widget->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(MainScreenTest, ARightClickOnARecordedRowAsksAndRemovesThatSlotOnly) {
+    record(4, 6, "读书", "高效工作");
+    launch();
+    const auto shownAlerts = [this] {
+        std::vector<toolkit::Alert*> shown;
+        for (auto* alert : delegate->window()->findChildren<toolkit::Alert*>())
+            if (alert->isVisible()) shown.push_back(alert);
+        return shown;
+    };
+    rightClick(row(10)->categoryBadge());  // a free slot has nothing to remove
+    EXPECT_TRUE(shownAlerts().empty());
+
+    rightClick(row(4)->nameLabel());
+    auto alerts = shownAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "删除该事项?");
+    EXPECT_EQ(alerts[0]->buttonTitles(), QStringList({"取消", "删除"}));
+    EXPECT_EQ(alerts[0]->message(), "9:00 - 9:30  读书");
+    delegate->window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/main-screen-remove.png"));
+    alerts[0]->clickButton(0);
+    EXPECT_FALSE(screen->dayRows()[4].isFree());
+
+    rightClick(row(4)->timeLabel());
+    alerts = shownAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    alerts[0]->clickButton(1);
+    EXPECT_TRUE(screen->dayRows()[4].isFree());
+    EXPECT_FALSE(screen->dayRows()[5].isFree());
+    EXPECT_EQ(row(4)->categoryBadge()->text(), "暂无状态");
+    EXPECT_EQ(model::EventStore::instance().allEvents().size(), 1u);
+    EXPECT_EQ(model::ChartFile::readShares()[0], "2.94");  // one slot of 34 left
 }
 
 }  // namespace

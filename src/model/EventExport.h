@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "model/Types.h"
+
+namespace tolvane::model {
+class EventStore;
+}
+
+// Taking the record elsewhere: every stored event of a range of days, as JSON
+// (one array of objects, one object a line) or as CSV (RFC 4180, a header row,
+// UTF-8). Both carry every field under the store's column names, with the
+// slot's start and end as local ISO 8601 times with their UTC offset, so that
+// the same instant is found again in any time zone.
+namespace tolvane::model::EventExport {
+
+enum class Format { Json, Csv };
+
+// The columns of both formats, in their order.
+inline constexpr std::array<std::string_view, 9> kColumns = {
+    "eventId", "start", "end", "category", "name", "description", "actor", "location", "lastmodify"};
+
+// The events whose slot starts on the days from `firstDay` to `lastDay`
+// (either open), earliest first. Empty when the store cannot be read: the
+// caller checks the store opens first.
+std::vector<Event> eventsOfDays(EventStore& store, std::optional<Moment> firstDay, std::optional<Moment> lastDay);
+
+// Writes the events; false when the stream refused a write.
+bool write(std::ostream& out, const std::vector<Event>& events, Format format);
+
+// An event's fields in the order of kColumns, as they are exported.
+std::array<std::string, 9> exportedFields(const Event& event);
+
+}  // namespace tolvane::model::EventExport

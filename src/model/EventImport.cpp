@@ -1,0 +1,425 @@
+#include "model/EventImport.h"
+
+#include <algorithm>
+#include <ctime>
+#include <unordered_map>
+
+#include "model/Calendar.h"
+#include "model/EventRecorder.h"
+#include "model/EventStore.h"
+#include "model/IsoTime.h"
+#include "model/Slots.h"
+#include "platform/JsonReader.h"
+#include "platform/Preferences.h"
+
+namespace tolvane::model::EventImport {
+
+using platform::Value;
+
+namespace {
+
+// What a person reads when a file is refused; kept together for translation.
+namespace says {
+std::string notUtf8(std::size_t line) { return "line " + std::to_string(line) + ": not UTF-8 text"; }
+std::string json(const platform::JsonReader::Failure& f) {
+    return "line " + std::to_string(f.line) + ", column " + std::to_string(f.column) + ": " + f.reason;
+}
+const char* kNotAList = "the file holds no JSON list of records";
+const char* kNotAnObject = "not an object";
+std::string notText(std::string_view key) { return "'" + std::string(key) + "' is not a text"; }
+std::string missing(std::string_view key) { return "no '" + std::string(key) + "'"; }
+std::string badTime(std::string_view key, std::string_view text) {
+    return "'" + std::string(key) + "' \"" + std::string(text) +
+           "\" is no ISO 8601 time with its UTC offset (2026-05-04T09:00:00+08:00)";
+}
+std::string badTimewTime(std::string_view key, std::string_view text) {
+    return "'" + std::string(key) + "' \"" + std::string(text) + "\" is no time like 20260504T010000Z";
+}
+const char* kEndNotAfterStart = "the end is not after the start";
+std::string noSlot(std::string_view localTime) {
+    return "starts at " + std::string(localTime) + ", which is no slot boundary of 7:00–24:00 in this time zone";
+}
+const char* kNulCharacter = "a text holds a NUL character";
+const char* kEmptyCsv = "the file is empty";
+std::string csvHeader(std::string_view column) {
+    return "line 1: the header has no column '" + std::string(column) + "'";
+}
+const char* kUnclosedQuote = "a quoted field is not closed";
+const char* kStrayQuote = "a quote inside a field that is not quoted";
+std::string fieldCount(std::size_t got, std::size_t want) {
+    return std::to_string(got) + " fields where the header has " + std::to_string(want);
+}
+const char* kTagsNotTexts = "'tags' is not a list of texts";
+const char* kTwoCategories = "more than one tag names a category";
+const char* kNoCategory = "no tag names a category (高效工作 尽情娱乐 休息放松 强迫工作 无效工作) and no --category was given";
+const char* kTooLong = "the interval is longer than a year";
+}  // namespace says
+
+std::string at(std::string_view origin, std::string_view reason) {
+    return std::string(origin) + ": " + std::string(reason);
+}
+
+// The slots of the importing time zone's days, found by the local date of a moment.
+class SlotFinder {
+public:
+    const std::vector<SlotRow>& slotsOf(long long seconds) {
+        const std::time_t t = static_cast<std::time_t>(seconds);
+        std::tm parts{};
+        ::localtime_r(&t, &parts);
+        const int key = (parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday;
+        auto found = days_.find(key);
+        if (found == days_.end()) {
+            if (days_.size() > 4096) days_.clear();
+            found = days_.emplace(key, slots::freeSlots(Moment(std::chrono::seconds(seconds)))).first;
+        }
+        return found->second;
+    }
+
+    // The slot that starts at exactly this moment.
+    const SlotRow* slotStartingAt(long long seconds) {
+        for (const SlotRow& slot : slotsOf(seconds))
+            if (calendar::timestampValue(slot.start) == seconds) return &slot;
+        return nullptr;
+    }
+
+private:
+    std::unordered_map<int, std::vector<SlotRow>> days_;
+};
+
+// The fields of one record of the own formats, by column name.
+struct OwnFields {
+    std::string start, end, category, name, description, actor, location, lastmodify;
+    bool hasStart = false, hasEnd = false;
+};
+
+bool holdsNul(const OwnFields& f) {
+    for (const std::string* text : {&f.start, &f.end, &f.category, &f.name, &f.description, &f.actor, &f.location,
+                                    &f.lastmodify})
+        if (text->find('\0') != std::string::npos) return true;
+    return false;
+}
+
+// One own-format record laid on its slot, or the reason it cannot be.
+std::optional<std::string> addOwnRecord(const OwnFields& f, const std::string& origin, Moment now, SlotFinder& finder,
+                                        Plan& plan) {
+    if (!f.hasStart) return at(origin, says::missing("start"));
+    if (!f.hasEnd) return at(origin, says::missing("end"));
+    if (holdsNul(f)) return at(origin, says::kNulCharacter);
+    const auto start = isoTime::secondsOfText(f.start);
+    if (!start) return at(origin, says::badTime("start", f.start));
+    const auto end = isoTime::secondsOfText(f.end);
+    if (!end) return at(origin, says::badTime("end", f.end));
+    if (*end <= *start) return at(origin, says::kEndNotAfterStart);
+    const SlotRow* slot = finder.slotStartingAt(*start);
+    if (!slot) return at(origin, says::noSlot(isoTime::textOfSeconds(*start)));
+
+    EventRecorder::EventDraft draft{.from = slot->start,
+                                    .to = slot->end,
+                                    .name = f.name,
+                                    .category = f.category,
+                                    .description = f.description,
+                                    .people = f.actor,
+                                    .place = f.location};
+    if (const auto outcome = EventRecorder::checkDraft(draft); outcome != EventRecorder::Outcome::Saved)
+        return at(origin, EventRecorder::message(outcome, f.category));
+    SlotRecord record;
+    record.slot = {.start = slot->start, .end = slot->end, .event = std::nullopt};
+    record.texts = {.id = {},
+                    .start = slot->start,
+                    .end = slot->end,
+                    .category = f.category,
+                    .name = f.name,
+                    .description = f.description,
+                    .people = f.actor,
+                    .place = f.location,
+                    .lastModified = f.lastmodify.empty() ? EventRecorder::lastModifyText(now) : f.lastmodify};
+    record.origin = origin;
+    plan.records.push_back(std::move(record));
+    return std::nullopt;
+}
+
+// The field a column fills, or none for a column the import does not take.
+std::string* ownField(OwnFields& f, std::string_view column) {
+    if (column == "start") return f.hasStart = true, &f.start;
+    if (column == "end") return f.hasEnd = true, &f.end;
+    if (column == "category") return &f.category;
+    if (column == "name") return &f.name;
+    if (column == "description") return &f.description;
+    if (column == "actor") return &f.actor;
+    if (column == "location") return &f.location;
+    if (column == "lastmodify") return &f.lastmodify;
+    return nullptr;  // eventId and unknown columns: the store numbers records itself
+}
+
+std::string lineOrigin(std::size_t line) { return "line " + std::to_string(line); }
+
+Reading refuse(std::string error) { return {std::nullopt, std::move(error)}; }
+
+std::optional<std::string> utf8Problem(std::string_view bytes) {
+    if (platform::JsonReader::isUtf8(bytes)) return std::nullopt;
+    // Name the line of the first bad byte.
+    std::size_t good = 0;
+    for (std::size_t lineStart = 0; lineStart <= bytes.size();) {
+        std::size_t lineEnd = bytes.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos) lineEnd = bytes.size();
+        if (!platform::JsonReader::isUtf8(bytes.substr(lineStart, lineEnd - lineStart)))
+            return says::notUtf8(good + 1);
+        ++good;
+        lineStart = lineEnd + 1;
+    }
+    return says::notUtf8(good);
+}
+
+}  // namespace
+
+Reading readOwnFormat(std::string_view bytes, Moment now) {
+    std::string_view rest = bytes;
+    if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+    const auto first = rest.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && (rest[first] == '[' || rest[first] == '{')) return readOwnJson(bytes, now);
+    return readOwnCsv(bytes, now);
+}
+
+Reading readOwnJson(std::string_view bytes, Moment now) {
+    if (auto problem = utf8Problem(bytes)) return refuse(*problem);
+    const auto document = platform::JsonReader::read(bytes);
+    if (!document.value) return refuse(says::json(document.failure));
+    if (!document.value->isArray()) return refuse(says::kNotAList);
+    Plan plan;
+    SlotFinder finder;
+    const auto& items = document.value->asArray();
+    plan.records.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string origin = "item " + std::to_string(i);
+        if (!items[i].isMap()) return refuse(at(origin, says::kNotAnObject));
+        OwnFields fields;
+        for (const auto& [key, value] : items[i].asMap()) {
+            std::string* field = ownField(fields, key);
+            if (!field) continue;
+            if (!value.isString()) return refuse(at(origin, says::notText(key)));
+            *field = value.asString();
+        }
+        if (auto problem = addOwnRecord(fields, origin, now, finder, plan)) return refuse(*problem);
+    }
+    return {std::move(plan), {}};
+}
+
+Reading readOwnCsv(std::string_view bytes, Moment now) {
+    if (auto problem = utf8Problem(bytes)) return refuse(*problem);
+    std::string_view text = bytes;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return refuse(says::kEmptyCsv);
+
+    // RFC 4180: fields split by commas, records by CRLF (LF alone is taken too);
+    // a quoted field may hold commas, line breaks and doubled quotes.
+    std::size_t pos = 0, line = 1;
+    const auto readRecord = [&](std::vector<std::string>& fields, std::size_t& recordLine) -> std::optional<std::string> {
+        fields.clear();
+        recordLine = line;
+        std::string field;
+        for (;;) {
+            if (pos < text.size() && text[pos] == '"') {
+                ++pos;
+                for (;;) {
+                    if (pos >= text.size()) return at(lineOrigin(recordLine), says::kUnclosedQuote);
+                    const char c = text[pos++];
+                    if (c == '"') {
+                        if (pos < text.size() && text[pos] == '"') {
+                            field += '"';
+                            ++pos;
+                            continue;
+                        }
+                        break;
+                    }
+                    if (c == '\n') ++line;
+                    field += c;
+                }
+                if (pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n')
+                    return at(lineOrigin(line), says::kStrayQuote);
+            } else {
+                while (pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n') {
+                    if (text[pos] == '"') return at(lineOrigin(line), says::kStrayQuote);
+                    field += text[pos++];
+                }
+            }
+            fields.push_back(std::move(field));
+            field.clear();
+            if (pos < text.size() && text[pos] == ',') {
+                ++pos;
+                continue;
+            }
+            if (pos < text.size() && text[pos] == '\r') ++pos;
+            if (pos < text.size() && text[pos] == '\n') ++pos;
+            ++line;
+            return std::nullopt;
+        }
+    };
+
+    std::vector<std::string> header, fields;
+    std::size_t recordLine = 1;
+    if (auto problem = readRecord(header, recordLine)) return refuse(*problem);
+    for (std::string_view required : {"start", "end", "category", "name"})
+        if (std::find(header.begin(), header.end(), required) == header.end()) return refuse(says::csvHeader(required));
+
+    Plan plan;
+    SlotFinder finder;
+    while (pos < text.size()) {
+        if (auto problem = readRecord(fields, recordLine)) return refuse(*problem);
+        if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
+        const std::string origin = lineOrigin(recordLine);
+        if (fields.size() != header.size()) return refuse(at(origin, says::fieldCount(fields.size(), header.size())));
+        OwnFields own;
+        for (std::size_t i = 0; i < header.size(); ++i)
+            if (std::string* field = ownField(own, header[i])) *field = std::move(fields[i]);
+        if (auto problem = addOwnRecord(own, origin, now, finder, plan)) return refuse(*problem);
+    }
+    return {std::move(plan), {}};
+}
+
+Reading readTimewarrior(std::string_view bytes, std::string_view fallbackCategory, Moment now) {
+    if (auto problem = utf8Problem(bytes)) return refuse(*problem);
+    const auto document = platform::JsonReader::read(bytes);
+    if (!document.value) return refuse(says::json(document.failure));
+    if (!document.value->isArray()) return refuse(says::kNotAList);
+    Plan plan;
+    SlotFinder finder;
+    const auto& items = document.value->asArray();
+    const long long nowSeconds = now.time_since_epoch().count();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string origin = "item " + std::to_string(i);
+        if (!items[i].isMap()) return refuse(at(origin, says::kNotAnObject));
+        const auto& interval = items[i].asMap();
+        const auto textOf = [&](std::string_view key, std::string& out) -> std::optional<std::string> {
+            const Value* value = interval.find(key);
+            if (!value) return std::nullopt;
+            if (!value->isString()) return at(origin, says::notText(key));
+            out = value->asString();
+            if (out.find('\0') != std::string::npos) return at(origin, says::kNulCharacter);
+            return std::nullopt;
+        };
+        std::string startText, endText, annotation;
+        if (!interval.contains("start")) return refuse(at(origin, says::missing("start")));
+        for (auto [key, out] : {std::pair<std::string_view, std::string*>{"start", &startText},
+                                {"end", &endText},
+                                {"annotation", &annotation}})
+            if (auto problem = textOf(key, *out)) return refuse(*problem);
+        const auto start = isoTime::secondsOfBasicUtcText(startText);
+        if (!start) return refuse(at(origin, says::badTimewTime("start", startText)));
+        long long end = nowSeconds;
+        if (interval.contains("end")) {
+            const auto read = isoTime::secondsOfBasicUtcText(endText);
+            if (!read) return refuse(at(origin, says::badTimewTime("end", endText)));
+            end = *read;
+        }
+        if (end <= *start) return refuse(at(origin, says::kEndNotAfterStart));
+        if (end - *start > 366LL * 86400) return refuse(at(origin, says::kTooLong));
+
+        std::string category, name;
+        if (const Value* tags = interval.find("tags")) {
+            if (!tags->isArray()) return refuse(at(origin, says::kTagsNotTexts));
+            for (const Value& tag : tags->asArray()) {
+                if (!tag.isString()) return refuse(at(origin, says::kTagsNotTexts));
+                const std::string& text = tag.asString();
+                if (text.find('\0') != std::string::npos) return refuse(at(origin, says::kNulCharacter));
+                if (slots::isCategory(text)) {
+                    if (!category.empty()) return refuse(at(origin, says::kTwoCategories));
+                    category = text;
+                } else {
+                    if (!name.empty()) name += ", ";
+                    name += text;
+                }
+            }
+        }
+        if (category.empty()) category = fallbackCategory;
+        if (category.empty()) return refuse(at(origin, says::kNoCategory));
+
+        // Every slot of every day the interval touches, covered for at least 15 minutes.
+        bool tookSlot = false;
+        for (long long dayProbe = *start;;) {
+            const auto& daySlots = finder.slotsOf(dayProbe);
+            for (const SlotRow& slot : daySlots) {
+                const long long from = calendar::timestampValue(slot.start);
+                const long long to = from + 1800;  // the last slot's stored end is 23:59, its span reaches 24:00
+                if (std::min(to, end) - std::max(from, *start) < 15 * 60) continue;
+                EventRecorder::EventDraft draft{.from = slot.start,
+                                                .to = slot.end,
+                                                .name = name,
+                                                .category = category,
+                                                .description = annotation,
+                                                .people = {},
+                                                .place = {}};
+                if (const auto outcome = EventRecorder::checkDraft(draft); outcome != EventRecorder::Outcome::Saved)
+                    return refuse(at(origin, EventRecorder::message(outcome, category)));
+                SlotRecord record;
+                record.slot = {.start = slot.start, .end = slot.end, .event = std::nullopt};
+                record.texts = {.id = {},
+                                .start = slot.start,
+                                .end = slot.end,
+                                .category = category,
+                                .name = name,
+                                .description = annotation,
+                                .people = {},
+                                .place = {},
+                                .lastModified = EventRecorder::lastModifyText(now)};
+                record.origin = origin;
+                plan.records.push_back(std::move(record));
+                tookSlot = true;
+            }
+            // On to the next local day, until the interval has ended.
+            const Moment next = calendar::startOfDay(calendar::addDays(Moment(std::chrono::seconds(dayProbe)), 1));
+            const long long nextSeconds = next.time_since_epoch().count();
+            if (nextSeconds <= dayProbe || nextSeconds >= end) break;
+            dayProbe = nextSeconds;
+        }
+        if (!tookSlot) ++plan.outsideSlots;
+    }
+    return {std::move(plan), {}};
+}
+
+Summary apply(EventStore& store, platform::Preferences& preferences, const Plan& plan, Existing existing) {
+    Summary summary;
+    summary.outsideSlots = plan.outsideSlots;
+    if (!store.isAvailable()) return {Outcome::StoreUnavailable, 0, 0, 0, plan.outsideSlots};
+    long long counter = 0;
+    EventRecorder::Result written;
+    int alreadyRecorded = 0;
+    const bool committed = store.performBatch([&] {
+        // Counted on inside the transaction, as recording does.
+        counter = EventRecorder::recordCounter(preferences);
+        if (plan.records.empty()) return true;
+        long long first = calendar::timestampValue(plan.records.front().slot.start), last = first;
+        for (const SlotRecord& record : plan.records) {
+            first = std::min(first, calendar::timestampValue(record.slot.start));
+            last = std::max(last, calendar::timestampValue(record.slot.end));
+        }
+        // The records already in the covered slots, by slot start; read once, inside the transaction.
+        std::unordered_map<std::string, std::vector<Event>> occupied;
+        for (Event& stored : store.eventsStartingBetween(std::to_string(first), std::to_string(last + 1)))
+            occupied[stored.start].push_back(std::move(stored));
+        for (const SlotRecord& record : plan.records) {
+            auto found = occupied.find(record.slot.start);
+            if (found != occupied.end()) {
+                if (existing == Existing::Keep) {
+                    ++alreadyRecorded;
+                    continue;
+                }
+                if (!EventRecorder::writeOverSlots(store, counter, record.texts, found->second, {}, written))
+                    return false;
+                continue;
+            }
+            if (!EventRecorder::writeOverSlots(store, counter, record.texts, {}, {record.slot}, written)) return false;
+            Event added = record.texts;
+            added.id = std::to_string(counter);
+            occupied[record.slot.start].push_back(std::move(added));
+        }
+        return true;
+    });
+    if (!committed) return {Outcome::StoreFailed, 0, 0, 0, plan.outsideSlots};
+    EventRecorder::saveRecordCounter(preferences, counter);
+    summary.added = written.inserted;
+    summary.updated = written.updated;
+    summary.alreadyRecorded = alreadyRecorded;
+    return summary;
+}
+
+}  // namespace tolvane::model::EventImport

@@ -1,0 +1,76 @@
+#include "model/IsoTime.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "model/Calendar.h"
+
+namespace tolvane::model::isoTime {
+
+namespace {
+
+// The digits at [at, at + count) as a number, or -1 when one is no digit.
+int digits(std::string_view text, std::size_t at, std::size_t count) {
+    if (at + count > text.size()) return -1;
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+std::optional<long long> secondsOfFields(int year, int month, int day, int hour, int minute, int second) {
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                           std::chrono::day(static_cast<unsigned>(day))};
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    const long long days = std::chrono::sys_days(date).time_since_epoch().count();
+    return days * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+}  // namespace
+
+std::string textOfSeconds(long long seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    ::localtime_r(&t, &parts);
+    const long offset = parts.tm_gmtoff;
+    const long magnitude = offset < 0 ? -offset : offset;
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, offset < 0 ? '-' : '+',
+                  magnitude / 3600, magnitude / 60 % 60);
+    return text;
+}
+
+std::string textOfStamp(std::string_view timestamp) { return textOfSeconds(calendar::timestampValue(timestamp)); }
+
+std::optional<long long> secondsOfText(std::string_view text) {
+    if (text.size() < 20 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
+        text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    const auto local = secondsOfFields(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2),
+                                       digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+    if (!local) return std::nullopt;
+    const std::string_view zone = text.substr(19);
+    if (zone == "Z") return local;
+    if (zone.size() != 6 && zone.size() != 5) return std::nullopt;
+    if (zone[0] != '+' && zone[0] != '-') return std::nullopt;
+    const int hours = digits(zone, 1, 2);
+    const bool colon = zone.size() == 6;
+    if (colon && zone[3] != ':') return std::nullopt;
+    const int minutes = digits(zone, colon ? 4 : 3, 2);
+    if (hours < 0 || minutes < 0 || hours > 18 || minutes > 59) return std::nullopt;
+    const long long offset = (hours * 3600LL + minutes * 60LL) * (zone[0] == '-' ? -1 : 1);
+    return *local - offset;
+}
+
+std::optional<long long> secondsOfBasicUtcText(std::string_view text) {
+    if (text.size() != 16 || text[8] != 'T' || text[15] != 'Z') return std::nullopt;
+    return secondsOfFields(digits(text, 0, 4), digits(text, 4, 2), digits(text, 6, 2), digits(text, 9, 2),
+                           digits(text, 11, 2), digits(text, 13, 2));
+}
+
+}  // namespace tolvane::model::isoTime

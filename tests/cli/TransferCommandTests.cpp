@@ -1,0 +1,260 @@
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "support/TestHome.h"
+
+extern char** environ;
+
+namespace tolvane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// export, import, delete and report run as the real program, each in the home it is given.
+class Transfer : public ::testing::Test {
+protected:
+    Transfer() { ::setenv("TZ", "Asia/Shanghai", 1); }
+
+    pid_t start(std::vector<std::string> words, const fs::path& root, const fs::path& input = "/dev/null") {
+        ::setenv("TOLVANE_HOME", root.c_str(), 1);
+        const fs::path out = root / "stdout", err = root / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+        words.insert(words.begin(), TOLVANE_EXECUTABLE);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, TOLVANE_EXECUTABLE, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    Outcome finish(pid_t pid, const fs::path& root) {
+        Outcome result;
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, 0) == pid) result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = slurp(root / "stdout");
+        result.err = slurp(root / "stderr");
+        return result;
+    }
+
+    Outcome run(std::vector<std::string> words, const fs::path& input = "/dev/null") {
+        return runIn(home.root(), std::move(words), input);
+    }
+    Outcome runIn(const fs::path& root, std::vector<std::string> words, const fs::path& input = "/dev/null") {
+        return finish(start(std::move(words), root, input), root);
+    }
+
+    fs::path write(const std::string& name, const std::string& bytes) {
+        const fs::path file = home.root() / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+
+    // The number of rows of table event in a home's store.
+    static int eventCount(const fs::path& root) {
+        sqlite3* db = nullptr;
+        int count = -1;
+        const std::string path = (root / "Documents" / "MOVA.sqlite").string();
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* query = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM event", -1, &query, nullptr) == SQLITE_OK &&
+                sqlite3_step(query) == SQLITE_ROW)
+                count = sqlite3_column_int(query, 0);
+            sqlite3_finalize(query);
+        }
+        sqlite3_close(db);
+        return count;
+    }
+
+    // An export without its identifiers, which a fresh store numbers anew.
+    static std::string withoutIds(std::string json) {
+        for (std::size_t at = 0; (at = json.find("\"eventId\":\"", at)) != std::string::npos;) {
+            const std::size_t end = json.find('"', at + 11);
+            json.erase(at + 11, end - at - 11);
+            at += 11;
+        }
+        return json;
+    }
+
+    testsupport::TestHome home;
+};
+
+TEST_F(Transfer, ExportImportExportInAFreshStoreGivesTheSameRecords) {
+    const std::vector<std::pair<std::string, std::string>> records = {
+        {"say \"hi\", then \\ leave", "'); DELETE FROM event; --"},
+        {"line one\nline two", "🎉🧘‍♀️ 表情"},
+        {"读书", ",,,\"\"\"\r\n"},
+    };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string from = std::to_string(9 + i) + ":00", to = std::to_string(9 + i) + ":30";
+        ASSERT_EQ(run({"record", "2026-05-04", from, to, records[i].first, "高效工作", "--description",
+                       records[i].second, "--actor", records[i].second, "--location", records[i].first})
+                      .status,
+                  0);
+    }
+    for (const std::string format : {"json", "csv"}) {
+        const Outcome first = run({"export", "--format", format});
+        ASSERT_EQ(first.status, 0) << first.err;
+        const fs::path file = write("export." + format, first.out);
+        testsupport::TestHome fresh;
+        const Outcome imported = runIn(fresh.root(), {"import", file.string()});
+        EXPECT_EQ(imported.status, 0) << imported.err;
+        EXPECT_EQ(imported.out, "imported: 3 added, 0 updated, 0 skipped (0 already recorded, 0 outside the day's slots)\n");
+        const Outcome again = runIn(fresh.root(), {"export", "--format", format});
+        if (format == "json") EXPECT_EQ(withoutIds(again.out), withoutIds(first.out));
+        else EXPECT_EQ(again.out.size(), first.out.size());
+        // Standard input takes the same file; the slots are recorded now and are left alone.
+        const Outcome twice = runIn(fresh.root(), {"import", "-", "--json"}, file);
+        EXPECT_EQ(twice.status, 0) << twice.err;
+        EXPECT_EQ(twice.out, "{\"added\":0,\"updated\":0,\"skipped\":3,\"alreadyRecorded\":3,\"outsideSlots\":0}\n");
+        ::setenv("TOLVANE_HOME", home.root().c_str(), 1);
+    }
+    const Outcome ranged = run({"export", "--from", "2026-05-05", "--to", "2026-05-06"});
+    EXPECT_EQ(ranged.out, "[]\n");
+}
+
+TEST_F(Transfer, OneBadRowRefusesTheWholeFileWithExitOne) {
+    ASSERT_EQ(run({"record", "2026-05-04", "9:00", "12:00", "读书", "高效工作"}).status, 0);
+    const Outcome exported = run({"export", "--format", "csv"});
+    std::string csv = exported.out;
+    csv += "99,2026-05-05T09:00:00+08:00,2026-05-05T09:30:00+08:00,x,读书,,,,\r\n";
+    ASSERT_EQ(run({"delete", "2026-05-04", "7:00", "24:00"}).status, 0);
+    const Outcome refused = run({"import", write("bad.csv", csv).string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("line 8: 没有「x」这个类别"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("nothing was imported"), std::string::npos) << refused.err;
+    EXPECT_EQ(eventCount(home.root()), 0);
+
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"import"},
+                                                  {"import", "a", "b"},
+                                                  {"export", "--format", "xml"},
+                                                  {"export", "--from", "2026-13-01"},
+                                                  {"delete", "2026-05-04", "9:00"},
+                                                  {"delete", "2026-05-04", "9:10", "10:00"},
+                                                  {"report", "2026-05-04", "2026-05-01"},
+                                                  {"report", "--by", "place"},
+                                                  {"import", "x", "--category", "玩", "--timewarrior"}})
+        EXPECT_EQ(run(words).status, 2) << words.front();
+    EXPECT_EQ(run({"import", (home.root() / "missing.json").string()}).status, 1);
+}
+
+TEST_F(Transfer, DeleteSaysHowManyAndLeavesTheRestAlone) {
+    ASSERT_EQ(run({"record", "2026-05-04", "9:00", "11:00", "读书", "高效工作"}).status, 0);
+    Outcome r = run({"delete", "2026-05-04", "9:30", "10:30"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "removed 2 records of 2026-05-04 9:30 - 10:30\n");
+    r = run({"delete", "2026-05-04", "9:30", "10:30"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "nothing to remove: 2026-05-04 9:30 - 10:30 holds no record\n");
+    EXPECT_EQ(eventCount(home.root()), 2);
+    EXPECT_EQ(run({"delete", "2026-05-04", "10:30", "9:30"}).status, 1);
+}
+
+TEST_F(Transfer, ReportGivesHoursPerCategoryAndName) {
+    ASSERT_EQ(run({"record", "2026-05-04", "9:00", "11:00", "读书", "高效工作"}).status, 0);
+    ASSERT_EQ(run({"record", "2026-05-05", "20:00", "21:00", "电影", "尽情娱乐"}).status, 0);
+    Outcome r = run({"report", "2026-05-04", "2026-05-05", "--by", "name"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "2026-05-04 - 2026-05-05 (2 days)\n"
+              "高效工作    2.0 h\n"
+              "尽情娱乐    1.0 h\n"
+              "休息放松    0.0 h\n"
+              "强迫工作    0.0 h\n"
+              "无效工作    0.0 h\n"
+              "已记录      3.0 h\n"
+              "暂无状态    31.0 h\n"
+              "合计        34.0 h\n"
+              "\n"
+              "读书                    2.0 h\n"
+              "电影                    1.0 h\n");
+    r = run({"report", "2026-05-05", "--json"});
+    EXPECT_EQ(r.out,
+              "{\"from\":\"2026-05-05\",\"to\":\"2026-05-05\",\"days\":1,\"categories\":[{\"category\":\"高效工作\","
+              "\"hours\":0},{\"category\":\"尽情娱乐\",\"hours\":1},{\"category\":\"休息放松\",\"hours\":0},"
+              "{\"category\":\"强迫工作\",\"hours\":0},{\"category\":\"无效工作\",\"hours\":0}],\"recorded\":1,"
+              "\"free\":16,\"total\":17}\n");
+    EXPECT_EQ(run({"report"}).status, 0);
+}
+
+TEST_F(Transfer, TimewarriorExportComesInWithItsTagsAndAnnotation) {
+    const fs::path file = write("timew.json",
+                                "[{\"id\":1,\"start\":\"20260504T010000Z\",\"end\":\"20260504T020000Z\","
+                                "\"tags\":[\"写作\",\"tolvane\"],\"annotation\":\"issue 16\"}]");
+    Outcome r = run({"import", "--timewarrior", file.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("item 0: no tag names a category"), std::string::npos) << r.err;
+    r = run({"import", "--timewarrior", file.string(), "--category", "高效工作"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "imported: 2 added, 0 updated, 0 skipped (0 already recorded, 0 outside the day's slots)\n");
+    r = run({"day", "2026-05-04"});
+    EXPECT_NE(r.out.find("写作, tolvane"), std::string::npos) << r.out;
+}
+
+// A child killed at any moment of an import leaves the store as it was, or with the whole file in it.
+TEST_F(Transfer, AnImportKilledPartWayLeavesTheStoreWhole) {
+    std::string json = "[";
+    int records = 0;
+    for (int day = 1; day <= 28; ++day)
+        for (int slot = 0; slot < 34; ++slot, ++records) {
+            char line[400];
+            const int hour = 7 + slot / 2, minute = slot % 2 ? 30 : 0;
+            const int endHour = 7 + (slot + 1) / 2, endMinute = (slot + 1) % 2 ? 30 : 0;
+            std::snprintf(line, sizeof line,
+                          "%s{\"start\":\"2026-02-%02dT%02d:%02d:00+08:00\",\"end\":\"2026-02-%02dT%02d:%02d:00+08:00\","
+                          "\"category\":\"高效工作\",\"name\":\"n%d\"}",
+                          records ? ",\n" : "\n", day, hour, minute, endHour == 24 ? day : day,
+                          endHour == 24 ? 23 : endHour, endHour == 24 ? 59 : endMinute, records);
+            json += line;
+        }
+    json += "\n]\n";
+    const fs::path file = write("big.json", json);
+    ASSERT_EQ(run({"record", "2026-01-05", "9:00", "10:00", "before", "高效工作"}).status, 0);
+    const int before = eventCount(home.root());
+    std::mt19937 random(16);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const pid_t child = start({"import", file.string()}, home.root());
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
+        ::kill(child, SIGKILL);
+        finish(child, home.root());
+        const int now = eventCount(home.root());
+        EXPECT_TRUE(now == before || now == before + records) << now;
+        if (now != before) {
+            ASSERT_EQ(run({"delete", "2026-02-01", "7:00", "24:00"}).status, 0);
+            for (int day = 1; day <= 28; ++day) {
+                char date[16];
+                std::snprintf(date, sizeof date, "2026-02-%02d", day);
+                run({"delete", date, "7:00", "24:00"});
+            }
+            ASSERT_EQ(eventCount(home.root()), before);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tolvane::cli

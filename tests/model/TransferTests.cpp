@@ -1,0 +1,286 @@
+#include <algorithm>
+#include <sstream>
+
+#include "model/EventExport.h"
+#include "model/EventImport.h"
+#include "model/EventRecorder.h"
+#include "model/EventRemoval.h"
+#include "model/IsoTime.h"
+#include "model/StoreFixture.h"
+#include "model/Support.h"
+#include "model/TimeRecord.h"
+#include "model/TimeReport.h"
+#include "platform/Preferences.h"
+
+namespace tolvane::model {
+namespace {
+
+using testsupport::local;
+using testsupport::stamp;
+
+// Texts that trip up writers and readers of JSON, CSV and SQL.
+const std::vector<std::string> kAwkwardTexts = {
+    "say \"hi\"", "a, b, c", "line one\nline two\r\nthree", "'); DROP TABLE event; --", "🎉 emoji 🧘‍♀️",
+    "tab\there", "back\\slash", ",\"\n", "读书"};
+
+class Transfer : public testsupport::StoreTest {
+protected:
+    platform::Preferences& preferences() { return platform::Preferences::standard(); }
+
+    EventRecorder::Result record(const std::string& date, int from, int to, const std::string& name,
+                                 const std::string& category = "高效工作", const std::string& other = "") {
+        const Moment day = local(date + " 12:00");
+        EventRecorder::EventDraft d{.from = EventRecorder::boundaryStamp(from, day),
+                                    .to = EventRecorder::boundaryStamp(to, day),
+                                    .name = name,
+                                    .category = category,
+                                    .description = other,
+                                    .people = other,
+                                    .place = other};
+        return EventRecorder::recordEvent(store, preferences(), d, day, local("2026-05-04 20:00"));
+    }
+
+    std::string exported(EventExport::Format format) {
+        std::ostringstream out;
+        EXPECT_TRUE(EventExport::write(out, EventExport::eventsOfDays(store, std::nullopt, std::nullopt), format));
+        return out.str();
+    }
+
+    // Every exported field but the identifier, record by record.
+    std::vector<std::vector<std::string>> withoutIds() {
+        std::vector<std::vector<std::string>> rows;
+        for (const Event& e : EventExport::eventsOfDays(store, std::nullopt, std::nullopt)) {
+            auto fields = EventExport::exportedFields(e);
+            rows.emplace_back(fields.begin() + 1, fields.end());
+        }
+        return rows;
+    }
+
+    EventImport::Summary importText(const std::string& text, EventImport::Existing existing =
+                                                                 EventImport::Existing::Keep) {
+        const auto reading = EventImport::readOwnFormat(text, local("2026-05-05 08:00"));
+        EXPECT_TRUE(reading.plan) << reading.error;
+        if (!reading.plan) return {};
+        return EventImport::apply(store, preferences(), *reading.plan, existing);
+    }
+
+    int removeAll() {
+        int removed = 0;
+        EXPECT_EQ(store.removeEventsStartingBetween("0", "99999999999", removed), 0);
+        return removed;
+    }
+};
+
+TEST_F(Transfer, ExportThenImportGivesTheSameRecordsInBothFormats) {
+    for (std::size_t i = 0; i < kAwkwardTexts.size(); ++i)
+        ASSERT_TRUE(record("2026-05-04", static_cast<int>(i), static_cast<int>(i) + 1, kAwkwardTexts[i], "尽情娱乐",
+                           kAwkwardTexts[(i + 3) % kAwkwardTexts.size()])
+                        .saved());
+    ASSERT_TRUE(record("2026-05-06", 33, 34, "the last slot").saved());
+    const auto before = withoutIds();
+    ASSERT_EQ(before.size(), kAwkwardTexts.size() + 1);
+    for (auto format : {EventExport::Format::Json, EventExport::Format::Csv}) {
+        const std::string text = exported(format);
+        ASSERT_EQ(removeAll(), static_cast<int>(before.size()));
+        const auto summary = importText(text);
+        EXPECT_EQ(summary.outcome, EventImport::Outcome::Done);
+        EXPECT_EQ(summary.added, static_cast<int>(before.size()));
+        EXPECT_EQ(withoutIds(), before) << text;
+    }
+}
+
+TEST_F(Transfer, ExportedTimesCarryTheirOffset) {
+    ASSERT_TRUE(record("2026-05-04", 4, 5, "读书").saved());
+    ASSERT_TRUE(record("2026-05-04", 33, 34, "夜读").saved());
+    const std::string json = exported(EventExport::Format::Json);
+    EXPECT_NE(json.find("\"start\":\"2026-05-04T09:00:00+08:00\",\"end\":\"2026-05-04T09:30:00+08:00\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"end\":\"2026-05-04T23:59:00+08:00\""), std::string::npos) << json;
+    const std::string csv = exported(EventExport::Format::Csv);
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "eventId,start,end,category,name,description,actor,location,lastmodify");
+    EXPECT_EQ(isoTime::secondsOfText("2026-05-04T09:00:00+08:00"), isoTime::secondsOfText("2026-05-04T01:00:00Z"));
+    EXPECT_EQ(isoTime::secondsOfText("2026-05-04T09:00:00"), std::nullopt);
+    EXPECT_EQ(isoTime::secondsOfText("2026-02-30T09:00:00Z"), std::nullopt);
+}
+
+TEST_F(Transfer, ARecordLandsOnTheSameInstantInAnotherZoneOrIsRefused) {
+    ASSERT_TRUE(record("2026-05-04", 20, 21, "晚饭").saved());  // 17:00 in Shanghai is 05:00 in New York
+    ASSERT_TRUE(record("2026-05-04", 4, 5, "读书").saved());    // 9:00 in Shanghai is 21:00 the day before there
+    const std::string text = exported(EventExport::Format::Json);
+    const std::string reading = stamp("2026-05-04 09:00");
+    removeAll();
+    {
+        testsupport::ZoneScope newYork("America/New_York");
+        auto refused = EventImport::readOwnFormat(text, local("2026-05-05 08:00"));
+        EXPECT_FALSE(refused.plan);
+        EXPECT_NE(refused.error.find("item 1"), std::string::npos) << refused.error;
+        EXPECT_NE(refused.error.find("2026-05-04T05:00:00-04:00"), std::string::npos) << refused.error;
+
+        // Without the evening record, the morning one lands on 21:00 of the 3rd there.
+        const std::string morning = "[" + text.substr(text.find('{'), text.find('}') - text.find('{') + 1) + "]";
+        const auto summary = importText(morning);
+        EXPECT_EQ(summary.added, 1);
+        const auto rows = TimeRecord::loadDay(store, local("2026-05-03 12:00"));
+        ASSERT_TRUE(rows[28].event) << "21:00 - 21:30";
+        EXPECT_EQ(rows[28].event->start, reading);
+        EXPECT_EQ(rows[28].event->name, "读书");
+    }
+    {
+        testsupport::ZoneScope kathmandu("Asia/Kathmandu");  // +05:45: no half hour there is a slot boundary here
+        EXPECT_FALSE(EventImport::readOwnFormat(text, local("2026-05-05 08:00")).plan);
+    }
+}
+
+TEST_F(Transfer, BadFilesAreRefusedWithWhereAndWhyAndNothingIsWritten) {
+    ASSERT_TRUE(record("2026-05-04", 4, 5, "读书").saved());
+    const std::string good = exported(EventExport::Format::Json);
+    const std::string csv = exported(EventExport::Format::Csv);
+    const std::string row = csv.substr(csv.find("\r\n") + 2);
+    std::string longWay(good);
+    longWay.insert(longWay.size() - 2, ",\n{\"start\":\"2026-05-04T10:00:00+08:00\",\"end\":\"2026-05-04T10:30:00+08:00\","
+                                       "\"category\":\"高效工作\",\"name\":\"\"}");
+    struct Case {
+        std::string bytes, says;
+    } cases[] = {
+        {"", "empty"},
+        {"   \n", "empty"},
+        {"[", "line 1, column 2"},
+        {good.substr(0, good.find("读书")), "not closed"},
+        {good.substr(0, good.find("读书") - 1), "ends"},
+        {"{\"start\":1}", "no JSON list"},
+        {"[1]", "item 0: not an object"},
+        {"[{\"start\":\"2026-05-04T09:00:00+08:00\"}]", "item 0: no 'end'"},
+        {"[{\"start\":\"2026-05-04 09:00\",\"end\":\"x\"}]", "no ISO 8601 time"},
+        {"[{\"start\":\"2026-05-04T09:00:00+08:00\",\"end\":\"2026-05-04T09:00:00+08:00\"}]", "end is not after"},
+        {"[{\"start\":\"2026-05-04T09:00:00+08:00\",\"end\":\"2026-05-04T09:30:00+08:00\",\"name\":\"x\",\"category\":"
+         "\"玩\"}]",
+         "没有「玩」这个类别"},
+        {longWay, "item 1: 请输入事项名称!"},
+        {"[{\"name\":\"\xB6\xC1\xCA\xE9\"}]", "line 1: not UTF-8"},  // GBK bytes
+        {"\xFF\xFE[\0]", "not UTF-8"},                              // UTF-16
+        {"[{\"name\":\"a\\u0000b\",\"start\":\"2026-05-04T09:00:00+08:00\",\"end\":\"2026-05-04T09:30:00+08:00\"}]",
+         "NUL"},
+        {std::string(100, '[') + std::string(100, ']'), "nested too deeply"},
+        {"start,end\r\n", "no column 'category'"},
+        {"start,end,category,name\r\n2026-05-04T09:00:00+08:00,2026-05-04T09:30:00+08:00,高效工作\r\n",
+         "line 2: 3 fields"},
+        {"start,end,category,name\r\n\"2026-05-04T09:00:00+08:00,x\r\n", "line 2: a quoted field is not closed"},
+        {"start,end,category,name\r\n2026\"x,a,b,c\r\n", "quote inside"},
+        {csv + row + "2026-05-04T09:00:00+08:00,2026-05-04T09:30:00+08:00,x,y,z\r\n", "line 4: 5 fields"},
+    };
+    for (const Case& c : cases) {
+        const auto reading = EventImport::readOwnFormat(c.bytes, local("2026-05-05 08:00"));
+        EXPECT_FALSE(reading.plan) << c.says;
+        EXPECT_NE(reading.error.find(c.says), std::string::npos) << "wanted '" << c.says << "', got " << reading.error;
+    }
+    EXPECT_EQ(store.allEvents().size(), 1u);
+}
+
+TEST_F(Transfer, RecordedSlotsAreLeftAloneUnlessReplacedAndIdentifiersComeFromTheCounter) {
+    ASSERT_TRUE(record("2026-05-04", 4, 6, "读书").saved());  // ids 1 and 2
+    const std::string text = exported(EventExport::Format::Json);
+    ASSERT_TRUE(record("2026-05-04", 4, 5, "跑步", "休息放松").saved());  // 9:00 now holds 跑步
+    ASSERT_EQ(removeAll(), 2);
+    ASSERT_TRUE(record("2026-05-04", 4, 5, "跑步", "休息放松").saved());  // id 3
+    const long long counter = preferences().integer("countPage");
+
+    const auto kept = importText(text);
+    EXPECT_EQ(kept.added, 1);
+    EXPECT_EQ(kept.alreadyRecorded, 1);
+    auto rows = TimeRecord::loadDay(store, local("2026-05-04 12:00"));
+    EXPECT_EQ(rows[4].event->name, "跑步");
+    EXPECT_EQ(rows[5].event->id, std::to_string(counter + 1));
+    EXPECT_EQ(preferences().integer("countPage"), counter + 1);
+
+    const auto replaced = importText(text, EventImport::Existing::Replace);
+    EXPECT_EQ(replaced.added, 0);
+    EXPECT_EQ(replaced.updated, 2);
+    rows = TimeRecord::loadDay(store, local("2026-05-04 12:00"));
+    EXPECT_EQ(rows[4].event->name, "读书");
+    EXPECT_EQ(rows[4].event->id, "3");  // an update keeps the record's identifier, as recording does
+}
+
+TEST_F(Transfer, TimewarriorIntervalsTakeTheSlotsTheyCoverForAQuarterHour) {
+    // Shanghai is UTC+8: 01:10Z is 9:10 there.
+    const std::string text = R"([
+{"id":4,"start":"20260504T011000Z","end":"20260504T020000Z","tags":["高效工作","tolvane","review"],"annotation":"PR \"16\""},
+{"id":3,"start":"20260504T025000Z","end":"20260504T031000Z","tags":["写作"]},
+{"id":2,"start":"20260503T170000Z","end":"20260503T190000Z","tags":["尽情娱乐","游戏"]},
+{"id":1,"start":"20260504T153000Z","end":"20260504T233000Z","tags":["休息放松","sleep"]}
+])";
+    const Moment now = local("2026-05-05 12:00");
+    const auto refused = EventImport::readTimewarrior(text, "", now);
+    EXPECT_FALSE(refused.plan);
+    EXPECT_NE(refused.error.find("item 1: no tag names a category"), std::string::npos) << refused.error;
+
+    const auto reading = EventImport::readTimewarrior(text, "无效工作", now);
+    ASSERT_TRUE(reading.plan) << reading.error;
+    const auto summary = EventImport::apply(store, preferences(), *reading.plan, EventImport::Existing::Keep);
+    EXPECT_EQ(summary.added, 2 + 2);  // 9:00 and 9:30; 23:30 of the 4th and 7:00 of the 5th
+    EXPECT_EQ(summary.outsideSlots, 2);  // 10:50–11:10 covers no slot for 15 minutes; 1:00–3:00 is before 7:00
+    const auto rows = TimeRecord::loadDay(store, local("2026-05-04 12:00"));
+    ASSERT_TRUE(rows[4].event && rows[5].event);
+    EXPECT_FALSE(rows[3].event || rows[6].event || rows[7].event || rows[8].event);
+    EXPECT_EQ(rows[4].event->category, "高效工作");
+    EXPECT_EQ(rows[4].event->name, "tolvane, review");
+    EXPECT_EQ(rows[4].event->description, "PR \"16\"");
+    ASSERT_TRUE(rows[33].event);
+    EXPECT_EQ(rows[33].event->name, "sleep");
+    EXPECT_TRUE(TimeRecord::loadDay(store, local("2026-05-05 12:00"))[0].event);
+
+    for (const char* bad : {"{}", "[{\"end\":\"20260504T020000Z\"}]", "[{\"start\":\"2026-05-04T01:00:00Z\"}]",
+                            "[{\"start\":\"20260504T011000Z\",\"tags\":\"高效工作\"}]",
+                            "[{\"start\":\"20260504T011000Z\",\"tags\":[\"高效工作\",\"无效工作\",\"x\"]}]",
+                            "[{\"start\":\"19700101T000000Z\",\"end\":\"20260504T011000Z\",\"tags\":[\"x\"]}]"})
+        EXPECT_FALSE(EventImport::readTimewarrior(bad, "无效工作", now).plan) << bad;
+}
+
+TEST_F(Transfer, RemovalTouchesOnlyItsRangeAndNeverGivesIdentifiersBack) {
+    ASSERT_TRUE(record("2026-05-04", 0, 34, "整天").saved());
+    ASSERT_TRUE(record("2026-05-05", 0, 2, "次日").saved());
+    const Moment day = local("2026-05-04 12:00");
+    struct Case {
+        int from, to, removed;
+    } cases[] = {{4, 6, 2}, {4, 6, 0}, {33, 34, 1}, {0, 1, 1}, {3, 5, 1}};
+    for (const Case& c : cases) {
+        const auto result = EventRemoval::removeSlots(store, day, c.from, c.to);
+        EXPECT_EQ(result.outcome, EventRemoval::Outcome::Done);
+        EXPECT_EQ(result.removed, c.removed) << c.from << "-" << c.to;
+    }
+    const auto rows = TimeRecord::loadDay(store, day);
+    for (int slot = 0; slot < 34; ++slot) {
+        const bool gone = slot == 0 || slot == 3 || slot == 4 || slot == 5 || slot == 33;
+        EXPECT_EQ(rows[slot].isFree(), gone) << slot;
+    }
+    EXPECT_EQ(TimeRecord::loadDay(store, local("2026-05-05 12:00"))[0].event->name, "次日");
+    // One slot by its row, as the day list removes it.
+    EXPECT_EQ(EventRemoval::removeSlot(store, rows[6]).removed, 1);
+    EXPECT_EQ(EventRemoval::removeSlot(store, rows[6]).removed, 0);
+    EXPECT_TRUE(TimeRecord::loadDay(store, day)[7].event);
+
+    ASSERT_TRUE(record("2026-05-04", 4, 5, "again").saved());
+    EXPECT_EQ(TimeRecord::loadDay(store, day)[4].event->id, "37");
+}
+
+TEST_F(Transfer, TheReportCountsEachShownSlotOnce) {
+    ASSERT_TRUE(record("2026-05-04", 0, 4, "读书").saved());
+    ASSERT_TRUE(record("2026-05-05", 0, 2, "跑步", "休息放松").saved());
+    ASSERT_TRUE(record("2026-05-06", 0, 6, "读书").saved());
+    ASSERT_TRUE(record("2026-05-08", 0, 1, "outside the range").saved());
+    const auto report = TimeReport::tally(store, local("2026-05-04 12:00"), local("2026-05-07 12:00"));
+    EXPECT_EQ(report.days, 4);
+    EXPECT_EQ(report.slots, 4 * 34);
+    EXPECT_EQ(report.recordedSlots, 12);
+    EXPECT_EQ(report.freeSlots(), 4 * 34 - 12);
+    ASSERT_EQ(report.categories.size(), 5u);
+    EXPECT_EQ(report.categories[0].label, "高效工作");
+    EXPECT_DOUBLE_EQ(report.categories[0].hours(), 5.0);
+    EXPECT_DOUBLE_EQ(report.categories[2].hours(), 1.0);
+    ASSERT_EQ(report.names.size(), 2u);
+    EXPECT_EQ(report.names[0].label, "读书");
+    EXPECT_EQ(report.names[0].slots, 10);
+}
+
+}  // namespace
+}  // namespace tolvane::model
