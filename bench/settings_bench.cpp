@@ -12,6 +12,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainScreen.h"
+#include "app/SideMenuButton.h"
 #include "settings/SettingsScreen.h"
 #include "support/RatioReporter.h"
 #include "support/TenYearStore.h"
