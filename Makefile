@@ -2,8 +2,9 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
-.PHONY: run test build deps asan-test bench fuzz clean
+.PHONY: run test build deps asan-test bench fuzz clean install
 
 deps:
 	@scripts/install-deps.sh
@@ -16,6 +17,11 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	$(BUILD)/src/tolvane
+
+# The program, its resources, desktop entry, icons, metainfo, manual page and
+# bash completion under PREFIX (DESTDIR is honoured for packaging).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build asan-test
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

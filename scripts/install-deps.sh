@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev libcpp-httplib-dev rapidjson-dev nlohmann-json3-dev
   qt6-base-dev fonts-wqy-microhei xvfb xauth tzdata
   clang libclang-rt-14-dev
+  desktop-file-utils appstream man-db groff-base bash-completion
 )
 
 missing=()

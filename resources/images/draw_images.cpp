@@ -3,11 +3,15 @@
 // or display is needed. Images for the screens are drawn at twice their size in
 // points and carry a "DevicePixelRatio" text of 2, so that they stay sharp on
 // high-density displays and still lay out at their size in points.
+//
+// With a second folder it also draws the desktop's application icon in the
+// icon theme's sizes there, as hicolor/NxN/apps/org.tolvane.Tolvane.png.
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -95,6 +99,33 @@ void drawGear(QPainter& p, const QPointF& c, double outer, const QColor& colour)
     QPainterPath hole;
     hole.addEllipse(c, outer * 0.32, outer * 0.32);
     p.fillPath(gear.subtracted(hole), colour);
+}
+
+// A round badge in a category colour with a white sign drawn over it, the
+// look of the settings rows' images.
+void drawBadge(QPainter& p, const QSizeF& s, const QColor& colour,
+               const std::function<void(const QPointF&, double)>& sign) {
+    const QPointF c = QRectF(QPointF(), s).center();
+    const double r = std::min(s.width(), s.height()) / 2 - 0.5;
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(c, r, r);
+    sign(c, r);
+}
+
+void drawStar(QPainter& p, const QPointF& c, double outer, const QColor& colour) {
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 == 0 ? outer : outer * 0.45;
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        const QPointF point = c + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+        if (i == 0)
+            star.moveTo(point);
+        else
+            star.lineTo(point);
+    }
+    star.closeSubpath();
+    p.fillPath(star, colour);
 }
 
 struct Image {
@@ -282,6 +313,58 @@ std::vector<Image> images() {
              hole.addEllipse(QPointF(8, 6.2), 2.2, 2.2);
              p.fillPath(pin.subtracted(hole), kSoftGrey);
          }},
+        // The settings rows.
+        {"rate.png",
+         {25, 25},
+         2,
+         [](QPainter& p, const QSizeF& s) {
+             drawBadge(p, s, QColor(0xFF, 0xBF, 0x42),
+                       [&](const QPointF& c, double r) { drawStar(p, c + QPointF(0, 0.6), r * 0.68, kWhite); });
+         }},
+        {"feedback.png",
+         {25, 25},
+         2,
+         [](QPainter& p, const QSizeF& s) {
+             drawBadge(p, s, kCategories[2], [&](const QPointF& c, double r) {
+                 QPainterPath envelope;
+                 const QRectF box(c.x() - r * 0.55, c.y() - r * 0.38, r * 1.1, r * 0.76);
+                 p.setPen(stroke(kWhite, 1.3));
+                 p.setBrush(Qt::NoBrush);
+                 p.drawRect(box);
+                 envelope.moveTo(box.topLeft());
+                 envelope.lineTo(box.center().x(), box.center().y() + r * 0.05);
+                 envelope.lineTo(box.topRight());
+                 p.drawPath(envelope);
+             });
+         }},
+        {"about_us.png",
+         {25, 25},
+         2,
+         [](QPainter& p, const QSizeF& s) {
+             drawBadge(p, s, kCategories[1], [&](const QPointF& c, double r) {
+                 p.setBrush(kWhite);
+                 p.drawEllipse(c + QPointF(0, -r * 0.48), r * 0.14, r * 0.14);
+                 p.setPen(stroke(kWhite, r * 0.24));
+                 p.drawLine(c + QPointF(0, -r * 0.1), c + QPointF(0, r * 0.55));
+             });
+         }},
+        {"help.png",
+         {25, 25},
+         2,
+         [](QPainter& p, const QSizeF& s) {
+             drawBadge(p, s, kCategories[4], [&](const QPointF& c, double r) {
+                 QPainterPath hook;
+                 hook.moveTo(c + QPointF(-r * 0.32, -r * 0.2));
+                 hook.arcTo(QRectF(c.x() - r * 0.32, c.y() - r * 0.6, r * 0.64, r * 0.64), 180, -250);
+                 hook.lineTo(c + QPointF(0, r * 0.25));
+                 p.setPen(stroke(kWhite, r * 0.2));
+                 p.setBrush(Qt::NoBrush);
+                 p.drawPath(hook);
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(kWhite);
+                 p.drawEllipse(c + QPointF(0, r * 0.55), r * 0.12, r * 0.12);
+             });
+         }},
         {"icon.png", {50, 50}, 2, drawIcon},
         // For the desktop, in pixels.
         {"AppIcon.png", {1024, 1024}, 1, drawIcon},
@@ -289,11 +372,33 @@ std::vector<Image> images() {
     };
 }
 
+bool save(const QImage& canvas, const QString& path) {
+    if (canvas.save(path, "PNG")) return true;
+    std::fprintf(stderr, "draw_images: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+QImage drawn(const QSizeF& size, double ratio, const std::function<void(QPainter&, const QSizeF&)>& draw) {
+    QImage canvas((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    canvas.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter, size);
+    }
+    if (ratio != 1) canvas.setText(QStringLiteral("DevicePixelRatio"), QString::number(ratio));
+    return canvas;
+}
+
+// The sizes a desktop's icon theme looks for an application's icon in.
+constexpr int kThemeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: draw_images <output folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: draw_images <output folder> [<icon theme folder>]\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -301,20 +406,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "draw_images: cannot create %s\n", argv[1]);
         return 1;
     }
-    for (const Image& image : images()) {
-        QImage canvas((image.size * image.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
-        canvas.setDevicePixelRatio(image.ratio);
-        {
-            QPainter painter(&canvas);
-            painter.setRenderHint(QPainter::Antialiasing);
-            image.draw(painter, image.size);
-        }
-        if (image.ratio != 1) canvas.setText(QStringLiteral("DevicePixelRatio"), QString::number(image.ratio));
-        const QString path = folder.filePath(image.name);
-        if (!canvas.save(path, "PNG")) {
-            std::fprintf(stderr, "draw_images: cannot write %s\n", qPrintable(path));
-            return 1;
+    for (const Image& image : images())
+        if (!save(drawn(image.size, image.ratio, image.draw), folder.filePath(image.name))) return 1;
+    if (argc == 3) {
+        const QDir theme(QString::fromLocal8Bit(argv[2]));
+        for (int side : kThemeSizes) {
+            const QString apps = QStringLiteral("hicolor/%1x%1/apps").arg(side);
+            if (!theme.mkpath(apps)) {
+                std::fprintf(stderr, "draw_images: cannot create %s in %s\n", qPrintable(apps), argv[2]);
+                return 1;
+            }
+            if (!save(drawn(QSizeF(side, side), 1, drawIcon), theme.filePath(apps + "/org.tolvane.Tolvane.png")))
+                return 1;
         }
     }
     return 0;

@@ -91,8 +91,6 @@ TallySettings TallySettings::current() {
                                     "primary analytics host (a host or host:port, no scheme)");
     settings.fallbackHost_ = checked(chosen(bundle, "TallyFallbackHost", "TALLY_FALLBACK_HOST"), &isHost,
                                      "fallback analytics host (a host or host:port, no scheme)");
-    settings.appStoreId_ = bundleText(bundle, "AppStoreId");
-    settings.feedbackAddress_ = bundleText(bundle, "FeedbackAddress");
     return settings;
 }
 

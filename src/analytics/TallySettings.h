@@ -6,11 +6,10 @@
 
 namespace tolvane::analytics {
 
-// Where and under which key the analytics client reports, and the two store
-// facts the settings screen needs. Read from the bundle's Info.plist
-// ("TallyAppKey", "TallyPrimaryHost", "TallyFallbackHost", "AppStoreId",
-// "FeedbackAddress"); the environment variables TALLY_APPKEY,
-// TALLY_PRIMARY_HOST and TALLY_FALLBACK_HOST override the first three when set,
+// Where and under which key the analytics client reports. Read from the
+// bundle's Info.plist ("TallyAppKey", "TallyPrimaryHost", "TallyFallbackHost";
+// the settings screens' facts are platform::BundleFacts); the environment
+// variables TALLY_APPKEY, TALLY_PRIMARY_HOST and TALLY_FALLBACK_HOST override them when set,
 // even to empty text, so a deployment or a test can point the client elsewhere
 // or switch a host off.
 //
@@ -30,8 +29,6 @@ public:
     const std::string& appKey() const { return appKey_; }
     const std::string& primaryHost() const { return primaryHost_; }
     const std::string& fallbackHost() const { return fallbackHost_; }
-    const std::string& appStoreId() const { return appStoreId_; }
-    const std::string& feedbackAddress() const { return feedbackAddress_; }
 
     // "http://<host><path>" for the primary host, then the fallback host; hosts
     // that are not set are left out, so with none the list is empty.
@@ -41,8 +38,6 @@ private:
     std::string appKey_;
     std::string primaryHost_;
     std::string fallbackHost_;
-    std::string appStoreId_;
-    std::string feedbackAddress_;
 };
 
 }  // namespace tolvane::analytics

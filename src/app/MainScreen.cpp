@@ -11,11 +11,15 @@
 #include "platform/Log.h"
 #include "recording/EventCard.h"
 #include "recording/EventEditor.h"
+#include "settings/AboutScreen.h"
+#include "settings/FeedbackMail.h"
+#include "settings/SettingsScreen.h"
 #include "toolkit/ActionSheet.h"
 #include "toolkit/Alert.h"
 #include "toolkit/Button.h"
 #include "toolkit/Display.h"
 #include "toolkit/Images.h"
+#include "toolkit/NavigationController.h"
 #include "toolkit/Style.h"
 #include "toolkit/TableView.h"
 #include "ui/ViewHelpers.h"
@@ -182,7 +186,24 @@ void MainScreen::openEditor(const std::optional<model::Event>& event) {
 
 void MainScreen::chooseTab(Tab tab) { tabIndicator_->move(tab == Tab::Record ? 0 : 160, 42); }
 
-void MainScreen::sideMenuDidChoose(SideMenu::Entry entry) { Q_EMIT sideMenuChosen(entry); }
+void MainScreen::sideMenuDidChoose(SideMenu::Entry entry) {
+    toolkit::NavigationController* navigation = navigationController();
+    switch (entry) {
+    case SideMenu::Entry::Settings:
+        if (navigation) navigation->pushViewController(new settings::SettingsScreen, true);
+        break;
+    case SideMenu::Entry::About:
+        if (navigation) navigation->pushViewController(new settings::AboutScreen, true);
+        break;
+    case SideMenu::Entry::Feedback:
+        // The mail program comes up over the window: the menu goes first.
+        if (!sideMenu_->isHidden()) toggleSideMenu();
+        settings::FeedbackMail::send();
+        break;
+    case SideMenu::Entry::Goals: break;
+    }
+    Q_EMIT sideMenuChosen(entry);
+}
 
 void MainScreen::showEventCard(const model::SlotRow& row) {
     // A slot without a category has nothing for a card: the editor opens on it instead.

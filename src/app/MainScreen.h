@@ -27,8 +27,8 @@ class PeriodTitle;
 
 // The screen the application opens on: one day as its 34 slots, the tabs
 // "记录" and "图表", the view menu to choose a week, a month or another day, and
-// the side menu. It opens the event editor and the event card itself; the goal
-// list, the settings and the information pages are reached through sideMenuChosen.
+// the side menu. It opens the event editor, the event card, the settings, the
+// about page and the feedback mail itself; the goal list through sideMenuChosen.
 class MainScreen : public ui::TableScreen,
                    public SideMenuDelegate,
                    public recording::DayChooserDelegate,
@@ -80,8 +80,8 @@ public:
     recording::DayChooser* dayChooser() const { return dayChooser_; }
 
 Q_SIGNALS:
-    // Nothing listens yet: the goal list, the settings, the about page and the
-    // feedback mail connect here as they are built.
+    // Every side menu choice, after the screen has done its own part (settings,
+    // about, feedback). The goal list connects here.
     void sideMenuChosen(SideMenu::Entry entry);
     // "完成" in the week/month chooser. Nothing listens yet: the week and month
     // grid connects here, to take the screen with that period.

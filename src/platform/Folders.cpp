@@ -56,10 +56,11 @@ fs::path temporary() {
 fs::path resources() {
     if (auto value = environment("TOLVANE_RESOURCES"); !value.empty()) return value;
     std::error_code error;
-    // An installed program finds its resources beside itself.
+    // An installed program finds its resources where the install put them,
+    // relative to itself (bin/../share/tolvane/resources), whatever the prefix.
     const fs::path exe = fs::read_symlink("/proc/self/exe", error);
     if (!error) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "tolvane" / "resources";
+        const fs::path installed = (exe.parent_path() / TOLVANE_INSTALLED_RESOURCES_FROM_PROGRAM).lexically_normal();
         if (fs::exists(installed / "Info.plist", error)) return installed;
     }
     return TOLVANE_RESOURCE_DIR;

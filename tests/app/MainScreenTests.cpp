@@ -249,6 +249,9 @@ TEST_F(MainScreenTest, TheSideMenuReportsEntriesAndClosesFromItsDimmedArea) {
     tap(screen->sideMenu()->entry(SideMenu::Entry::About));
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).value<SideMenu::Entry>(), SideMenu::Entry::About);
+    // "关于我们" opened its page over the screen; back from it the menu is still open.
+    ASSERT_EQ(delegate->mainNav()->depth(), 2u);
+    delegate->mainNav()->popViewController(false);
     EXPECT_TRUE(screen->sideMenu()->isVisible());
     std::filesystem::create_directories(TOLVANE_TEST_OUTPUT);
     delegate->window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/side-menu.png"));

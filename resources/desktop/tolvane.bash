@@ -1,0 +1,62 @@
+# Bash completion for tolvane: its commands, dates, slot boundaries and the
+# five categories.
+
+_tolvane_boundaries() {
+    local hour
+    for hour in 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23; do
+        printf '%s\n' "$hour:00" "$hour:30"
+    done
+    printf '%s\n' 24:00
+}
+
+_tolvane() {
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local command=${COMP_WORDS[1]}
+    local position=$COMP_CWORD
+    local words=()
+
+    if [[ $cur == -* ]]; then
+        words=(--json)
+        [[ $command == record ]] && words+=(--actor --location --description)
+        mapfile -t COMPREPLY < <(compgen -W "${words[*]}" -- "$cur")
+        return
+    fi
+    case ${COMP_WORDS[COMP_CWORD - 1]} in
+        --actor | --location | --description) return ;;
+    esac
+
+    if ((position == 1)); then
+        words=(day week month stats record goals goal help)
+    else
+        case $command in
+            day | week)
+                ((position == 2)) && words=("$(date +%F)")
+                ;;
+            month)
+                ((position == 2)) && words=("$(date +%Y-%m)")
+                ;;
+            goals)
+                ((position == 2)) && words=(open done)
+                ;;
+            goal)
+                if ((position == 2)); then
+                    words=(add edit done)
+                elif [[ ${COMP_WORDS[2]} == add ]] && ((position == 3)); then
+                    words=("$(date +%F)")
+                elif [[ ${COMP_WORDS[2]} == edit ]] && ((position == 4)); then
+                    words=("$(date +%F)")
+                fi
+                ;;
+            record)
+                case $position in
+                    2) words=("$(date +%F)") ;;
+                    3 | 4) mapfile -t words < <(_tolvane_boundaries) ;;
+                    6) words=(高效工作 尽情娱乐 休息放松 强迫工作 无效工作) ;;
+                esac
+                ;;
+        esac
+    fi
+    mapfile -t COMPREPLY < <(compgen -W "${words[*]}" -- "$cur")
+}
+
+complete -F _tolvane tolvane
