@@ -3,6 +3,7 @@
 #include "app/LogoButton.h"
 #include "app/PeriodTitle.h"
 #include "app/SlotCell.h"
+#include "goals/GoalListScreen.h"
 #include "model/Calendar.h"
 #include "model/EventRemoval.h"
 #include "model/EventStore.h"
@@ -40,7 +41,17 @@ void fill(QWidget* widget, const QColor& color) { ui::ViewHelpers::setBackground
 }  // namespace
 
 MainScreen::MainScreen(QObject* parent)
-    : ui::TableScreen(parent), periodDate_(cal::monthOfYear(0).value_or(cal::now())), shownDay_(cal::now()) {}
+    : ui::TableScreen(parent), periodDate_(cal::monthOfYear(0).value_or(cal::now())), shownDay_(cal::now()) {
+    connect(this, &MainScreen::sideMenuChosen, this, [this](SideMenu::Entry entry) {
+        if (entry == SideMenu::Entry::Goals) openGoals();
+    });
+}
+
+void MainScreen::openGoals() {
+    // A fresh list each time; its cancel image pops it off again.
+    if (toolkit::NavigationController* navigation = navigationController())
+        navigation->pushViewController(new goals::GoalListScreen, true);
+}
 
 MainScreen::~MainScreen() = default;
 

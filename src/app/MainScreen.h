@@ -51,6 +51,8 @@ public:
     enum class Tab { Record, Chart };
     void chooseTab(Tab tab);
     void sideMenuDidChoose(SideMenu::Entry entry) override;
+    // "我的目标" in the side menu: pushes the goal list.
+    void openGoals();
 
     // A day row's long press or add button.
     void showEventCard(const model::SlotRow& row);

@@ -405,6 +405,7 @@ void TableView::mousePressEvent(QMouseEvent* event) {
     }
     // Only presses that no widget of a row took come here: they may select the row.
     pressedRow_ = indexPathForRowAt(event->position().toPoint());
+    if (pressedRow_ && delegate_ && !delegate_->shouldHighlightRowAtIndexPath(*this, *pressedRow_)) pressedRow_.reset();
     if (pressedRow_)
         if (TableViewCell* cell = cellForRow(*pressedRow_)) cell->setHighlighted(true);
     event->accept();

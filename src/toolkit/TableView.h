@@ -50,6 +50,11 @@ class TableViewDelegate {
 public:
     virtual ~TableViewDelegate() = default;
     virtual int heightForRowAtIndexPath(TableView& /*tableView*/, const IndexPath& /*indexPath*/) { return 44; }
+    // Whether a press on the row highlights it; a row that may not be
+    // highlighted is not selected by that press either.
+    virtual bool shouldHighlightRowAtIndexPath(TableView& /*tableView*/, const IndexPath& /*indexPath*/) {
+        return true;
+    }
     // A tap on a row: the row is now selected; owners usually deselect it again.
     virtual void didSelectRowAtIndexPath(TableView& /*tableView*/, const IndexPath& /*indexPath*/) {}
     // Every change of the content offset, by dragging, the wheel or by code.

@@ -47,11 +47,12 @@ public:
     Accessory accessory() const { return accessory_; }
 
     // Selected rows show the grey highlight (unless the style is None); the
-    // highlight fades out when deselected with animation.
-    void setSelected(bool selected, bool animated = false);
+    // highlight fades out when deselected with animation. Rows that slide
+    // (swipe rows) decide for themselves when the highlight applies.
+    virtual void setSelected(bool selected, bool animated = false);
     bool isSelected() const { return selected_; }
     // The highlight while a finger (the pointer) rests on the row.
-    void setHighlighted(bool highlighted);
+    virtual void setHighlighted(bool highlighted);
     bool isHighlighted() const { return highlighted_; }
 
     // Called when the table hands the cell out again for another row.
