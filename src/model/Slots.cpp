@@ -102,9 +102,14 @@ std::vector<SlotRow> freeSlotsOfSpan(const DaySpan& daySpan) {
 std::vector<SlotRow> freeSlotsWithin(std::string_view from, std::string_view to, Moment day) {
     const long long first = cal::timestampValue(from), last = cal::timestampValue(to);
     std::vector<SlotRow> covered;
-    for (SlotRow& row : freeSlots(day))
+    for (SlotRow& row : freeSlots(day)) {
+        // Where the clock skips forward, the skipped half hours begin at the same
+        // instants as the ones after them: one record for each instant.
+        const auto same = [&row](const SlotRow& earlier) { return earlier.start == row.start; };
+        if (std::any_of(covered.begin(), covered.end(), same)) continue;
         if (cal::timestampValue(row.start) >= first && cal::timestampValue(row.end) <= last)
             covered.push_back(std::move(row));
+    }
     return covered;
 }
 

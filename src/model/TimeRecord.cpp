@@ -18,13 +18,23 @@ std::vector<SlotRow> layRecordsOverSlots(std::vector<Event> stored, std::vector<
     std::vector<long long> starts;
     starts.reserve(slots.size());
     for (const SlotRow& slot : slots) starts.push_back(calendar::timestampValue(slot.start));
+    // Every row that begins at an event's instant shows it. Where the clock
+    // skips forward, a skipped half hour begins at the same instant as a later
+    // one and the starts no longer rise: then each row is looked at in turn.
+    const bool rising = std::is_sorted(starts.begin(), starts.end());
     for (Event& event : stored) {
-        const auto at = std::lower_bound(starts.begin(), starts.end(), calendar::timestampValue(event.start));
-        if (at == starts.end()) continue;
-        SlotRow& slot = slots[static_cast<std::size_t>(at - starts.begin())];
-        if (slot.start != event.start) continue;
-        slot.end = event.end;
-        slot.event = std::move(event);
+        const long long start = calendar::timestampValue(event.start);
+        auto at = rising ? std::lower_bound(starts.begin(), starts.end(), start) : starts.begin();
+        // Copied to all rows but the last that shows it, which takes it whole.
+        SlotRow* showing = nullptr;
+        for (; at != starts.end() && (!rising || *at == start); ++at) {
+            SlotRow& slot = slots[static_cast<std::size_t>(at - starts.begin())];
+            if (slot.start != event.start) continue;
+            if (showing) showing->event = event;
+            slot.end = event.end;
+            showing = &slot;
+        }
+        if (showing) showing->event = std::move(event);
     }
     return slots;
 }

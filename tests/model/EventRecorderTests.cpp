@@ -200,5 +200,23 @@ TEST_F(Recording, DaysWhoseTimestampsChangeLengthOrSignKeepTheirRecords) {
     }
 }
 
+// Pacific/Easter skips from 22:00 to 23:00 on 2026-09-05: the half hours from
+// 22:00 begin at the same instants as those from 23:00. One record for each
+// instant, shown on both rows, and recording again finds them all.
+TEST_F(Recording, ADayWhoseClockSkipsKeepsOneRecordForEachInstant) {
+    testsupport::ZoneScope zone("Pacific/Easter");
+    const Moment when = local("2026-09-05 12:00");
+    EventDraft whole = draft(0, slots::kLastBoundary);
+    whole.from = EventRecorder::boundaryStamp(0, when);
+    whole.to = EventRecorder::boundaryStamp(slots::kLastBoundary, when);
+    const auto first = EventRecorder::recordEvent(store, preferences(), whole, when, when);
+    ASSERT_TRUE(first.saved());
+    EXPECT_EQ(first.inserted, 32);
+    for (const SlotRow& row : TimeRecord::loadDay(store, when)) EXPECT_FALSE(row.isFree()) << row.start;
+    const auto again = EventRecorder::recordEvent(store, preferences(), whole, when, when);
+    EXPECT_EQ(again.inserted, 0);
+    EXPECT_EQ(again.updated, 32);
+}
+
 }  // namespace
 }  // namespace tolvane::model
