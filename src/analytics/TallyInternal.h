@@ -44,11 +44,12 @@ public:
     // by then the oldest tell the service least.
     static constexpr std::size_t kMaxPendingRecords = 1000;
     // A larger pending-job file is not read: parsing a property list takes
-    // about 17 times its size in memory. The newest kMaxPendingRecords of every
-    // kind, with error records carrying 128-frame crash stacks, terminates a few
-    // dozen page views and attribute events long texts, come to about 20 MB;
-    // twice that leaves room for records larger than ours write, while the
-    // parse stays well under a gigabyte.
+    // about 17 times its size in memory. kMaxPendingRecords of every kind at
+    // their largest come to under 25 MB: error records with 128-frame crash
+    // stacks (13 KB each), terminates with 30 page views (4 KB), attribute
+    // events with ten keys and values at their length limits (4.5 KB),
+    // launches and events under 1 KB. 40 MB leaves room above that while the
+    // parse stays under a gigabyte.
     static constexpr std::uintmax_t kMaxPendingJobFileBytes = 40u << 20;
 
     // Caches/.<bundle identifier>_tally.plist
