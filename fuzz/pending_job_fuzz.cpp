@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the record store as the content of its pending-job
 // file, through the same reading and filling a session start uses. Whatever
 // shape the bytes have, reading must not fail; bytes taken as a pending job must
-// fill the store with exactly their records, and the store must write them out
+// fill the store with exactly their records, no more of a kind than the store
+// keeps, every one of them writable as JSON, and the store must write them out
 // again as a file the reader takes.
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "analytics/TallyInternal.h"
+#include "analytics/TallyJsonWriter.h"
 #include "platform/PropertyList.h"
 
 namespace {
@@ -32,7 +34,10 @@ const ValueArray* listIn(const ValueMap& dictionary, const char* name) {
     return list ? &list->asArray() : nullptr;
 }
 
-void checkSame(const ValueArray& filled, const ValueArray* read) { check(read ? filled == *read : filled.empty()); }
+void checkSame(const ValueArray& filled, const ValueArray* read) {
+    check(read ? filled == *read : filled.empty());
+    check(filled.size() <= TallyInternal::kMaxPendingRecords);
+}
 
 }  // namespace
 
@@ -60,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(store.errors().empty());
 
     if (const auto dictionary = store.toDictionary(false)) {
+        check(tolvane::analytics::TallyJsonWriter().stringWithObject(Value(*dictionary)).has_value());
         const auto xml = tolvane::platform::PropertyList::serialize(Value(*dictionary));
         check(xml.has_value());
         check(!TallyInternal::pendingJobFromBytes(*xml).empty());

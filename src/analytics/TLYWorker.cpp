@@ -1,8 +1,6 @@
 #include "analytics/TLYWorker.h"
 
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "analytics/TLYUtil.h"
@@ -54,7 +52,7 @@ bool TLYWorker::postDataToServer(const std::string& url) {
     }
     // Under AtSessionEnd the pending-job file is the lasting copy; the store
     // lets go of the records so they are not sent twice.
-    if (state_.uploadPolicy == UploadPolicy::AtSessionEnd) store_->removeInstanceDataInJobData(job_);
+    if (state_.uploadPolicy == UploadPolicy::AtSessionEnd) store_->pendingJobKeptInFile(job_);
     return false;
 }
 
@@ -64,11 +62,10 @@ void TLYWorker::markJobDone() {
     auto& defaults = platform::Preferences::standard();
     defaults.set("lastPostDate", TLYUtil::dateString(std::chrono::system_clock::to_time_t(now)));
     defaults.set("lastPostInterval", seconds);
-    store_->removeInstanceDataInJobData(job_);
-    if (state_.uploadPolicy == UploadPolicy::AtSessionEnd) {
-        std::error_code error;
-        std::filesystem::remove(TallyInternal::pendingJobFile(), error);
-    }
+    if (state_.uploadPolicy == UploadPolicy::AtSessionEnd)
+        store_->pendingJobSent(job_);
+    else
+        store_->removeInstanceDataInJobData(job_);
 }
 
 void commitJob(TallyInternal& store, const TLYJob& job, const TallyClientState& state, const TallySettings& settings,

@@ -275,9 +275,9 @@ void Tally::terminate() {
         network_.request_stop();
     }
     {
-        // A launch still queued would read and delete the file after the save
-        // below, so it is filed here, before the session's end. One being filed
-        // is waited for: it only reads the file.
+        // A launch still queued would be recorded after the save below and
+        // never written, so it is filed here, before the session's end. One
+        // being filed is waited for: it only reads the file.
         std::lock_guard lock(launchMutex_);
         for (const PendingLaunch& launch : pendingLaunches_) recordLaunch(launch);
         pendingLaunches_.clear();

@@ -58,8 +58,7 @@ void debugLine(const TallyCrashReporter::DebugLog& debug, std::string_view line)
 // Adds one error record to whatever the pending-job file already holds.
 bool appendToPendingJobFile(ValueMap record) {
     const fs::path file = TallyInternal::pendingJobFile();
-    ValueMap dictionary;
-    if (const auto bytes = platform::readBytes(file)) dictionary = TallyInternal::pendingJobFromBytes(*bytes);
+    const ValueMap dictionary = TallyInternal::readPendingJobFile();
     ValueMap body;
     if (const Value* found = dictionary.find("body"); found && found->isMap()) body = found->asMap();
     ValueArray errors;

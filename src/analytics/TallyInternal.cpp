@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <system_error>
 #include <utility>
 
 #include "analytics/TLYUtil.h"
+#include "analytics/TallyJsonWriter.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
@@ -65,6 +67,93 @@ std::optional<TLYJob> recordsOf(const ValueMap& dictionary) {
     return records;
 }
 
+bool sendable(const Value& record) { return TallyJsonWriter().stringWithObject(record).has_value(); }
+
+// Leaves out the records that can never be sent; how many there were.
+std::size_t dropUnsendable(TLYJob& records) {
+    std::size_t dropped = 0;
+    for (ValueArray* list : {&records.launches, &records.terminates, &records.events, &records.errors})
+        dropped += std::erase_if(*list, [](const Value& record) { return !sendable(record); });
+    for (Value& entry : records.ekv) {
+        ValueMap kept;
+        for (const auto& [session, list] : entry.asMap()) {
+            ValueArray events = list.asArray();
+            dropped += std::erase_if(events, [](const Value& record) { return !sendable(record); });
+            if (!events.empty()) kept.set(session, std::move(events));
+        }
+        entry = Value(std::move(kept));
+    }
+    std::erase_if(records.ekv, [](const Value& entry) { return entry.asMap().empty(); });
+    return dropped;
+}
+
+// Keeps the newest kMaxPendingRecords of each kind (the lists grow at the
+// end); how many were dropped. Attribute events count one by one, newest
+// sessions first.
+std::size_t keepNewest(TLYJob& records) {
+    constexpr std::size_t limit = TallyInternal::kMaxPendingRecords;
+    std::size_t dropped = 0;
+    for (ValueArray* list : {&records.launches, &records.terminates, &records.events, &records.errors}) {
+        if (list->size() <= limit) continue;
+        const std::size_t excess = list->size() - limit;
+        list->erase(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(excess));
+        dropped += excess;
+    }
+    std::size_t left = limit;
+    for (auto entry = records.ekv.rbegin(); entry != records.ekv.rend(); ++entry) {
+        ValueMap kept;
+        for (const auto& [session, list] : entry->asMap()) {
+            const ValueArray& events = list.asArray();
+            const std::size_t keep = std::min(left, events.size());
+            dropped += events.size() - keep;
+            left -= keep;
+            if (keep > 0) kept.set(session, ValueArray(events.end() - static_cast<std::ptrdiff_t>(keep), events.end()));
+        }
+        *entry = Value(std::move(kept));
+    }
+    std::erase_if(records.ekv, [](const Value& entry) { return entry.asMap().empty(); });
+    return dropped;
+}
+
+void logDropped(std::size_t count, std::string_view why) {
+    if (count > 0)
+        platform::log("analytics: " + std::to_string(count) + " pending records dropped: " + std::string(why));
+}
+
+void keepNewestLogged(TLYJob& records) {
+    logDropped(keepNewest(records),
+               "only the newest " + std::to_string(TallyInternal::kMaxPendingRecords) + " of each kind are kept");
+}
+
+constexpr std::string_view kUnsendable = "they cannot be written as JSON (a date or bytes in them)";
+
+// The file's bytes, or none when it is missing or unreadable. A file over
+// kMaxPendingJobFileBytes is not read past the limit: tooLarge says so.
+struct FileBytes {
+    std::optional<std::string> bytes;
+    bool tooLarge = false;
+};
+
+FileBytes readBounded(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    constexpr std::uintmax_t limit = TallyInternal::kMaxPendingJobFileBytes;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (!error && size > limit) return {std::nullopt, true};
+    std::string bytes;
+    if (!error) bytes.reserve(static_cast<std::size_t>(size));
+    // The file may grow while it is read: never past the limit.
+    char chunk[1 << 16];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > limit) return {std::nullopt, true};
+    }
+    if (in.bad()) return {};
+    return {std::move(bytes), false};
+}
+
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -106,8 +195,23 @@ ValueMap TallyInternal::pendingJobFromBytes(std::string_view bytes) {
     // a string instead of refusing the document.
     if (bytes.find('\0') != std::string_view::npos) return {};
     const std::optional<Value> plist = platform::PropertyList::parse(bytes);
-    if (!plist || !plist->isMap() || !recordsOf(plist->asMap())) return {};
-    return plist->asMap();
+    if (!plist || !plist->isMap()) return {};
+    std::optional<TLYJob> records = recordsOf(plist->asMap());
+    if (!records) return {};
+    logDropped(dropUnsendable(*records), kUnsendable);
+    keepNewestLogged(*records);
+    return ValueMap{{"body", records->body()}};
+}
+
+ValueMap TallyInternal::readPendingJobFile() {
+    const fs::path file = pendingJobFile();
+    const FileBytes read = readBounded(file);
+    if (read.tooLarge) {
+        platform::log("analytics: the pending-job file is larger than " + std::to_string(kMaxPendingJobFileBytes) +
+                      " bytes and is not read; the next save replaces it: " + file.string());
+        return {};
+    }
+    return read.bytes ? pendingJobFromBytes(*read.bytes) : ValueMap();
 }
 
 // --- Collecting ---------------------------------------------------------------
@@ -232,16 +336,18 @@ void TallyInternal::fillJobDataFromInstance() {
 }
 
 void TallyInternal::fillJobDataFromInstanceLocked() {
-    append(job_.launches, records_.launches);
-    append(job_.terminates, records_.terminates);
-    append(job_.events, records_.events);
-    append(job_.errors, records_.errors);
-    if (records_.ekv.empty() && currentEkvArray_.empty()) return;
     if (!ekvSession_.empty()) {
         records_.ekv.emplace_back(std::move(ekvSession_));
         ekvSession_ = ValueMap();
         currentEkvArray_.clear();
     }
+    // One record the JSON writer refuses would refuse the whole job, at every
+    // upload from now on.
+    logDropped(dropUnsendable(records_), kUnsendable);
+    append(job_.launches, records_.launches);
+    append(job_.terminates, records_.terminates);
+    append(job_.events, records_.events);
+    append(job_.errors, records_.errors);
     append(job_.ekv, records_.ekv);
 }
 
@@ -311,10 +417,8 @@ std::optional<ValueMap> TallyInternal::toDictionaryLocked(bool withHeader) const
 
 bool TallyInternal::jobToFile() {
     std::lock_guard lock(mutex_);
-    const std::optional<ValueMap> dictionary = toDictionaryLocked(false);
-    if (!dictionary) return true;
-    const fs::path file = pendingJobFile();
-    return platform::Folders::ensure(file.parent_path()) && platform::PropertyList::write(file, Value(*dictionary));
+    if (!records_.hasTask() && !fileOnlyCopy_) return true;
+    return writeLocked(false);
 }
 
 void TallyInternal::saveJobAndClean(bool clean) {
@@ -327,30 +431,48 @@ void TallyInternal::saveJobAndClean(bool clean) {
 void TallyInternal::waitForSaves() { saves_.wait(); }
 
 void TallyInternal::saveLocked(bool clean) {
+    if (!writeLocked(clean)) {
+        platform::log("analytics: the pending-job file could not be written; the records stay in memory");
+        return;
+    }
+    if (!clean) return;
+    job_.clear();
+    clearInstanceDataLocked();
+    // The file now holds records the store does not.
+    fileHeld_ = false;
+}
+
+bool TallyInternal::writeLocked(bool clean) {
     TLYJob pending;
     const fs::path file = pendingJobFile();
-    if (clean) {
-        // The records leave memory; a file that no session start has read yet
-        // (a resignation followed by termination) still holds records of its own.
-        if (const auto bytes = platform::readBytes(file))
-            if (auto earlier = recordsOf(pendingJobFromBytes(*bytes))) pending = std::move(*earlier);
-    }
+    // Records only the file holds are written again: those of a file no
+    // session start has read yet (a resignation followed by termination), and
+    // those the store let go of after a failed upload under AtSessionEnd.
+    const bool merge = clean ? !fileHeld_ : fileOnlyCopy_;
+    if (merge)
+        if (auto earlier = recordsOf(readPendingJobFile())) pending = std::move(*earlier);
     append(pending.launches, records_.launches);
     append(pending.terminates, records_.terminates);
     append(pending.events, records_.events);
     append(pending.errors, records_.errors);
     append(pending.ekv, records_.ekv);
+    keepNewestLogged(pending);
     if (pending.hasTask()) {
-        const bool written = platform::Folders::ensure(file.parent_path()) &&
-                             platform::PropertyList::write(file, Value(ValueMap{{"body", pending.body()}}));
-        if (!written) {
-            platform::log("analytics: the pending-job file could not be written; the records stay in memory");
-            return;
-        }
+        if (!platform::Folders::ensure(file.parent_path()) ||
+            !platform::PropertyList::write(file, Value(ValueMap{{"body", pending.body()}})))
+            return false;
+    } else if (fileHeld_) {
+        // Every record of the file was sent and nothing new came.
+        std::error_code ignored;
+        fs::remove(file, ignored);
     }
-    if (!clean) return;
-    job_.clear();
-    clearInstanceDataLocked();
+    if (!clean && merge) {
+        // What the file holds is held again, so a second save does not write it twice.
+        records_ = pending;
+    }
+    fileHeld_ = true;
+    fileOnlyCopy_ = false;
+    return true;
 }
 
 ValueMap TallyInternal::loadJobDataFromFile() {
@@ -359,11 +481,28 @@ ValueMap TallyInternal::loadJobDataFromFile() {
 }
 
 ValueMap TallyInternal::loadJobDataFromFileLocked() {
-    const fs::path file = pendingJobFile();
-    const std::optional<std::string> bytes = platform::readBytes(file);
+    // The file stays until the next save replaces it, so a crash before then
+    // loses none of its records. Whatever it holds is in the store from now
+    // on; a file that could not be read holds nothing to keep.
+    fileHeld_ = true;
+    fileOnlyCopy_ = false;
+    return readPendingJobFile();
+}
+
+void TallyInternal::pendingJobSent(const TLYJob& uploaded) {
+    std::lock_guard lock(mutex_);
+    removeInstanceDataLocked(uploaded);
     std::error_code ignored;
-    fs::remove(file, ignored);
-    return bytes ? pendingJobFromBytes(*bytes) : ValueMap();
+    fs::remove(pendingJobFile(), ignored);
+    fileHeld_ = true;
+    fileOnlyCopy_ = false;
+}
+
+void TallyInternal::pendingJobKeptInFile(const TLYJob& uploaded) {
+    std::lock_guard lock(mutex_);
+    removeInstanceDataLocked(uploaded);
+    fileHeld_ = false;
+    fileOnlyCopy_ = true;
 }
 
 void TallyInternal::fillJobDataFromDictionary(const ValueMap& dictionary, std::string_view versionOverride) {
@@ -389,6 +528,7 @@ void TallyInternal::fillJobDataFromDictionaryLocked(const ValueMap& dictionary, 
         append(records_.errors, read.errors);
         defaults.remove(kCrashVersionKey);
     }
+    keepNewestLogged(records_);
 }
 
 void TallyInternal::loadJobFromFileAndInstance(std::string_view versionOverride) {

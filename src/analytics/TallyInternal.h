@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -37,13 +38,34 @@ public:
     // Waits for saves still running: they hold the store.
     ~TallyInternal();
 
+    // Records kept of each kind (launches, terminates, events, errors, and
+    // attribute events counted one by one): the newest, the older ones are
+    // dropped. Unsent records pile up only while no upload gets through, and
+    // by then the oldest tell the service least.
+    static constexpr std::size_t kMaxPendingRecords = 1000;
+    // A larger pending-job file is not read: parsing a property list takes
+    // about 17 times its size in memory. kMaxPendingRecords of every kind at
+    // their largest come to under 25 MB: error records with 128-frame crash
+    // stacks (13 KB each), terminates with 30 page views (4 KB), attribute
+    // events with ten keys and values at their length limits (4.5 KB),
+    // launches and events under 1 KB. 40 MB leaves room above that while the
+    // parse stays under a gigabyte.
+    static constexpr std::uintmax_t kMaxPendingJobFileBytes = 40u << 20;
+
     // Caches/.<bundle identifier>_tally.plist
     static std::filesystem::path pendingJobFile();
     // The pending-job dictionary held in a file's bytes: {"body": {...}} with
     // "launch", "terminate", "event" and "error" as lists of maps and "ekv" as a
     // list of maps from session identifier to a list of maps. Bytes that are not
     // a property list, or not of that shape anywhere, give an empty map: no records.
+    // Records that cannot be written as JSON (a date or bytes in them) could
+    // never be sent and are left out, and of each kind only the newest
+    // kMaxPendingRecords are kept; both are said in the log.
     static platform::ValueMap pendingJobFromBytes(std::string_view bytes);
+    // pendingJobFromBytes() of the file; an empty map when the file is missing,
+    // unreadable or larger than kMaxPendingJobFileBytes (said in the log, and
+    // never read whole).
+    static platform::ValueMap readPendingJobFile();
 
     // --- Collecting ---------------------------------------------------------
     void addLaunch(platform::ValueMap attributes);
@@ -110,13 +132,23 @@ public:
     // store and the job. The whole step holds the store's lock, so what is
     // emptied is exactly what was written; a failed write empties nothing. With
     // clean, records of an earlier file that no session has read yet are kept in
-    // the new file rather than overwritten.
+    // the new file rather than overwritten. A file the store has read is
+    // replaced by what the store now holds (removed when that is nothing: its
+    // records were sent), atomically, so a crash at any moment leaves either the
+    // old file or the new one. Only the newest kMaxPendingRecords of each kind
+    // are written.
     void saveJobAndClean(bool clean);
     // Waits for the saves started so far.
     void waitForSaves();
-    // The file's dictionary (empty when the file is missing or unreadable);
-    // the file is deleted either way.
+    // The file's dictionary (empty when the file is missing, unreadable or too
+    // large). The file stays until the next save replaces it: until then it is
+    // the lasting copy of the records it held.
     platform::ValueMap loadJobDataFromFile();
+    // Under AtSessionEnd, where the file is the one lasting copy: the upload of
+    // the job got through, so the file goes; or it did not, so the store lets
+    // go of the job's records and a later save keeps the file's copy of them.
+    void pendingJobSent(const TLYJob& uploaded);
+    void pendingJobKeptInFile(const TLYJob& uploaded);
     // Appends the dictionary's lists to the store; its errors follow the
     // crash-version rule against "TLYAppVersion" in the user defaults and the
     // application version (the client's override when given). A dictionary of
@@ -134,6 +166,7 @@ private:
     void removeInstanceDataLocked(const TLYJob& uploaded);
     std::optional<platform::ValueMap> toDictionaryLocked(bool withHeader) const;
     void saveLocked(bool clean);
+    bool writeLocked(bool clean);
     platform::ValueMap loadJobDataFromFileLocked();
     void fillJobDataFromDictionaryLocked(const platform::ValueMap& dictionary, std::string_view versionOverride);
 
@@ -146,6 +179,12 @@ private:
     std::map<std::string, std::deque<TLYEkv>> ekvBeginTimes_;
     TLYJob job_;
     std::atomic<bool> uploadRunning_{false};
+    // Every record the pending-job file holds is also in the store or was sent:
+    // the next save may replace the file with the store's records alone.
+    bool fileHeld_ = false;
+    // The store let go of records whose only copy is the file: the next save
+    // writes them again along with the store's.
+    bool fileOnlyCopy_ = false;
     // Last, so that it is destroyed first, waiting for the saves.
     platform::DispatchGroup saves_;
 };

@@ -224,10 +224,17 @@ TEST_F(Client, ASessionLeavesLaunchAndTerminateInThePendingJobFile) {
     // The next session reads the file back and starts with a new identifier.
     advance(2);
     activate();
-    EXPECT_FALSE(fs::exists(TallyInternal::pendingJobFile()));
+    // The file stays, the lasting copy of what it held, until the next save.
+    EXPECT_EQ(pendingList("launch").size(), 1u);
     EXPECT_EQ(tally.store().launches().size(), 2u);
     EXPECT_EQ(tally.store().terminates().size(), 1u);
     EXPECT_NE(tally.sessionId(), session);
+
+    // That save replaces it: every record once.
+    resign();
+    EXPECT_EQ(pendingList("launch").size(), 2u);
+    EXPECT_EQ(pendingList("terminate").size(), 2u);
+    EXPECT_EQ(pendingList("event").size(), 1u);
 }
 
 TEST_F(Client, ASessionOverTwoHoursIsRecordedAsSixtySeconds) {

@@ -28,6 +28,7 @@
 #include "analytics/TallyUpdateCheck.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Preferences.h"
+#include "platform/PropertyList.h"
 #include "support/EnvironmentScope.h"
 #include "support/LocalServer.h"
 #include "support/PercentDecoding.h"
@@ -348,6 +349,51 @@ TEST_F(Upload, TheUploadPolicyDecidesWhatHappensToTheRecordsAndThePendingFile) {
         EXPECT_EQ(!store.events().empty(), c.recordsKept);
         EXPECT_EQ(fs::exists(TallyInternal::pendingJobFile()), c.fileKept);
         EXPECT_FALSE(store.uploadRunning());
+    }
+}
+
+TEST_F(Upload, ARecordThatCannotBeWrittenAsJsonIsLeftOutAndTheRestGo) {
+    const Value date = platform::Date{1700000000};
+    const Value bytes = platform::Data{0xca, 0xfe};
+    struct Case {
+        const char* name;
+        bool fromFile;  // else collected in this session
+        ValueMap bad;
+    };
+    const Case cases[] = {
+        {"a date in the pending-job file", true, {{"date", date}}},
+        {"bytes in the pending-job file", true, {{"tag", ValueArray{ValueMap{{"data", bytes}}}}}},
+        {"a date collected in memory", false, {{"when", date}}},
+    };
+    std::size_t requests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.clearInstanceData();
+        const ValueMap launch = TLYLaunch("S1", kNow).attributes();
+        const ValueMap event = TLYEvent("open", "menu", 1, "S1", kNow).attributes();
+        if (c.fromFile) {
+            fs::create_directories(TallyInternal::pendingJobFile().parent_path());
+            ASSERT_TRUE(platform::PropertyList::write(
+                TallyInternal::pendingJobFile(),
+                Value(ValueMap{
+                    {"body", ValueMap{{"launch", ValueArray{launch}}, {"event", ValueArray{c.bad, event}}}}})));
+            store.loadJobFromFileAndInstance();
+        } else {
+            store.addLaunch(launch);
+            store.addEvent(c.bad);
+            store.addEvent(event);
+        }
+
+        ASSERT_TRUE(upload());
+
+        const auto seen = primary.received();
+        ASSERT_EQ(seen.size(), ++requests);
+        const ValueMap document = documentOf(seen.back().body);
+        ASSERT_TRUE(document.contains("body"));
+        EXPECT_EQ(Value(document.find("body")->asMap()),
+                  Value(ValueMap{{"launch", ValueArray{launch}}, {"event", ValueArray{event}}}));
+        // Nothing is left to pile up in the file session after session.
+        EXPECT_FALSE(store.toDictionary(false));
     }
 }
 
