@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "toolkit/Animation.h"
+#include "toolkit/PressCancel.h"
 #include "toolkit/Style.h"
 
 namespace tolvane::toolkit {
@@ -358,12 +359,8 @@ void TableView::beginDrag() {
 
 void TableView::cancelPressIn(QWidget* receiver) {
     if (!receiver || receiver == this) return;
-    // A release far outside tells a pressed button that the touch went away,
-    // so it does not fire when the pointer comes up after the drag.
     cancelling_ = true;
-    const QPointF away(-100000, -100000);
-    QMouseEvent release(QEvent::MouseButtonRelease, away, away, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(receiver, &release);
+    cancelPress(receiver);
     cancelling_ = false;
 }
 
@@ -425,12 +422,13 @@ void TableView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TableView::wheelEvent(QWheelEvent* event) {
-    if (!scrollEnabled_ || dragging_) {
+    const double delta =
+        !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y() / 120.0 * kWheelStep;
+    // A wheel turned sideways, or with Shift held, is for a view around the list.
+    if (!scrollEnabled_ || dragging_ || delta == 0 || (event->modifiers() & Qt::ShiftModifier)) {
         event->ignore();
         return;
     }
-    const double delta =
-        !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y() / 120.0 * kWheelStep;
     ++scrollGeneration_;
     settling_ = false;
     const double low = std::min(offset_, minOffset()), high = std::max(offset_, maxOffset());
