@@ -106,14 +106,30 @@ void BM_MonthFromDone(benchmark::State& state) {
     if (a.grid()->days().size() != 31) state.SkipWithError("not a 31-day month");
 }
 
-// After a 30-day month every row of January is built anew.
-void BM_MonthFromDoneRebuilt(benchmark::State& state) {
+// January right after April, a month of another length.
+void BM_MonthAfterA30DayMonth(benchmark::State& state) {
     auto& a = app();
     for (auto _ : state) {
         state.PauseTiming();
         a.screen->showPeriodGrid(PeriodKind::Month, *cal::monthOfYear(3));
         a.waitForGrid();
         a.delegate.window()->grab();
+        a.openMonthChooser();
+        tolvane::toolkit::Button* done = a.doneButton();
+        state.ResumeTiming();
+        tap(done);
+        a.waitForGrid();
+        benchmark::DoNotOptimize(a.delegate.window()->grab());
+    }
+}
+
+// The first month a freshly opened window shows: every row is built.
+void BM_MonthFirstTime(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        launched().reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto& a = app();
         a.openMonthChooser();
         tolvane::toolkit::Button* done = a.doneButton();
         state.ResumeTiming();
@@ -206,7 +222,8 @@ BENCHMARK(BM_FrameOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAg
 BENCHMARK(BM_PeerTableWidget)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_PeerTableWidgetWithLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_MonthFromDone)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_MonthFromDoneRebuilt)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_MonthAfterA30DayMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_MonthFirstTime)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_ScrollOneColumn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_ChartAppearance)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
@@ -224,7 +241,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     tolvane::bench::RatioReporter reporter({{"BM_MonthFromDone", "BM_PeerTableWidget"},
                                             {"BM_MonthFromDone", "BM_PeerTableWidgetWithLoad"},
-                                            {"BM_MonthFromDoneRebuilt", "BM_PeerTableWidgetWithLoad"},
+                                            {"BM_MonthAfterA30DayMonth", "BM_PeerTableWidgetWithLoad"},
+                                            {"BM_MonthFirstTime", "BM_PeerTableWidgetWithLoad"},
                                             {"BM_ScrollOneColumn", "BM_FrameOnly"},
                                             {"BM_ChartAppearance", "BM_FrameOnly"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -162,6 +162,7 @@ void MainScreen::showPeriodGrid(PeriodKind kind, model::Moment periodDate) {
     if (kind == PeriodKind::Day) return;
     showsGrid_ = true;
     tableView()->hide();
+    viewMenuTable_->hide();
     periodGrid_->setLayout(kind == PeriodKind::Week ? overview::PeriodGridScreen::Layout::Week
                                                     : overview::PeriodGridScreen::Layout::Month);
     periodGrid_->load(periodDate);
@@ -196,7 +197,7 @@ void MainScreen::resetTable() {
         viewMenuTable_->reloadData();
     } else {
         fill(view(), Qt::white);
-        tableView()->reloadData();
+        if (!showsGrid_) tableView()->reloadData();
     }
 }
 
@@ -352,8 +353,9 @@ void MainScreen::applyPeriodChoice() {
     periodPicker_ = nullptr;
     if (periodKind_ == PeriodKind::Day) return;
     viewMenuTable_->hide();
-    resetTable();
+    // The grid comes first, so that the day list is not loaded again on the way.
     Q_EMIT periodChosen(periodKind_, periodDate_);
+    resetTable();
 }
 
 int MainScreen::numberOfComponentsInPickerView(toolkit::PickerView*) { return 2; }

@@ -26,7 +26,10 @@ namespace cal = model::calendar;
 using toolkit::rgb;
 
 const QString kWeekRowIdentifier = QStringLiteral("WeekRow");
-const QString kMonthRowIdentifier = QStringLiteral("MonthRow");
+
+// Month rows are pooled by their number of days: going from a month of 30
+// days to one of 31 and back finds rows of each length ready.
+QString monthRowIdentifier(std::size_t days) { return QStringLiteral("MonthRow%1").arg(days); }
 
 // The grid's rows: row r holds, day by day, slot r of that day.
 PeriodGridScreen::Rows rowsOf(const model::TimeRecord::PeriodGrid& grid) {
@@ -99,7 +102,7 @@ void PeriodGridScreen::load(model::Moment date) {
     scrollView_->setContentSize(QSize(width, scrollViewHeight()));
     toolkit::TableView* table = tableView();
     table->setGeometry(0, 0, width, scrollViewHeight() - 90);
-    table->setTableHeaderView(makeHeader());
+    placeHeader();
     // Hidden and empty until the rows are there, so nothing reads half a load.
     table->hide();
     table->reloadData();
@@ -138,35 +141,43 @@ void PeriodGridScreen::finishLoad(unsigned generation, Rows rows) {
     Q_EMIT loaded();
 }
 
-QWidget* PeriodGridScreen::makeHeader() const {
+void PeriodGridScreen::placeHeader() {
     const int days = static_cast<int>(days_.size());
-    const int width = GridRowCell::widthFor(days);
-    auto* header = new QWidget;
-    header->resize(width, kHeaderHeight);
-    const QColor textColor = rgb(0xC9C9CE);
-    const QFont font = toolkit::systemFont(12);
-    QLabel* corner = ui::ViewHelpers::label(header, QRect(0, 0, GridRowCell::kSlotColumnWidth, kHeaderHeight),
-                                            textColor, font, Qt::AlignCenter);
-    corner->setText(tr("Kerno"));
+    // A header of as many days is only given the new titles.
+    if (!header_ || static_cast<int>(headerTitles_.size()) != days) {
+        const int width = GridRowCell::widthFor(days);
+        header_ = new QWidget;
+        header_->resize(width, kHeaderHeight);
+        const QColor textColor = rgb(0xC9C9CE);
+        const QFont font = toolkit::systemFont(12);
+        QLabel* corner = ui::ViewHelpers::label(header_, QRect(0, 0, GridRowCell::kSlotColumnWidth, kHeaderHeight),
+                                                textColor, font, Qt::AlignCenter);
+        corner->setText(tr("Kerno"));
+        headerTitles_.clear();
+        std::vector<GridLines::Line> lines;
+        for (int i = 0; i < days; ++i) {
+            const int x = GridRowCell::kSlotColumnWidth + GridRowCell::kDayColumnWidth * i;
+            QLabel* title = ui::ViewHelpers::label(header_, QRect(x, 0, GridRowCell::kDayColumnWidth, kHeaderHeight),
+                                                   textColor, font, Qt::AlignCenter);
+            title->setWordWrap(true);
+            headerTitles_.push_back(title);
+            lines.push_back({QRectF(x, 0, 1, kHeaderHeight - 1), rgb(0xAAAAAA, 0.3)});
+        }
+        // One faint rule under the header for each day, all in the same place.
+        for (int i = 0; i < days; ++i) lines.push_back({QRectF(0, kHeaderHeight - 1, width, 1), rgb(0xAAAAAA, 0.1)});
+        auto* rules = new GridLines(header_);
+        rules->setLines(std::move(lines));
+        tableView()->setTableHeaderView(header_);
+    }
     const QString weekdays[WeekRowCell::kDays] = {tr("周一"), tr("周二"), tr("周三"), tr("周四"),
                                                   tr("周五"), tr("周六"), tr("周日")};
-    std::vector<GridLines::Line> lines;
     for (int i = 0; i < days; ++i) {
-        const int x = GridRowCell::kSlotColumnWidth + GridRowCell::kDayColumnWidth * i;
-        QLabel* label = ui::ViewHelpers::label(header, QRect(x, 0, GridRowCell::kDayColumnWidth, kHeaderHeight),
-                                               textColor, font, Qt::AlignCenter);
-        label->setWordWrap(true);
         // "yyyy年MM月dd " of the day.
         const QString date = toolkit::text(
             cal::charactersBetween(0, 11, cal::fullTextOfStamp(days_[static_cast<std::size_t>(i)].start)));
-        label->setText(layout_ == Layout::Week && i < WeekRowCell::kDays ? weekdays[i] + '\n' + date : date);
-        lines.push_back({QRectF(x, 0, 1, kHeaderHeight - 1), rgb(0xAAAAAA, 0.3)});
+        headerTitles_[static_cast<std::size_t>(i)]->setText(
+            layout_ == Layout::Week && i < WeekRowCell::kDays ? weekdays[i] + '\n' + date : date);
     }
-    // One faint rule under the header for each day, all in the same place.
-    for (int i = 0; i < days; ++i) lines.push_back({QRectF(0, kHeaderHeight - 1, width, 1), rgb(0xAAAAAA, 0.1)});
-    auto* rules = new GridLines(header);
-    rules->setLines(std::move(lines));
-    return header;
 }
 
 int PeriodGridScreen::numberOfRowsInSection(toolkit::TableView&, int) { return static_cast<int>(rows_.size()); }
@@ -183,10 +194,10 @@ toolkit::TableViewCell* PeriodGridScreen::cellForRowAtIndexPath(toolkit::TableVi
         cell = static_cast<GridRowCell*>(table.dequeueReusableCell(kWeekRowIdentifier));
         if (!cell) cell = new WeekRowCell(kWeekRowIdentifier);
     } else {
-        auto* month = static_cast<MonthRowCell*>(table.dequeueReusableCell(kMonthRowIdentifier));
-        if (!month) month = new MonthRowCell(kMonthRowIdentifier);
-        // A row built for a month of another length is built again, so that
-        // every row has exactly one column per shown day.
+        const QString identifier = monthRowIdentifier(entries.size());
+        auto* month = static_cast<MonthRowCell*>(table.dequeueReusableCell(identifier));
+        if (!month) month = new MonthRowCell(identifier);
+        // Every row has exactly one column per shown day.
         if (month->columnCount() != static_cast<int>(entries.size()))
             month->setColumnCount(static_cast<int>(entries.size()));
         cell = month;

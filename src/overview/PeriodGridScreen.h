@@ -12,6 +12,8 @@
 #include "platform/DispatchQueue.h"
 #include "ui/TableScreen.h"
 
+class QLabel;
+
 namespace tolvane::toolkit {
 class ScrollView;
 }
@@ -85,7 +87,8 @@ protected:
     int heightForRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) override;
 
 private:
-    QWidget* makeHeader() const;
+    // The header over the days: built for their number, titled for the period.
+    void placeHeader();
     void finishLoad(unsigned generation, Rows rows);
     bool isStale(unsigned generation);
     unsigned startGeneration();
@@ -98,6 +101,8 @@ private:
     bool loading_ = false;
     std::chrono::milliseconds chartPause_ = kDefaultChartPause;
     toolkit::ScrollView* scrollView_ = nullptr;
+    QPointer<QWidget> header_;  // the table owns it
+    std::vector<QLabel*> headerTitles_;
     QPointer<ui::BusyHUD> busy_;
 
     // The loads' side of the main thread: which load is current, the pause it

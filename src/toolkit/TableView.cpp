@@ -47,11 +47,19 @@ TableView::~TableView() { qApp->removeEventFilter(this); }
 
 void TableView::reloadData() {
     loaded_ = true;
-    while (!visible_.empty()) recycle(visible_.begin()->first);
+    // The cells in view go back to the pool but stay shown until the rows are
+    // laid out again: most come straight back out for the same place, and
+    // hiding and showing a cell of many widgets costs more than filling it.
+    std::vector<TableViewCell*> returned;
+    for (const auto& [path, cell] : visible_) returned.push_back(cell);
+    while (!visible_.empty()) recycle(visible_.begin()->first, false);
     selected_.reset();
     computeRows();
     if (!dragging_ && !settling_ && offset_ > maxOffset()) applyOffset(maxOffset());
     layoutContent();
+    for (TableViewCell* cell : returned)
+        if (std::none_of(visible_.begin(), visible_.end(), [cell](const auto& entry) { return entry.second == cell; }))
+            cell->hide();
 }
 
 void TableView::computeRows() {
@@ -83,12 +91,12 @@ TableViewCell* TableView::dequeueReusableCell(const QString& identifier) {
     return cell;
 }
 
-void TableView::recycle(const IndexPath& path) {
+void TableView::recycle(const IndexPath& path, bool hide) {
     auto it = visible_.find(path);
     if (it == visible_.end()) return;
     TableViewCell* cell = it->second;
     visible_.erase(it);
-    cell->hide();
+    if (hide || cell->reuseIdentifier().isEmpty()) cell->hide();
     // A cell may be under the pointer right now; it must outlive this event.
     if (cell->reuseIdentifier().isEmpty())
         cell->deleteLater();
