@@ -185,20 +185,23 @@ void MainScreen::refreshChart() {
     chart_->notifyWillAppear(false);
 }
 
-// The view menu, while it is open, takes the place of the tabs and what lies under them.
 void MainScreen::resetTable() {
+    placeContent();
+    if (!viewMenuTable_->isHidden())
+        viewMenuTable_->reloadData();
+    else if (!showsGrid_)
+        tableView()->reloadData();
+}
+
+// The view menu, while it is open, takes the place of the tabs and what lies
+// under them: the day list or the grid, and the chart while its tab is chosen.
+void MainScreen::placeContent() {
     const bool menuOpen = !viewMenuTable_->isHidden();
     tabBar_->setVisible(!menuOpen);
     tableView()->setVisible(!menuOpen && !showsGrid_);
     periodGrid_->view()->setVisible(!menuOpen && showsGrid_);
     chart_->view()->setVisible(!menuOpen && tab_ == Tab::Chart);
-    if (menuOpen) {
-        fill(view(), rgb(0xFAFAFA));
-        viewMenuTable_->reloadData();
-    } else {
-        fill(view(), Qt::white);
-        if (!showsGrid_) tableView()->reloadData();
-    }
+    fill(view(), menuOpen ? rgb(0xFAFAFA) : QColor(Qt::white));
 }
 
 void MainScreen::toggleSideMenu() {
@@ -322,9 +325,7 @@ void MainScreen::didChooseDay(const std::string& day, model::Moment date, record
     periodTitle_->setLowerText(toolkit::text(cal::relativeDayText(toolkit::utf8(text))));
     viewMenuTable_->hide();
     removePeriodGrid();
-    tabBar_->show();
-    tableView()->show();
-    fill(view(), Qt::white);
+    placeContent();
     showDay(date);
 }
 

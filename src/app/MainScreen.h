@@ -128,6 +128,7 @@ private:
     void openEditorOnSlot(const model::SlotRow& row);
     void presentEditor(const std::optional<model::Event>& event, model::Moment day);
     void removePeriodGrid();
+    void placeContent();
     // Builds the chart anew from the chart data file when its tab is chosen.
     void refreshChart();
 

@@ -339,6 +339,18 @@ TEST_F(Appearance, SavingForAChosenDayShowsThatDayWithTheNewEvent) {
     chooseTab(MainScreen::Tab::Chart);
     visitAnotherScreen();
     EXPECT_EQ(screen->chart()->legend()[4].share->text(), "2.94 %");
+
+    // Choosing today with the chart's tab chosen: the chart of today comes back over the list.
+    tap(screen->periodTitle());
+    EXPECT_FALSE(screen->chart()->view()->isVisible());
+    tap(screen->viewMenuTable()->cellForRow({0, 2}));
+    auto* wheels = screen->dayChooser()->findChild<toolkit::PickerView*>();
+    ASSERT_TRUE(testsupport::dragWheelTo(wheels, 0, QString::fromStdString(cal::formatMoment(cal::now(), "yyyy年"))));
+    tap(screen->dayChooser()->findChild<toolkit::Button*>());
+    EXPECT_EQ(screen->tab(), MainScreen::Tab::Chart);
+    EXPECT_TRUE(screen->chart()->view()->isVisible());
+    EXPECT_EQ(screen->chart()->legend()[4].share->text(), "0.00 %");
+    EXPECT_EQ(screen->chart()->legend()[0].share->text(), "2.94 %");
 }
 
 TEST_F(Appearance, ComingBackToTheGridLoadsItsPeriodAgain) {
