@@ -91,11 +91,14 @@ void BM_FrameOnly(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(a.delegate.window()->grab());
 }
 
-// The month chosen again and again: the rows reuse their cells.
-void BM_MonthFromDone(benchmark::State& state) {
-    auto& a = app();
+// January from its "完成" to the frame painted with its grid, after `before`
+// (untimed) has readied the window for it.
+template <typename Before>
+void monthFromDone(benchmark::State& state, Before before) {
     for (auto _ : state) {
         state.PauseTiming();
+        before();
+        Launched& a = app();
         a.openMonthChooser();
         tolvane::toolkit::Button* done = a.doneButton();
         state.ResumeTiming();
@@ -103,40 +106,30 @@ void BM_MonthFromDone(benchmark::State& state) {
         a.waitForGrid();
         benchmark::DoNotOptimize(a.delegate.window()->grab());
     }
-    if (a.grid()->days().size() != 31) state.SkipWithError("not a 31-day month");
+    if (app().grid()->days().size() != 31) state.SkipWithError("not a 31-day month");
+}
+
+// The month chosen again and again: the rows reuse their cells.
+void BM_MonthFromDone(benchmark::State& state) {
+    monthFromDone(state, [] {});
 }
 
 // January right after April, a month of another length.
 void BM_MonthAfterA30DayMonth(benchmark::State& state) {
-    auto& a = app();
-    for (auto _ : state) {
-        state.PauseTiming();
+    monthFromDone(state, [] {
+        Launched& a = app();
         a.screen->showPeriodGrid(PeriodKind::Month, *cal::monthOfYear(3));
         a.waitForGrid();
         a.delegate.window()->grab();
-        a.openMonthChooser();
-        tolvane::toolkit::Button* done = a.doneButton();
-        state.ResumeTiming();
-        tap(done);
-        a.waitForGrid();
-        benchmark::DoNotOptimize(a.delegate.window()->grab());
-    }
+    });
 }
 
 // The first month a freshly opened window shows: every row is built.
 void BM_MonthFirstTime(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
+    monthFromDone(state, [] {
         launched().reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auto& a = app();
-        a.openMonthChooser();
-        tolvane::toolkit::Button* done = a.doneButton();
-        state.ResumeTiming();
-        tap(done);
-        a.waitForGrid();
-        benchmark::DoNotOptimize(a.delegate.window()->grab());
-    }
+    });
 }
 
 // The peer: one QTableWidget, as big as the grid on screen, refilled with the

@@ -23,6 +23,8 @@
 #include "recording/EventEditor.h"
 #include "recording/PopMenuItem.h"
 #include "recording/PopMenuView.h"
+#include "support/CategoryMenu.h"
+#include "support/Records.h"
 #include "support/TestHome.h"
 #include "support/Typing.h"
 #include "support/WheelGestures.h"
@@ -58,16 +60,7 @@ model::Moment dayOfThisYear(int month, int day) {
     return *cal::parseMoment(text, cal::kIsoDatePattern);
 }
 
-void record(model::Moment day, int from, int to, const std::string& name, const std::string& category) {
-    model::EventRecorder::EventDraft draft;
-    draft.from = model::EventRecorder::boundaryStamp(from, day);
-    draft.to = model::EventRecorder::boundaryStamp(to, day);
-    draft.name = name;
-    draft.category = category;
-    ASSERT_TRUE(model::EventRecorder::recordEvent(model::EventStore::instance(), platform::Preferences::standard(),
-                                                  draft, day, cal::now())
-                    .saved());
-}
+using testsupport::recordSlots;
 
 class PeriodHosting : public ::testing::Test {
 protected:
@@ -106,20 +99,7 @@ protected:
         grid()->scrollView()->setContentOffset(QPoint(std::max(0, x - 120), 0));
     }
 
-    void chooseCategory(const QString& category) {
-        tap(editor()->formTable()->cellForRow({0, 3}));
-        auto* menu = delegate.window()->findChild<recording::PopMenuView*>();
-        ASSERT_TRUE(menu);
-        int index = -1;
-        for (std::size_t i = 0; i < menu->menuItems().size(); ++i)
-            if (menu->menuItems()[i]->title() == category) index = static_cast<int>(i);
-        for (auto* button : menu->findChildren<toolkit::Button*>())
-            if (button->tag() == index && button->isVisible()) {
-                tap(button);
-                return;
-            }
-        FAIL() << "no menu item " << category.toStdString();
-    }
+    void chooseCategory(const QString& category) { testsupport::chooseCategory(delegate.window(), editor(), category); }
 
     void saveWindow(const char* name) {
         if (screen->showsPeriodGrid()) {
@@ -143,7 +123,7 @@ protected:
 };
 
 TEST_F(PeriodHosting, AMonthFromTheWheelThenATapOnAFreeCellRecordsThere) {
-    record(dayOfThisYear(5, 5), 2, 5, "读书", "休息放松");
+    recordSlots(dayOfThisYear(5, 5), 2, 5, "读书", "休息放松");
     choosePeriod(1, QStringLiteral("五月"));
     // At once: the day list gives way, the grid is hidden under the busy indicator.
     EXPECT_TRUE(screen->showsPeriodGrid());
@@ -204,9 +184,9 @@ TEST_F(PeriodHosting, AWeekShowsSevenDaysAndItsChart) {
     // The wheel's second week starts on 8 January; the grid shows Monday to Sunday around it.
     const model::Moment day = cal::weekStartsOfYear()[1];
     const model::Moment monday = cal::addDays(day, -((cal::weekdayOf(day) + 5) % 7));
-    record(monday, 0, 12, "早课", "高效工作");
-    record(cal::addDays(monday, 2), 20, 28, "游戏", "尽情娱乐");
-    record(cal::addDays(monday, 6), 6, 10, "打扫", "强迫工作");
+    recordSlots(monday, 0, 12, "早课", "高效工作");
+    recordSlots(cal::addDays(monday, 2), 20, 28, "游戏", "尽情娱乐");
+    recordSlots(cal::addDays(monday, 6), 6, 10, "打扫", "强迫工作");
     choosePeriod(0, QString::fromStdString(cal::weekName(1, day)));
     EXPECT_EQ(screen->periodTitle()->upperText(), "第2周");
     waitForGrid();
@@ -226,9 +206,9 @@ TEST_F(PeriodHosting, AWeekShowsSevenDaysAndItsChart) {
 
 TEST_F(PeriodHosting, TheChartOfADayIsTheDaysShares) {
     const model::Moment today = cal::now();
-    record(today, 0, 17, "工作", "高效工作");
-    record(today, 17, 21, "午睡", "休息放松");
-    record(today, 21, 24, "刷手机", "无效工作");
+    recordSlots(today, 0, 17, "工作", "高效工作");
+    recordSlots(today, 17, 21, "午睡", "休息放松");
+    recordSlots(today, 21, 24, "刷手机", "无效工作");
     screen->notifyWillAppear(false);
     chooseTab(MainScreen::Tab::Chart);
     ASSERT_EQ(screen->chart()->legend().size(), 5u);
@@ -244,7 +224,7 @@ TEST_F(PeriodHosting, TheChartOfADayIsTheDaysShares) {
 
 TEST_F(PeriodHosting, ChoosingADayTakesTheGridAwayAndItsLoadWithIt) {
     grid()->setChartPause(300ms);
-    record(dayOfThisYear(1, 10), 0, 34, "一整天", "高效工作");
+    recordSlots(dayOfThisYear(1, 10), 0, 34, "一整天", "高效工作");
     choosePeriod(1, QStringLiteral("一月"));
     EXPECT_TRUE(grid()->isLoading());
     tap(screen->periodTitle());
@@ -317,7 +297,7 @@ protected:
 };
 
 TEST_F(Appearance, SavingForAChosenDayShowsThatDayWithTheNewEvent) {
-    record(cal::now(), 0, 1, "今天的事", "高效工作");
+    recordSlots(cal::now(), 0, 1, "今天的事", "高效工作");
     const model::Moment chosen = chooseDayAYearBack();
     const QString chosenText = QString::fromStdString(cal::formatMoment(chosen, cal::kIsoDatePattern));
     ASSERT_NE(chosenText, QString::fromStdString(cal::formatMoment(cal::now(), cal::kIsoDatePattern)));
@@ -354,8 +334,8 @@ TEST_F(Appearance, SavingForAChosenDayShowsThatDayWithTheNewEvent) {
 }
 
 TEST_F(Appearance, ComingBackToTheGridLoadsItsPeriodAgain) {
-    record(cal::now(), 0, 34, "今天全天", "高效工作");
-    record(dayOfThisYear(2, 3), 0, 2, "二月", "尽情娱乐");
+    recordSlots(cal::now(), 0, 34, "今天全天", "高效工作");
+    recordSlots(dayOfThisYear(2, 3), 0, 2, "二月", "尽情娱乐");
     choosePeriod(1, QStringLiteral("二月"));
     waitForGrid();
     QSignalSpy loaded(grid(), &overview::PeriodGridScreen::loaded);
@@ -363,7 +343,7 @@ TEST_F(Appearance, ComingBackToTheGridLoadsItsPeriodAgain) {
     const QString title = screen->periodTitle()->upperText();
 
     // Recorded elsewhere meanwhile (as another screen might), then back.
-    record(dayOfThisYear(2, 4), 0, 1, "补记", "休息放松");
+    recordSlots(dayOfThisYear(2, 4), 0, 1, "补记", "休息放松");
     visitAnotherScreen();
     EXPECT_TRUE(grid()->isLoading());
     waitForGrid();

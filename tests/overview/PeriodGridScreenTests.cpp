@@ -14,6 +14,7 @@
 #include "overview/PeriodGridScreen.h"
 #include "overview/WeekRowCell.h"
 #include "platform/Preferences.h"
+#include "support/Records.h"
 #include "support/TestHome.h"
 #include "support/WheelGestures.h"
 #include "toolkit/Button.h"
@@ -31,17 +32,8 @@ using toolkit::rgb;
 
 model::Moment dayOf(const char* iso) { return *cal::parseMoment(iso, cal::kIsoDatePattern); }
 
-// Records FROM–TO (boundary indexes) of a day, as the editor would.
 void record(const char* iso, int from, int to, const std::string& name, const std::string& category) {
-    const model::Moment day = dayOf(iso);
-    model::EventRecorder::EventDraft draft;
-    draft.from = model::EventRecorder::boundaryStamp(from, day);
-    draft.to = model::EventRecorder::boundaryStamp(to, day);
-    draft.name = name;
-    draft.category = category;
-    ASSERT_TRUE(model::EventRecorder::recordEvent(model::EventStore::instance(), platform::Preferences::standard(),
-                                                  draft, day, cal::now())
-                    .saved());
+    testsupport::recordSlots(dayOf(iso), from, to, name, category);
 }
 
 void tap(QWidget* widget) {
