@@ -58,7 +58,8 @@ void GridRowCell::buildColumns(int columns) {
     lines_->setLines(std::move(lines));
     lines_->raise();
 
-    for (QWidget* child : {static_cast<QWidget*>(slotLabel_), static_cast<QWidget*>(lines_)}) child->show();
+    slotLabel_->show();
+    lines_->show();
     for (const Column& column : columns_) {
         column.label->show();
         column.button->show();

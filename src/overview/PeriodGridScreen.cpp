@@ -50,7 +50,7 @@ PeriodGridScreen::~PeriodGridScreen() {
     startGeneration();
 }
 
-int PeriodGridScreen::scrollViewHeight() const { return toolkit::Display::isTall() ? 548 : 460; }
+int PeriodGridScreen::scrollViewHeight() { return toolkit::Display::isTall() ? 548 : 460; }
 
 void PeriodGridScreen::viewDidLoad() {
     ui::TableScreen::viewDidLoad();

@@ -60,10 +60,7 @@ public:
     void reload() { load(periodDate_); }
     // Makes every load in flight stale; the grid keeps what it shows.
     void discardLoads();
-    bool isLoading() const { return loading_; }
-    // Waits for the background half of every load in flight; their rows then
-    // reach the table when the main thread next runs its tasks.
-    void waitForBackgroundWork() { loads_.wait(); }
+    // isLoading() is true from a load's start until its rows are on screen.
 
     // A tapped cell's slot row: the owner opens the event editor on it.
     std::function<void(const model::SlotRow&)> onOpenSlot;
@@ -73,7 +70,6 @@ public:
     const model::Period& days() const { return days_; }
     const Rows& rows() const { return rows_; }
     toolkit::ScrollView* scrollView() const { return scrollView_; }
-    int scrollViewHeight() const;
 
 Q_SIGNALS:
     // A load's rows are on screen.
@@ -87,6 +83,9 @@ protected:
     int heightForRowAtIndexPath(toolkit::TableView& table, const toolkit::IndexPath& path) override;
 
 private:
+    // 548 points on the tall display, 460 on the short one: it reaches past the
+    // bottom of the view, and the table in it ends 90 points higher.
+    static int scrollViewHeight();
     // The header over the days: built for their number, titled for the period.
     void placeHeader();
     void finishLoad(unsigned generation, Rows rows);
@@ -98,7 +97,6 @@ private:
     model::Moment periodDate_;
     model::Period days_;
     Rows rows_;
-    bool loading_ = false;
     std::chrono::milliseconds chartPause_ = kDefaultChartPause;
     toolkit::ScrollView* scrollView_ = nullptr;
     QPointer<QWidget> header_;  // the table owns it
