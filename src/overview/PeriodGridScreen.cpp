@@ -106,7 +106,8 @@ void PeriodGridScreen::load(model::Moment date) {
     // Hidden and empty until the rows are there, so nothing reads half a load.
     table->hide();
     table->reloadData();
-    if (!busy_) busy_ = ui::BusyHUD::showHUDAddedTo(view(), true);
+    // One indicator for loads in quick succession.
+    if (!loading_) ui::BusyHUD::showHUDAddedTo(view(), true);
     loading_ = true;
 
     const unsigned generation = startGeneration();

@@ -17,9 +17,6 @@ class QLabel;
 namespace tolvane::toolkit {
 class ScrollView;
 }
-namespace tolvane::ui {
-class BusyHUD;
-}
 
 namespace tolvane::overview {
 
@@ -101,7 +98,6 @@ private:
     toolkit::ScrollView* scrollView_ = nullptr;
     QPointer<QWidget> header_;  // the table owns it
     std::vector<QLabel*> headerTitles_;
-    QPointer<ui::BusyHUD> busy_;
 
     // The loads' side of the main thread: which load is current, the pause it
     // waits out and the chart file it writes, under one lock.

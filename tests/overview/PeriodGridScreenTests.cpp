@@ -17,6 +17,7 @@
 #include "support/Records.h"
 #include "support/TestHome.h"
 #include "support/WheelGestures.h"
+#include "toolkit/Animation.h"
 #include "toolkit/Button.h"
 #include "toolkit/ScrollView.h"
 #include "toolkit/Style.h"
@@ -265,6 +266,20 @@ TEST_F(PeriodGrid, WhileALoadRunsTheTableIsHiddenUnderTheBusyIndicator) {
     EXPECT_FALSE(table()->isHidden());
     EXPECT_EQ(model::ChartFile::readShares()[0], "14.29");  // 34 of 238
     QTest::qWait(400);                                      // the indicator fades out
+    EXPECT_TRUE(screen.view()->findChildren<ui::BusyHUD*>().empty());
+
+    // With the indicator fading in and out: a load right after another gets
+    // an indicator of its own, and two loads at once share one.
+    toolkit::Animation::setEnabled(true);
+    screen.setChartPause(0ms);
+    screen.reload();
+    waitForRows();
+    screen.reload();
+    screen.reload();
+    EXPECT_EQ(screen.view()->findChildren<ui::BusyHUD*>().size(), 2);  // the last one still fading out
+    waitForRows();
+    QTest::qWait(400);
+    toolkit::Animation::setEnabled(false);
     EXPECT_TRUE(screen.view()->findChildren<ui::BusyHUD*>().empty());
 }
 
