@@ -9,6 +9,7 @@
 #include "analytics/TallySettings.h"
 #include "app/MainScreen.h"
 #include "toolkit/Alert.h"
+#include "toolkit/MainThreadExecutor.h"
 #include "toolkit/NavigationController.h"
 #include "toolkit/Style.h"
 #include "toolkit/Window.h"
@@ -20,6 +21,8 @@ AppDelegate::~AppDelegate() { analytics::Tally::sharedInstance().setUpdateHandle
 
 bool AppDelegate::didFinishLaunching() {
     window_ = std::make_unique<toolkit::Window>();
+    // Work done in the background (the week and month grid) comes back through the event loop.
+    toolkit::installMainThreadExecutor();
 
     // Analytics works on its own queues; with no host set it sends nothing.
     auto& tally = analytics::Tally::sharedInstance();

@@ -3,12 +3,14 @@
 #include "app/LogoButton.h"
 #include "app/PeriodTitle.h"
 #include "app/SlotCell.h"
+#include "chart/ChartScreen.h"
 #include "goals/GoalListScreen.h"
 #include "model/Calendar.h"
 #include "model/EventRemoval.h"
 #include "model/EventStore.h"
 #include "model/StoreError.h"
 #include "model/TimeRecord.h"
+#include "overview/PeriodGridScreen.h"
 #include "platform/Log.h"
 #include "recording/EventCard.h"
 #include "recording/EventEditor.h"
@@ -38,22 +40,39 @@ QString isoText(model::Moment moment) { return toolkit::text(cal::formatMoment(m
 
 void fill(QWidget* widget, const QColor& color) { ui::ViewHelpers::setBackgroundColor(widget, color); }
 
+// What the editor opens on for a slot: its event, or for a free slot only its range.
+model::Event eventOrRange(const model::SlotRow& row) {
+    if (row.event) return *row.event;
+    model::Event range;
+    range.start = row.start;
+    range.end = row.end;
+    return range;
+}
+
 }  // namespace
 
 MainScreen::MainScreen(QObject* parent)
-    : ui::TableScreen(parent), periodDate_(cal::monthOfYear(0).value_or(cal::now())), shownDay_(cal::now()) {
+    : ui::TableScreen(parent)
+    , periodDate_(cal::monthOfYear(0).value_or(cal::now()))
+    , shownDay_(cal::now())
+    , periodGrid_(std::make_unique<overview::PeriodGridScreen>())
+    , chart_(std::make_unique<chart::ChartScreen>()) {
+    periodGrid_->onOpenSlot = [this](const model::SlotRow& row) { openEditorOnSlot(row); };
+    // The grid's rows come after its chart figures: the chart then shows its period.
+    connect(periodGrid_.get(), &overview::PeriodGridScreen::loaded, this, [this] { refreshChart(); });
+    connect(this, &MainScreen::periodChosen, this, &MainScreen::showPeriodGrid);
     connect(this, &MainScreen::sideMenuChosen, this, [this](SideMenu::Entry entry) {
         if (entry == SideMenu::Entry::Goals) openGoals();
     });
 }
+
+MainScreen::~MainScreen() = default;
 
 void MainScreen::openGoals() {
     // A fresh list each time; its cancel image pops it off again.
     if (toolkit::NavigationController* navigation = navigationController())
         navigation->pushViewController(new goals::GoalListScreen, true);
 }
-
-MainScreen::~MainScreen() = default;
 
 void MainScreen::viewDidLoad() {
     ui::TableScreen::viewDidLoad();
@@ -64,7 +83,11 @@ void MainScreen::viewDidLoad() {
 
 void MainScreen::viewWillAppear(bool animated) {
     ui::TableScreen::viewWillAppear(animated);
-    showDay(cal::now());
+    // What was changed elsewhere shows in what is on screen, not in today's list behind it.
+    if (showsGrid_)
+        periodGrid_->reload();
+    else
+        showDay(shownDay_);
 }
 
 void MainScreen::addNavigationBar() {
@@ -131,6 +154,18 @@ void MainScreen::addTabButton() {
     tabIndicator_->setGeometry(0, 42, 160, 3);
     fill(tabIndicator_, rgb(0xDCDCDC, 0.7));
     tabBar_->raise();
+
+    // The grid and the chart lie under the tab bar, each while it is chosen.
+    // The grid takes the day list's room: its scroll view reaches past the
+    // bottom, and its table, 90 points shorter, ends where the list does.
+    QWidget* grid = periodGrid_->view();
+    grid->setParent(view());
+    grid->setGeometry(tableView()->geometry());
+    grid->hide();
+    QWidget* chart = chart_->view();
+    chart->setParent(view());
+    chart->setGeometry(0, 45, 320, toolkit::Display::size().height() - 109);
+    chart->hide();
 }
 
 void MainScreen::showDay(model::Moment day) {
@@ -144,21 +179,53 @@ void MainScreen::showDay(model::Moment day) {
         showAlert(toolkit::text(error.what()));
     }
     tableView()->reloadData();
+    refreshChart();
 }
 
-// The view menu, while it is open, takes the place of the tabs and the day list.
+void MainScreen::showPeriodGrid(PeriodKind kind, model::Moment periodDate) {
+    if (kind == PeriodKind::Day) return;
+    showsGrid_ = true;
+    tableView()->hide();
+    viewMenuTable_->hide();
+    periodGrid_->setLayout(kind == PeriodKind::Week ? overview::PeriodGridScreen::Layout::Week
+                                                    : overview::PeriodGridScreen::Layout::Month);
+    periodGrid_->load(periodDate);
+    periodGrid_->view()->show();
+    periodGrid_->view()->raise();
+    // The chart stays above the grid while its tab is chosen.
+    if (tab_ == Tab::Chart) chart_->view()->raise();
+}
+
+void MainScreen::removePeriodGrid() {
+    if (!showsGrid_) return;
+    showsGrid_ = false;
+    // A load still running must not bring its rows or its chart figures back.
+    periodGrid_->discardLoads();
+    periodGrid_->view()->hide();
+}
+
+void MainScreen::refreshChart() {
+    if (tab_ != Tab::Chart) return;
+    chart_->notifyWillAppear(false);
+}
+
 void MainScreen::resetTable() {
-    if (!viewMenuTable_->isHidden()) {
-        tableView()->hide();
-        tabBar_->hide();
-        fill(view(), rgb(0xFAFAFA));
+    placeContent();
+    if (!viewMenuTable_->isHidden())
         viewMenuTable_->reloadData();
-    } else {
-        tabBar_->show();
-        tableView()->show();
-        fill(view(), Qt::white);
+    else if (!showsGrid_)
         tableView()->reloadData();
-    }
+}
+
+// The view menu, while it is open, takes the place of the tabs and what lies
+// under them: the day list or the grid, and the chart while its tab is chosen.
+void MainScreen::placeContent() {
+    const bool menuOpen = !viewMenuTable_->isHidden();
+    tabBar_->setVisible(!menuOpen);
+    tableView()->setVisible(!menuOpen && !showsGrid_);
+    periodGrid_->view()->setVisible(!menuOpen && showsGrid_);
+    chart_->view()->setVisible(!menuOpen && tab_ == Tab::Chart);
+    fill(view(), menuOpen ? rgb(0xFAFAFA) : QColor(Qt::white));
 }
 
 void MainScreen::toggleSideMenu() {
@@ -186,16 +253,31 @@ void MainScreen::openViewMenu() {
     resetTable();
 }
 
-void MainScreen::openEditor(const std::optional<model::Event>& event) {
+void MainScreen::openEditor(const std::optional<model::Event>& event) { presentEditor(event, shownDay_); }
+
+void MainScreen::presentEditor(const std::optional<model::Event>& event, model::Moment day) {
     auto* editor = new recording::EventEditor;
     editor->editedEvent = event;
     editor->editing = event.has_value();
+    // Its ✓ brings this screen back, and the appearance loads again what is on
+    // screen, the day or the grid's period, with the change.
     editor->fromDayList = true;
-    editor->day = shownDay_;
+    editor->day = day;
     presentViewController(editor, true);
 }
 
-void MainScreen::chooseTab(Tab tab) { tabIndicator_->move(tab == Tab::Record ? 0 : 160, 42); }
+void MainScreen::chooseTab(Tab tab) {
+    tab_ = tab;
+    tabIndicator_->move(tab == Tab::Record ? 0 : 160, 42);
+    QWidget* chart = chart_->view();
+    if (tab == Tab::Record) {
+        chart->hide();
+        return;
+    }
+    refreshChart();
+    chart->show();
+    chart->raise();
+}
 
 void MainScreen::sideMenuDidChoose(SideMenu::Entry entry) {
     toolkit::NavigationController* navigation = navigationController();
@@ -219,11 +301,7 @@ void MainScreen::sideMenuDidChoose(SideMenu::Entry entry) {
 void MainScreen::showEventCard(const model::SlotRow& row) {
     // A slot without a category has nothing for a card: the editor opens on it instead.
     if (row.isFree()) {
-        // A free slot hands over only its range.
-        model::Event range;
-        range.start = row.start;
-        range.end = row.end;
-        openEditor(range);
+        openEditor(eventOrRange(row));
         return;
     }
     if (row.event->category.empty()) {
@@ -257,6 +335,10 @@ void MainScreen::offerRemoval(const model::SlotRow& row) {
         },
         tr("取消"), {tr("删除")});
     alert->show();
+}
+
+void MainScreen::openEditorOnSlot(const model::SlotRow& row) {
+    presentEditor(eventOrRange(row), cal::momentOf(row.start).value_or(shownDay_));
 }
 
 int MainScreen::numberOfRowsInSection(toolkit::TableView&, int) { return static_cast<int>(dayRows_.size()); }
@@ -302,9 +384,8 @@ void MainScreen::didChooseDay(const std::string& day, model::Moment date, record
     periodTitle_->setUpperText(text);
     periodTitle_->setLowerText(toolkit::text(cal::relativeDayText(toolkit::utf8(text))));
     viewMenuTable_->hide();
-    tabBar_->show();
-    tableView()->show();
-    fill(view(), Qt::white);
+    removePeriodGrid();
+    placeContent();
     showDay(date);
 }
 
@@ -333,8 +414,9 @@ void MainScreen::applyPeriodChoice() {
     periodPicker_ = nullptr;
     if (periodKind_ == PeriodKind::Day) return;
     viewMenuTable_->hide();
-    resetTable();
+    // The grid comes first, so that the day list is not loaded again on the way.
     Q_EMIT periodChosen(periodKind_, periodDate_);
+    resetTable();
 }
 
 int MainScreen::numberOfComponentsInPickerView(toolkit::PickerView*) { return 2; }

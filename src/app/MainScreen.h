@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,12 @@
 
 class QLabel;
 
+namespace tolvane::chart {
+class ChartScreen;
+}
+namespace tolvane::overview {
+class PeriodGridScreen;
+}
 namespace tolvane::toolkit {
 class ActionSheet;
 class Button;
@@ -25,10 +32,15 @@ namespace tolvane::app {
 class LogoButton;
 class PeriodTitle;
 
-// The screen the application opens on: one day as its 34 slots, the tabs
-// "记录" and "图表", the view menu to choose a week, a month or another day, and
-// the side menu. It opens the event editor, the event card, the settings, the
-// about page and the feedback mail itself; the goal list through sideMenuChosen.
+// The screen the application opens on: one day as its 34 slots, or a week or
+// a month as a grid, the tabs "记录" and "图表" (the pie of the period loaded
+// last), the view menu to choose a week, a month or another day, and the side
+// menu. It opens the event editor, the event card, the settings, the about
+// page and the feedback mail itself; the goal list through sideMenuChosen.
+//
+// Whenever it appears (first shown, or back from a screen it opened) it loads
+// again what it shows: the chosen day (today at first) or the grid's period,
+// so that the title, the list or grid and the chart agree.
 class MainScreen : public ui::TableScreen,
                    public SideMenuDelegate,
                    public recording::DayChooserDelegate,
@@ -41,6 +53,8 @@ public:
 
     // Loads the day's 34 rows, rewrites the chart data file, reloads the list.
     void showDay(model::Moment day);
+    // Puts the week or month grid of the period containing the date on screen and loads it.
+    void showPeriodGrid(PeriodKind kind, model::Moment periodDate);
     void resetTable();
 
     // Header and tab actions.
@@ -50,6 +64,7 @@ public:
     void openEditor(const std::optional<model::Event>& event);
     enum class Tab { Record, Chart };
     void chooseTab(Tab tab);
+    Tab tab() const { return tab_; }
     void sideMenuDidChoose(SideMenu::Entry entry) override;
     // "我的目标" in the side menu: pushes the goal list.
     void openGoals();
@@ -70,6 +85,9 @@ public:
     PeriodKind periodKind() const { return periodKind_; }
     model::Moment periodDate() const { return periodDate_; }
     model::Moment shownDay() const { return shownDay_; }
+    bool showsPeriodGrid() const { return showsGrid_; }
+    overview::PeriodGridScreen* periodGrid() const { return periodGrid_.get(); }
+    chart::ChartScreen* chart() const { return chart_.get(); }
     PeriodTitle* periodTitle() const { return periodTitle_; }
     LogoButton* logoButton() const { return logoButton_; }
     toolkit::Button* addButton() const { return addButton_; }
@@ -85,8 +103,7 @@ Q_SIGNALS:
     // Every side menu choice, after the screen has done its own part (settings,
     // about, feedback). The goal list connects here.
     void sideMenuChosen(SideMenu::Entry entry);
-    // "完成" in the week/month chooser. Nothing listens yet: the week and month
-    // grid connects here, to take the screen with that period.
+    // "完成" in the week/month chooser; the screen itself shows the grid of that period.
     void periodChosen(PeriodKind kind, model::Moment periodDate);
 
 protected:
@@ -112,11 +129,21 @@ private:
     void addTabButton();
     void showDayChooser();
     void chooseFromViewMenu(PeriodKind kind);
+    void openEditorOnSlot(const model::SlotRow& row);
+    void presentEditor(const std::optional<model::Event>& event, model::Moment day);
+    void removePeriodGrid();
+    void placeContent();
+    // Builds the chart anew from the chart data file when its tab is chosen.
+    void refreshChart();
 
     std::vector<model::SlotRow> dayRows_;
     PeriodKind periodKind_ = PeriodKind::Day;
     model::Moment periodDate_;
     model::Moment shownDay_;
+    bool showsGrid_ = false;
+    Tab tab_ = Tab::Record;
+    std::unique_ptr<overview::PeriodGridScreen> periodGrid_;
+    std::unique_ptr<chart::ChartScreen> chart_;
 
     LogoButton* logoButton_ = nullptr;
     PeriodTitle* periodTitle_ = nullptr;

@@ -1,5 +1,7 @@
 #include "model/ChartFile.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "model/SeedFiles.h"
@@ -45,16 +47,36 @@ bool writeShares(const std::vector<SlotRow>& rows) {
 
 std::array<std::string, 5> readShares() {
     std::array<std::string, 5> shares{"0.00", "0.00", "0.00", "0.00", "0.00"};
-    const auto root = platform::PropertyList::read(path());
-    if (!root || !root->isMap()) return shares;
-    const Value* data = root->asMap().find("data");
-    if (!data || !data->isArray()) return shares;
-    for (std::size_t i = 0; i < shares.size() && i < data->asArray().size(); ++i) {
-        const Value& entry = data->asArray()[i];
-        if (!entry.isMap()) continue;
-        if (const Value* value = entry.asMap().find("value"); value && value->isString()) shares[i] = value->asString();
-    }
+    const auto values = readValues();
+    if (!values) return shares;
+    for (std::size_t i = 0; i < shares.size() && i < values->size(); ++i)
+        if (!(*values)[i].empty()) shares[i] = (*values)[i];
     return shares;
+}
+
+std::optional<std::vector<std::string>> readValues() {
+    const auto root = platform::PropertyList::read(path());
+    if (!root || !root->isMap()) return std::nullopt;
+    const Value* data = root->asMap().find("data");
+    if (!data || !data->isArray()) return std::nullopt;
+    std::vector<std::string> values;
+    values.reserve(data->asArray().size());
+    for (const Value& entry : data->asArray()) {
+        const Value* value = entry.isMap() ? entry.asMap().find("value") : nullptr;
+        values.push_back(value && value->isString() ? value->asString() : std::string());
+    }
+    return values;
+}
+
+float shareOf(std::string_view valueText) {
+    // The leading number after any blanks, whatever follows it, and in any
+    // locale the window runs in (the file always writes a decimal point).
+    const auto first = valueText.find_first_not_of(" \t\n");
+    if (first == std::string_view::npos) return 0.0f;
+    float share = 0;
+    const auto [end, error] = std::from_chars(valueText.data() + first, valueText.data() + valueText.size(), share);
+    if (error != std::errc()) return 0.0f;
+    return std::isfinite(share) && share > 0 ? share : 0.0f;
 }
 
 }  // namespace tolvane::model::ChartFile

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/DispatchQueue.h"
+#include "platform/MainThread.h"
 
 namespace tolvane::platform {
 
@@ -24,7 +25,7 @@ void DispatchGroup::leave() {
         // before this notification is over.
         empty_.notify_all();
     }
-    for (auto& [queue, task] : due) queue->async(std::move(task));
+    for (auto& [queue, task] : due) dispatch(queue, std::move(task));
 }
 
 void DispatchGroup::wait() {
@@ -54,15 +55,26 @@ void DispatchGroup::asyncDetached(std::function<void()> task) {
     });
 }
 
-void DispatchGroup::notify(DispatchQueue& queue, std::function<void()> task) {
+void DispatchGroup::notify(DispatchQueue& queue, std::function<void()> task) { notifyOn(&queue, std::move(task)); }
+
+void DispatchGroup::notifyMain(std::function<void()> task) { notifyOn(nullptr, std::move(task)); }
+
+void DispatchGroup::notifyOn(DispatchQueue* queue, std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         if (count_ > 0) {
-            notifications_.emplace_back(&queue, std::move(task));
+            notifications_.emplace_back(queue, std::move(task));
             return;
         }
     }
-    queue.async(std::move(task));
+    dispatch(queue, std::move(task));
+}
+
+void DispatchGroup::dispatch(DispatchQueue* queue, std::function<void()> task) {
+    if (queue)
+        queue->async(std::move(task));
+    else
+        MainThread::async(std::move(task));
 }
 
 }  // namespace tolvane::platform

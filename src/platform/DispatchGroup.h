@@ -33,11 +33,17 @@ public:
     // Queues the task on the queue once the group is empty: at once when it
     // already is. The queue must outlive that moment.
     void notify(DispatchQueue& queue, std::function<void()> task);
+    // The same, with the task going to the main thread (MainThread::async).
+    void notifyMain(std::function<void()> task);
 
 private:
+    void notifyOn(DispatchQueue* queue, std::function<void()> task);
+    static void dispatch(DispatchQueue* queue, std::function<void()> task);
+
     std::mutex mutex_;
     std::condition_variable empty_;
     int count_ = 0;
+    // A null queue stands for the main thread.
     std::vector<std::pair<DispatchQueue*, std::function<void()>>> notifications_;
 };
 

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "toolkit/Animation.h"
+#include "toolkit/PressCancel.h"
 #include "toolkit/Style.h"
 
 namespace tolvane::toolkit {
@@ -46,11 +47,19 @@ TableView::~TableView() { qApp->removeEventFilter(this); }
 
 void TableView::reloadData() {
     loaded_ = true;
-    while (!visible_.empty()) recycle(visible_.begin()->first);
+    // The cells in view go back to the pool but stay shown until the rows are
+    // laid out again: most come straight back out for the same place, and
+    // hiding and showing a cell of many widgets costs more than filling it.
+    std::vector<TableViewCell*> returned;
+    for (const auto& [path, cell] : visible_) returned.push_back(cell);
+    while (!visible_.empty()) recycle(visible_.begin()->first, false);
     selected_.reset();
     computeRows();
     if (!dragging_ && !settling_ && offset_ > maxOffset()) applyOffset(maxOffset());
     layoutContent();
+    for (TableViewCell* cell : returned)
+        if (std::none_of(visible_.begin(), visible_.end(), [cell](const auto& entry) { return entry.second == cell; }))
+            cell->hide();
 }
 
 void TableView::computeRows() {
@@ -82,12 +91,12 @@ TableViewCell* TableView::dequeueReusableCell(const QString& identifier) {
     return cell;
 }
 
-void TableView::recycle(const IndexPath& path) {
+void TableView::recycle(const IndexPath& path, bool hide) {
     auto it = visible_.find(path);
     if (it == visible_.end()) return;
     TableViewCell* cell = it->second;
     visible_.erase(it);
-    cell->hide();
+    if (hide || cell->reuseIdentifier().isEmpty()) cell->hide();
     // A cell may be under the pointer right now; it must outlive this event.
     if (cell->reuseIdentifier().isEmpty())
         cell->deleteLater();
@@ -358,12 +367,8 @@ void TableView::beginDrag() {
 
 void TableView::cancelPressIn(QWidget* receiver) {
     if (!receiver || receiver == this) return;
-    // A release far outside tells a pressed button that the touch went away,
-    // so it does not fire when the pointer comes up after the drag.
     cancelling_ = true;
-    const QPointF away(-100000, -100000);
-    QMouseEvent release(QEvent::MouseButtonRelease, away, away, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(receiver, &release);
+    cancelPress(receiver);
     cancelling_ = false;
 }
 
@@ -426,12 +431,13 @@ void TableView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TableView::wheelEvent(QWheelEvent* event) {
-    if (!scrollEnabled_ || dragging_) {
+    const double delta =
+        !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y() / 120.0 * kWheelStep;
+    // A wheel turned sideways, or with Shift held, is for a view around the list.
+    if (!scrollEnabled_ || dragging_ || delta == 0 || (event->modifiers() & Qt::ShiftModifier)) {
         event->ignore();
         return;
     }
-    const double delta =
-        !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y() / 120.0 * kWheelStep;
     ++scrollGeneration_;
     settling_ = false;
     const double low = std::min(offset_, minOffset()), high = std::max(offset_, maxOffset());

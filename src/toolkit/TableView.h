@@ -174,7 +174,8 @@ private:
 
     void computeRows();
     void layoutContent();
-    void recycle(const IndexPath& path);
+    // Back to the pool; `hide` false leaves it on screen for the caller to hide.
+    void recycle(const IndexPath& path, bool hide = true);
     int rowIndex(const IndexPath& path) const;
     QRect cellFrame(const Row& row) const;
     double minOffset() const;

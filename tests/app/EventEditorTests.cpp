@@ -16,6 +16,7 @@
 #include "recording/PopMenuItem.h"
 #include "recording/PopMenuView.h"
 #include "recording/SlotTimePicker.h"
+#include "support/CategoryMenu.h"
 #include "support/TestHome.h"
 #include "support/Typing.h"
 #include "support/WheelGestures.h"
@@ -70,20 +71,7 @@ protected:
         tap(picker->findChild<toolkit::Button*>());
     }
 
-    void chooseCategory(const QString& category) {
-        tap(formRow(3));
-        auto* menu = delegate.window()->findChild<recording::PopMenuView*>();
-        ASSERT_TRUE(menu);
-        int index = -1;
-        for (std::size_t i = 0; i < menu->menuItems().size(); ++i)
-            if (menu->menuItems()[i]->title() == category) index = static_cast<int>(i);
-        for (auto* button : menu->findChildren<toolkit::Button*>())
-            if (button->tag() == index && button->isVisible()) {
-                tap(button);
-                return;
-            }
-        FAIL() << "no menu item " << category.toStdString();
-    }
+    void chooseCategory(const QString& category) { testsupport::chooseCategory(delegate.window(), editor(), category); }
 
     std::vector<toolkit::Alert*> alerts() const {
         std::vector<toolkit::Alert*> shown;

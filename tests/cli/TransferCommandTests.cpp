@@ -80,7 +80,10 @@ protected:
         sqlite3* db = nullptr;
         int count = -1;
         const std::string path = (root / "Documents" / "MOVA.sqlite").string();
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        // Read-write: after a killed writer a read-only connection cannot roll back
+        // its journal, and would answer that the store is busy.
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 5000);
             sqlite3_stmt* query = nullptr;
             if (sqlite3_prepare_v2(db, "SELECT count(*) FROM event", -1, &query, nullptr) == SQLITE_OK &&
                 sqlite3_step(query) == SQLITE_ROW)

@@ -84,5 +84,36 @@ TEST_F(ChartFileTest, AnUnreadableChartFileReadsAsZeros) {
     EXPECT_EQ(ChartFile::readShares()[0], "0.00");
 }
 
+TEST(Chart, AValueTextCountsByItsLeadingNumber) {
+    struct Case {
+        const char* text;
+        float share;
+    };
+    for (const Case& c : {Case{"50.00", 50}, Case{" 2.94", 2.94f}, Case{"12abc", 12}, Case{"abc", 0}, Case{"", 0},
+                          Case{"-5", 0}, Case{"nan", 0}, Case{"inf", 0}, Case{"1e2", 100}})
+        EXPECT_FLOAT_EQ(ChartFile::shareOf(c.text), c.share) << c.text;
+}
+
+TEST_F(ChartFileTest, TheValuesAreReadAsTheFileHoldsThem) {
+    using platform::Value;
+    using platform::ValueArray;
+    using platform::ValueMap;
+    ValueArray data;
+    data.push_back(Value(ValueMap{{"value", Value(std::string("50.00"))}}));
+    data.push_back(Value(ValueMap{{"other", Value(std::string("1"))}}));
+    data.push_back(Value(std::string("not an entry")));
+    for (int i = 0; i < 3; ++i) data.push_back(Value(ValueMap{{"value", Value(std::string("x"))}}));
+    ASSERT_TRUE(platform::PropertyList::write(ChartFile::path(), Value(ValueMap{{"data", Value(std::move(data))}}),
+                                              platform::Durability::Unsynced));
+    EXPECT_EQ(ChartFile::readValues(), (std::vector<std::string>{"50.00", "", "", "x", "x", "x"}));
+    EXPECT_EQ(ChartFile::readShares(), (std::array<std::string, 5>{"50.00", "0.00", "0.00", "x", "x"}));
+
+    ASSERT_TRUE(platform::PropertyList::write(ChartFile::path(), Value(ValueMap{{"data", Value(std::string("no"))}}),
+                                              platform::Durability::Unsynced));
+    EXPECT_FALSE(ChartFile::readValues());
+    std::ofstream(ChartFile::path()) << "garbage";
+    EXPECT_FALSE(ChartFile::readValues());
+}
+
 }  // namespace
 }  // namespace tolvane::model

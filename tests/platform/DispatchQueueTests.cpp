@@ -9,6 +9,7 @@
 
 #include "platform/DispatchGroup.h"
 #include "platform/DispatchQueue.h"
+#include "platform/MainThread.h"
 
 namespace tolvane::platform {
 namespace {
@@ -132,6 +133,59 @@ TEST(DispatchGroup, NotifiesOnceEverythingIsDone) {
     group.notify(main, [&] { notified = true; });
     main.waitUntilIdle();
     EXPECT_TRUE(notified);
+}
+
+// Without a window nobody installs an executor: main-thread tasks wait for runPending().
+TEST(MainThread, TasksWaitForTheirThreadAndRunThereInOrder) {
+    ASSERT_FALSE(MainThread::isInstalled());
+    DispatchQueue work;
+    std::vector<int> seen;
+    std::vector<std::thread::id> threads;
+    for (int i = 0; i < 5; ++i)
+        work.async([&, i] {
+            MainThread::async([&, i] {
+                seen.push_back(i);
+                threads.push_back(std::this_thread::get_id());
+            });
+        });
+    work.waitUntilIdle();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(MainThread::runPending(), 5u);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+    for (const auto& id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_EQ(MainThread::runPending(), 0u);
+}
+
+TEST(MainThread, AnInstalledExecutorTakesTheWaitingTasksAndTheNextOnes) {
+    int waiting = 0;
+    MainThread::async([&] { ++waiting; });
+    std::vector<std::function<void()>> handed;
+    MainThread::install([&](std::function<void()> task) { handed.push_back(std::move(task)); });
+    ASSERT_EQ(handed.size(), 1u);
+    MainThread::async([&] { ++waiting; });
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(waiting, 0);  // never at once
+    for (auto& task : handed) task();
+    EXPECT_EQ(waiting, 2);
+    MainThread::install({});
+    EXPECT_FALSE(MainThread::isInstalled());
+}
+
+TEST(DispatchGroup, NotifiesTheMainThreadOnceEverythingIsDone) {
+    DispatchQueue work;
+    DispatchGroup group;
+    std::atomic<int> done{0};
+    group.enter();
+    for (int i = 0; i < 10; ++i) group.async(work, [&done] { done.fetch_add(1); });
+    int seen = -1;
+    group.notifyMain([&] { seen = done.load(); });
+    group.leave();
+    group.wait();
+    // The notification is queued for the main thread by the last leave(), which
+    // may still be on its way out when wait() returns.
+    work.waitUntilIdle();
+    EXPECT_EQ(MainThread::runPending(), 1u);
+    EXPECT_EQ(seen, 10);
 }
 
 TEST(DispatchGroup, RefusesALeaveWithoutAnEnter) {

@@ -1,0 +1,82 @@
+#include "chart/ChartScreen.h"
+
+#include <array>
+
+#include "chart/PieView.h"
+#include "model/ChartFile.h"
+#include "toolkit/Display.h"
+#include "toolkit/Style.h"
+#include "ui/ViewHelpers.h"
+
+namespace tolvane::chart {
+
+namespace {
+
+using toolkit::rgb;
+
+constexpr std::array<std::uint32_t, 5> kPalette = {0xFFDC00, 0x99CC33, 0xFF9933, 0xFF3333, 0x0099CC};
+
+QLabel* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& color, double points) {
+    QLabel* l = ui::ViewHelpers::label(parent, frame, color, toolkit::systemFont(points), Qt::AlignCenter);
+    l->setText(text);
+    l->show();
+    return l;
+}
+
+}  // namespace
+
+QColor ChartScreen::sliceColor(std::size_t position) {
+    return position < kPalette.size() ? rgb(kPalette[position]) : PieSlice().color;
+}
+
+ChartScreen::ChartScreen(QObject* parent) : ui::GenericViewController(parent) {}
+
+void ChartScreen::viewWillAppear(bool animated) {
+    // Whatever the last appearance built goes first.
+    for (QWidget* child : view()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
+    legend_.clear();
+    ui::GenericViewController::viewWillAppear(animated);
+    rebuild();
+}
+
+void ChartScreen::rebuild() {
+    QWidget* v = view();
+    ui::ViewHelpers::setBackgroundColor(v, Qt::white);
+    titleLabel()->setText(tr("Pie Chart"));
+    heading_ = label(v, QRect(10, 12, 300, 30), tr("统计结果如下"), rgb(0x99CC33), 18);
+
+    // The pie's frame reaches past the sides of a 320-point view, centring the pie on it.
+    const bool tall = toolkit::Display::isTall();
+    const int screenHeight = tall ? 548 : 460;
+    const int lift = tall ? 120 : 80;
+    const int viewWidth = v->width();
+    const int chartHeight = static_cast<int>(2 * (viewWidth / 3.0) + 90);
+    const int chartWidth = viewWidth + 90;
+    pie_ = new PieView(v);
+    pie_->setGeometry((320 - chartWidth) / 2, (screenHeight - chartHeight) / 2 - lift, chartWidth, chartHeight);
+    pie_->setDiameter(chartWidth / 2);
+    pie_->show();
+
+    // A file that cannot be read leaves the heading alone on the screen.
+    const auto values = model::ChartFile::readValues().value_or(std::vector<std::string>{});
+    const int legendTop = screenHeight - (tall ? 240 : 200);
+    std::vector<PieSlice> slices;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        PieSlice slice({}, model::ChartFile::shareOf(values[i]));
+        slice.color = sliceColor(i);
+        const int y = 20 * static_cast<int>(i) + legendTop;
+        LegendRow row{label(v, QRect(50, y, 50, 20), {}, Qt::black, 14), nullptr, nullptr};
+        ui::ViewHelpers::setBackgroundColor(row.box, slice.color);
+        // Past the five categories an entry has a slice and a box, but no words.
+        const bool named = i < model::ChartFile::kChartCategories.size();
+        const QString name = named ? toolkit::text(std::string(model::ChartFile::kChartCategories[i])) : QString();
+        const QString share = named ? toolkit::text(values[i]) + QStringLiteral(" %") : QString();
+        row.name = label(v, QRect(110, y, 70, 20), name, slice.color, 14);
+        row.share = label(v, QRect(180, y, 80, 20), share, slice.color, 14);
+        legend_.push_back(row);
+        slices.push_back(std::move(slice));
+    }
+    pie_->setSlices(std::move(slices));
+}
+
+}  // namespace tolvane::chart

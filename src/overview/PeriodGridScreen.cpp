@@ -1,0 +1,213 @@
+#include "overview/PeriodGridScreen.h"
+
+#include <memory>
+
+#include "model/Calendar.h"
+#include "model/ChartFile.h"
+#include "model/EventStore.h"
+#include "model/Slots.h"
+#include "model/TimeRecord.h"
+#include "overview/GridLines.h"
+#include "overview/MonthRowCell.h"
+#include "overview/WeekRowCell.h"
+#include "platform/Log.h"
+#include "toolkit/Display.h"
+#include "toolkit/ScrollView.h"
+#include "toolkit/Style.h"
+#include "toolkit/TableView.h"
+#include "ui/BusyHUD.h"
+#include "ui/ViewHelpers.h"
+
+namespace tolvane::overview {
+
+namespace {
+
+namespace cal = model::calendar;
+using toolkit::rgb;
+
+const QString kWeekRowIdentifier = QStringLiteral("WeekRow");
+
+// Month rows are pooled by their number of days: going from a month of 30
+// days to one of 31 and back finds rows of each length ready.
+QString monthRowIdentifier(std::size_t days) { return QStringLiteral("MonthRow%1").arg(days); }
+
+// The grid's rows: row r holds, day by day, slot r of that day.
+PeriodGridScreen::Rows rowsOf(const model::TimeRecord::PeriodGrid& grid) {
+    PeriodGridScreen::Rows rows(model::slots::kSlotCount);
+    for (std::size_t slot = 0; slot < rows.size(); ++slot) {
+        rows[slot].reserve(grid.dayCount());
+        for (std::size_t day = 0; day < grid.dayCount(); ++day) rows[slot].push_back(grid.entry(slot, day));
+    }
+    return rows;
+}
+
+}  // namespace
+
+PeriodGridScreen::PeriodGridScreen(QObject* parent) : ui::TableScreen(parent), periodDate_(cal::now()) {}
+
+PeriodGridScreen::~PeriodGridScreen() {
+    // What is still queued ends at once, without touching the chart file.
+    startGeneration();
+}
+
+int PeriodGridScreen::scrollViewHeight() { return toolkit::Display::isTall() ? 548 : 460; }
+
+void PeriodGridScreen::viewDidLoad() {
+    ui::TableScreen::viewDidLoad();
+    scrollView_ = new toolkit::ScrollView(view());
+    scrollView_->setGeometry(0, 0, 320, scrollViewHeight());
+    scrollView_->setBounces(false);
+    toolkit::TableView* table = tableView();
+    table->setParent(scrollView_->contentView());
+    table->setBackgroundColor(Qt::transparent);
+    table->setShowsSeparators(false);
+    table->hide();
+}
+
+unsigned PeriodGridScreen::startGeneration() {
+    unsigned generation;
+    {
+        std::lock_guard lock(loadMutex_);
+        generation = ++generation_;
+    }
+    // A stale load waiting out its pause stops waiting.
+    pauseWake_.notify_all();
+    return generation;
+}
+
+bool PeriodGridScreen::isStale(unsigned generation) {
+    std::lock_guard lock(loadMutex_);
+    return generation != generation_;
+}
+
+void PeriodGridScreen::discardLoads() {
+    startGeneration();
+    if (loading_) {
+        loading_ = false;
+        ui::BusyHUD::hideAllHUDsForView(view(), false);
+    }
+}
+
+void PeriodGridScreen::load(model::Moment date) {
+    view();
+    layout_ = nextLayout_;
+    periodDate_ = date;
+    days_ = layout_ == Layout::Week ? cal::weekDaySpans(date) : cal::monthDaySpans(date);
+    rows_.clear();
+
+    // The content is as wide as the days and as tall as the view: it scrolls
+    // sideways only; the table scrolls up and down.
+    const int width = GridRowCell::widthFor(static_cast<int>(days_.size()));
+    scrollView_->setGeometry(0, 0, 320, scrollViewHeight());
+    scrollView_->setContentSize(QSize(width, scrollViewHeight()));
+    toolkit::TableView* table = tableView();
+    table->setGeometry(0, 0, width, scrollViewHeight() - 90);
+    placeHeader();
+    // Hidden and empty until the rows are there, so nothing reads half a load.
+    table->hide();
+    table->reloadData();
+    // One indicator for loads in quick succession.
+    if (!loading_) ui::BusyHUD::showHUDAddedTo(view(), true);
+    loading_ = true;
+
+    const unsigned generation = startGeneration();
+    const std::chrono::milliseconds pause = chartPause_;
+    auto assembled = std::make_shared<model::TimeRecord::PeriodGrid>();
+    auto rows = std::make_shared<Rows>();
+    // Assembling the grid, one query a day on the store's connection.
+    loads_.async(queue_, [this, generation, days = days_, assembled, rows] {
+        if (isStale(generation)) return;
+        *assembled = model::TimeRecord::loadPeriod(model::EventStore::instance(), days);
+        *rows = rowsOf(*assembled);
+    });
+    // Then the pause, and the chart data file, unless a newer load came meanwhile.
+    loads_.async(queue_, [this, generation, pause, assembled] {
+        std::unique_lock lock(loadMutex_);
+        pauseWake_.wait_for(lock, pause, [&] { return generation != generation_; });
+        if (generation == generation_ && !model::ChartFile::writeShares(assembled->flat()))
+            platform::log("the chart data file could not be rewritten for the period; it keeps its previous figures");
+    });
+    loads_.notifyMain([screen = QPointer<PeriodGridScreen>(this), generation, rows] {
+        if (screen) screen->finishLoad(generation, std::move(*rows));
+    });
+}
+
+void PeriodGridScreen::finishLoad(unsigned generation, Rows rows) {
+    if (isStale(generation)) return;
+    rows_ = std::move(rows);
+    loading_ = false;
+    tableView()->show();
+    tableView()->reloadData();
+    ui::BusyHUD::hideAllHUDsForView(view(), true);
+    Q_EMIT loaded();
+}
+
+void PeriodGridScreen::placeHeader() {
+    const int days = static_cast<int>(days_.size());
+    // A header of as many days is only given the new titles.
+    if (!header_ || static_cast<int>(headerTitles_.size()) != days) {
+        const int width = GridRowCell::widthFor(days);
+        header_ = new QWidget;
+        header_->resize(width, kHeaderHeight);
+        const QColor textColor = rgb(0xC9C9CE);
+        const QFont font = toolkit::systemFont(12);
+        QLabel* corner = ui::ViewHelpers::label(header_, QRect(0, 0, GridRowCell::kSlotColumnWidth, kHeaderHeight),
+                                                textColor, font, Qt::AlignCenter);
+        corner->setText(tr("Kerno"));
+        headerTitles_.clear();
+        std::vector<GridLines::Line> lines;
+        for (int i = 0; i < days; ++i) {
+            const int x = GridRowCell::kSlotColumnWidth + GridRowCell::kDayColumnWidth * i;
+            QLabel* title = ui::ViewHelpers::label(header_, QRect(x, 0, GridRowCell::kDayColumnWidth, kHeaderHeight),
+                                                   textColor, font, Qt::AlignCenter);
+            title->setWordWrap(true);
+            headerTitles_.push_back(title);
+            lines.push_back({QRectF(x, 0, 1, kHeaderHeight - 1), rgb(0xAAAAAA, 0.3)});
+        }
+        // One faint rule under the header for each day, all in the same place.
+        for (int i = 0; i < days; ++i) lines.push_back({QRectF(0, kHeaderHeight - 1, width, 1), rgb(0xAAAAAA, 0.1)});
+        auto* rules = new GridLines(header_);
+        rules->setLines(std::move(lines));
+        tableView()->setTableHeaderView(header_);
+    }
+    const QString weekdays[WeekRowCell::kDays] = {tr("周一"), tr("周二"), tr("周三"), tr("周四"),
+                                                  tr("周五"), tr("周六"), tr("周日")};
+    for (int i = 0; i < days; ++i) {
+        // "yyyy年MM月dd " of the day.
+        const QString date = toolkit::text(
+            cal::charactersBetween(0, 11, cal::fullTextOfStamp(days_[static_cast<std::size_t>(i)].start)));
+        headerTitles_[static_cast<std::size_t>(i)]->setText(
+            layout_ == Layout::Week && i < WeekRowCell::kDays ? weekdays[i] + '\n' + date : date);
+    }
+}
+
+int PeriodGridScreen::numberOfRowsInSection(toolkit::TableView&, int) { return static_cast<int>(rows_.size()); }
+
+int PeriodGridScreen::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath&) {
+    return GridRowCell::kRowHeight;
+}
+
+toolkit::TableViewCell* PeriodGridScreen::cellForRowAtIndexPath(toolkit::TableView& table,
+                                                                const toolkit::IndexPath& path) {
+    const auto& entries = rows_.at(static_cast<std::size_t>(path.row));
+    GridRowCell* cell = nullptr;
+    if (layout_ == Layout::Week) {
+        cell = static_cast<GridRowCell*>(table.dequeueReusableCell(kWeekRowIdentifier));
+        if (!cell) cell = new WeekRowCell(kWeekRowIdentifier);
+    } else {
+        const QString identifier = monthRowIdentifier(entries.size());
+        auto* month = static_cast<MonthRowCell*>(table.dequeueReusableCell(identifier));
+        if (!month) month = new MonthRowCell(identifier);
+        // Every row has exactly one column per shown day.
+        if (month->columnCount() != static_cast<int>(entries.size()))
+            month->setColumnCount(static_cast<int>(entries.size()));
+        cell = month;
+    }
+    cell->setTapBlock([this](const model::SlotRow& entry) {
+        if (onOpenSlot) onOpenSlot(entry);
+    });
+    cell->setEntries(entries, path.row);
+    return cell;
+}
+
+}  // namespace tolvane::overview
