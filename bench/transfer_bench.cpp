@@ -96,9 +96,9 @@ BENCHMARK(BM_TolvaneReportTenYears)->Unit(benchmark::kMillisecond)->Iterations(5
 
 void BM_Sqlite3ShellGroupBy(benchmark::State& state) {
     for (auto _ : state)
-        runProcess({"sqlite3", setup().database.string(),
-                    "SELECT category, count(*) / 2.0 FROM event GROUP BY category"},
-                   "/dev/null", setup().home);
+        runProcess(
+            {"sqlite3", setup().database.string(), "SELECT category, count(*) / 2.0 FROM event GROUP BY category"},
+            "/dev/null", setup().home);
 }
 BENCHMARK(BM_Sqlite3ShellGroupBy)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -107,8 +107,8 @@ BENCHMARK(BM_Sqlite3ShellGroupBy)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     setup();
-    tolvane::bench::RatioReporter reporter({{"BM_TolvaneExportJson", "BM_Sqlite3ShellJson"},
-                                            {"BM_TolvaneReportTenYears", "BM_Sqlite3ShellGroupBy"}});
+    tolvane::bench::RatioReporter reporter(
+        {{"BM_TolvaneExportJson", "BM_Sqlite3ShellJson"}, {"BM_TolvaneReportTenYears", "BM_Sqlite3ShellGroupBy"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;
 }

@@ -305,8 +305,8 @@ int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
                           Value(ValueMap{{"updated", Value(result.updated)}, {"inserted", Value(result.inserted)}}));
         out << '\n';
     } else {
-        out << "recorded " << args[1] << " - " << args[2] << ' ' << Output::visible(draft.name) << " (" << draft.category
-            << "): " << result.inserted << " new, " << result.updated << " updated\n";
+        out << "recorded " << args[1] << " - " << args[2] << ' ' << Output::visible(draft.name) << " ("
+            << draft.category << "): " << result.inserted << " new, " << result.updated << " updated\n";
     }
     return kOk;
 }
@@ -382,7 +382,9 @@ std::string importRefused(const std::string& file, const std::string& reason) {
     return "tolvane: " + file + ": " + reason + "\nnothing was imported\n";
 }
 std::string unreadable(const std::string& file) { return "tolvane: " + file + " could not be read\n"; }
-std::string tooLarge(const std::string& file) { return "tolvane: " + file + " is larger than 1 GiB; nothing was imported\n"; }
+std::string tooLarge(const std::string& file) {
+    return "tolvane: " + file + " is larger than 1 GiB; nothing was imported\n";
+}
 const char* kWriteFailed = "tolvane: the output could not be written\n";
 const char* kImportFailed = "tolvane: the store refused the import; nothing was imported\n";
 const char* kRemoveFailed = "tolvane: the store refused the removal; nothing was removed\n";

@@ -55,8 +55,9 @@ std::vector<Event> eventsOfDays(EventStore& store, std::optional<Moment> firstDa
     } else {
         // Slots lie between 7:00 and 23:59; the bounds take the whole days.
         const std::string from = firstDay ? calendar::stampAt("0:00", *firstDay) : std::string("0");
-        const std::string to = lastDay ? std::to_string(calendar::timestampValue(calendar::stampAt("23:59", *lastDay)) + 60)
-                                       : std::string("99999999999");
+        const std::string to = lastDay
+                                   ? std::to_string(calendar::timestampValue(calendar::stampAt("23:59", *lastDay)) + 60)
+                                   : std::string("99999999999");
         events = store.eventsStartingBetween(from, to);
     }
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
@@ -68,8 +69,15 @@ std::vector<Event> eventsOfDays(EventStore& store, std::optional<Moment> firstDa
 }
 
 std::array<std::string, 9> exportedFields(const Event& e) {
-    return {e.id,   isoTime::textOfStamp(e.start), isoTime::textOfStamp(e.end), e.category,    e.name,
-            e.description, e.people,                      e.place,                       e.lastModified};
+    return {e.id,
+            isoTime::textOfStamp(e.start),
+            isoTime::textOfStamp(e.end),
+            e.category,
+            e.name,
+            e.description,
+            e.people,
+            e.place,
+            e.lastModified};
 }
 
 bool write(std::ostream& out, const std::vector<Event>& events, Format format) {

@@ -22,8 +22,8 @@ namespace tolvane::model::EventExport {
 enum class Format { Json, Csv };
 
 // The columns of both formats, in their order.
-inline constexpr std::array<std::string_view, 9> kColumns = {
-    "eventId", "start", "end", "category", "name", "description", "actor", "location", "lastmodify"};
+inline constexpr std::array<std::string_view, 9> kColumns = {"eventId",     "start", "end",      "category",  "name",
+                                                             "description", "actor", "location", "lastmodify"};
 
 // The events whose slot starts on the days from `firstDay` to `lastDay`
 // (either open), earliest first. Empty when the store cannot be read: the

@@ -51,7 +51,8 @@ std::string fieldCount(std::size_t got, std::size_t want) {
 }
 const char* kTagsNotTexts = "'tags' is not a list of texts";
 const char* kTwoCategories = "more than one tag names a category";
-const char* kNoCategory = "no tag names a category (高效工作 尽情娱乐 休息放松 强迫工作 无效工作) and no --category was given";
+const char* kNoCategory =
+    "no tag names a category (高效工作 尽情娱乐 休息放松 强迫工作 无效工作) and no --category was given";
 const char* kTooLong = "the interval is longer than a year";
 }  // namespace says
 
@@ -93,8 +94,8 @@ struct OwnFields {
 };
 
 bool holdsNul(const OwnFields& f) {
-    for (const std::string* text : {&f.start, &f.end, &f.category, &f.name, &f.description, &f.actor, &f.location,
-                                    &f.lastmodify})
+    for (const std::string* text :
+         {&f.start, &f.end, &f.category, &f.name, &f.description, &f.actor, &f.location, &f.lastmodify})
         if (text->find('\0') != std::string::npos) return true;
     return false;
 }
@@ -162,8 +163,7 @@ std::optional<std::string> utf8Problem(std::string_view bytes) {
     for (std::size_t lineStart = 0; lineStart <= bytes.size();) {
         std::size_t lineEnd = bytes.find('\n', lineStart);
         if (lineEnd == std::string_view::npos) lineEnd = bytes.size();
-        if (!platform::JsonReader::isUtf8(bytes.substr(lineStart, lineEnd - lineStart)))
-            return says::notUtf8(good + 1);
+        if (!platform::JsonReader::isUtf8(bytes.substr(lineStart, lineEnd - lineStart))) return says::notUtf8(good + 1);
         ++good;
         lineStart = lineEnd + 1;
     }
@@ -213,7 +213,8 @@ Reading readOwnCsv(std::string_view bytes, Moment now) {
     // RFC 4180: fields split by commas, records by CRLF (LF alone is taken too);
     // a quoted field may hold commas, line breaks and doubled quotes.
     std::size_t pos = 0, line = 1;
-    const auto readRecord = [&](std::vector<std::string>& fields, std::size_t& recordLine) -> std::optional<std::string> {
+    const auto readRecord = [&](std::vector<std::string>& fields,
+                                std::size_t& recordLine) -> std::optional<std::string> {
         fields.clear();
         recordLine = line;
         std::string field;

@@ -27,8 +27,8 @@ enum class Existing { Keep, Replace };
 
 // One record to write over one slot of the importing time zone.
 struct SlotRecord {
-    SlotRow slot;      // the slot's start and end timestamps
-    Event texts;       // category, name, description, people, place, lastModified
+    SlotRow slot;        // the slot's start and end timestamps
+    Event texts;         // category, name, description, people, place, lastModified
     std::string origin;  // where in the file it came from, for messages
 };
 

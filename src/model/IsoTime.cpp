@@ -51,8 +51,8 @@ std::optional<long long> secondsOfText(std::string_view text) {
     if (text.size() < 20 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
         text[13] != ':' || text[16] != ':')
         return std::nullopt;
-    const auto local = secondsOfFields(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2),
-                                       digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+    const auto local = secondsOfFields(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2), digits(text, 11, 2),
+                                       digits(text, 14, 2), digits(text, 17, 2));
     if (!local) return std::nullopt;
     const std::string_view zone = text.substr(19);
     if (zone == "Z") return local;

@@ -12,7 +12,10 @@ std::string describe(StoreError::Kind kind, const std::filesystem::path& path, c
 }
 
 StoreError::StoreError(Kind kind, std::filesystem::path path, std::string reason)
-    : std::runtime_error(describe(kind, path, reason)), kind_(kind), path_(std::move(path)), reason_(std::move(reason)) {}
+    : std::runtime_error(describe(kind, path, reason))
+    , kind_(kind)
+    , path_(std::move(path))
+    , reason_(std::move(reason)) {}
 
 StoreError::Kind StoreError::kindOf(int sqliteStatus) {
     switch (sqliteStatus & 0xFF) {

@@ -13,7 +13,8 @@ Report tally(EventStore& store, Moment firstDay, Moment lastDay) {
     Report report;
     for (std::string_view category : slots::kCategories) report.categories.push_back({std::string(category), 0});
     const Moment last = calendar::startOfDay(lastDay);
-    for (Moment day = calendar::startOfDay(firstDay); day <= last; day = calendar::startOfDay(calendar::addDays(day, 1)))
+    for (Moment day = calendar::startOfDay(firstDay); day <= last;
+         day = calendar::startOfDay(calendar::addDays(day, 1)))
         ++report.days;
     report.slots = report.days * slots::kSlotCount;
     if (report.days == 0) return report;
@@ -42,9 +43,8 @@ Report tally(EventStore& store, Moment firstDay, Moment lastDay) {
     std::sort(others.begin(), others.end(), [](const Line& a, const Line& b) { return a.label < b.label; });
     report.categories.insert(report.categories.end(), others.begin(), others.end());
     for (const auto& [name, count] : byName) report.names.push_back({name, count});
-    std::sort(report.names.begin(), report.names.end(), [](const Line& a, const Line& b) {
-        return a.slots != b.slots ? a.slots > b.slots : a.label < b.label;
-    });
+    std::sort(report.names.begin(), report.names.end(),
+              [](const Line& a, const Line& b) { return a.slots != b.slots ? a.slots > b.slots : a.label < b.label; });
     return report;
 }
 

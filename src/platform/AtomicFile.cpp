@@ -1,8 +1,8 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <chrono>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>

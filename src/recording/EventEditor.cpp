@@ -303,12 +303,15 @@ void EventEditor::save() {
     }
     if (!result.saved()) {
         using model::EventRecorder::Outcome;
-        const QString message = toolkit::text(model::EventRecorder::message(result.outcome, draft.category, result.reason));
+        const QString message =
+            toolkit::text(model::EventRecorder::message(result.outcome, draft.category, result.reason));
         // A store that refuses is worth more than a passing notice: it names the file and the reason.
         const bool store = result.outcome == Outcome::StoreUnavailable || result.outcome == Outcome::StoreDamaged ||
                            result.outcome == Outcome::StoreFailed;
-        if (store) showAlert(message);
-        else showNotice(message);
+        if (store)
+            showAlert(message);
+        else
+            showNotice(message);
         return;
     }
     if (!fromDayList && onSaved) onSaved();

@@ -64,9 +64,9 @@ TEST_F(StoreSafety, ALinkToNothingOrInACircleIsReportedAndLeftAsItIs) {
         const char* reason;
     };
     const fs::path loop = home.root() / "loop";
-    for (const Case& c : {Case{"a disk that is not mounted", "/media/not-mounted/tolvane/MOVA.sqlite",
-                               "No such file or directory"},
-                          Case{"a loop", loop, "Too many levels of symbolic links"}}) {
+    for (const Case& c :
+         {Case{"a disk that is not mounted", "/media/not-mounted/tolvane/MOVA.sqlite", "No such file or directory"},
+          Case{"a loop", loop, "Too many levels of symbolic links"}}) {
         SCOPED_TRACE(c.name);
         fs::remove_all(documents());
         fs::remove(loop);
@@ -189,10 +189,9 @@ TEST_F(StoreSafety, ADamagedStoreIsAnErrorAndTheChartIsNotRewritten) {
         const std::string garbage(size - 4096, '\xA5');
         file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
     }
-    for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"day", "2026-05-04"},
-          {"month", "2026-05", "--json"},
-          {"record", "2026-05-04", "9:00", "10:00", "读书", "高效工作"}}) {
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"day", "2026-05-04"},
+                                                  {"month", "2026-05", "--json"},
+                                                  {"record", "2026-05-04", "9:00", "10:00", "读书", "高效工作"}}) {
         const ProgramOutcome r = run(words);
         EXPECT_EQ(r.status, 1) << words.front() << ": " << r.out;
         EXPECT_NE(r.err.find("the store is damaged: " + database().string() + " ("), std::string::npos) << r.err;

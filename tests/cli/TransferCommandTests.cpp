@@ -127,10 +127,13 @@ TEST_F(Transfer, ExportImportExportInAFreshStoreGivesTheSameRecords) {
         testsupport::TestHome fresh;
         const Outcome imported = runIn(fresh.root(), {"import", file.string()});
         EXPECT_EQ(imported.status, 0) << imported.err;
-        EXPECT_EQ(imported.out, "imported: 3 added, 0 updated, 0 skipped (0 already recorded, 0 outside the day's slots)\n");
+        EXPECT_EQ(imported.out,
+                  "imported: 3 added, 0 updated, 0 skipped (0 already recorded, 0 outside the day's slots)\n");
         const Outcome again = runIn(fresh.root(), {"export", "--format", format});
-        if (format == "json") EXPECT_EQ(withoutIds(again.out), withoutIds(first.out));
-        else EXPECT_EQ(again.out.size(), first.out.size());
+        if (format == "json")
+            EXPECT_EQ(withoutIds(again.out), withoutIds(first.out));
+        else
+            EXPECT_EQ(again.out.size(), first.out.size());
         // Standard input takes the same file; the slots are recorded now and are left alone.
         const Outcome twice = runIn(fresh.root(), {"import", "-", "--json"}, file);
         EXPECT_EQ(twice.status, 0) << twice.err;
@@ -228,11 +231,12 @@ TEST_F(Transfer, AnImportKilledPartWayLeavesTheStoreWhole) {
             char line[400];
             const int hour = 7 + slot / 2, minute = slot % 2 ? 30 : 0;
             const int endHour = 7 + (slot + 1) / 2, endMinute = (slot + 1) % 2 ? 30 : 0;
-            std::snprintf(line, sizeof line,
-                          "%s{\"start\":\"2026-02-%02dT%02d:%02d:00+08:00\",\"end\":\"2026-02-%02dT%02d:%02d:00+08:00\","
-                          "\"category\":\"高效工作\",\"name\":\"n%d\"}",
-                          records ? ",\n" : "\n", day, hour, minute, endHour == 24 ? day : day,
-                          endHour == 24 ? 23 : endHour, endHour == 24 ? 59 : endMinute, records);
+            std::snprintf(
+                line, sizeof line,
+                "%s{\"start\":\"2026-02-%02dT%02d:%02d:00+08:00\",\"end\":\"2026-02-%02dT%02d:%02d:00+08:00\","
+                "\"category\":\"高效工作\",\"name\":\"n%d\"}",
+                records ? ",\n" : "\n", day, hour, minute, endHour == 24 ? day : day, endHour == 24 ? 23 : endHour,
+                endHour == 24 ? 59 : endMinute, records);
             json += line;
         }
     json += "\n]\n";

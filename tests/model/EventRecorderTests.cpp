@@ -177,9 +177,9 @@ TEST_F(Recording, DaysWhoseTimestampsChangeLengthOrSignKeepTheirRecords) {
         const char* zone;
         const char* day;
     };
-    for (const Case& c : {Case{"UTC", "1973-03-03"}, Case{"Australia/Sydney", "2001-09-09"},
-                          Case{"UTC", "2286-11-20"}, Case{"America/New_York", "1970-01-01"},
-                          Case{"Asia/Shanghai", "1970-01-01"}, Case{"Asia/Shanghai", "1969-07-20"}}) {
+    for (const Case& c : {Case{"UTC", "1973-03-03"}, Case{"Australia/Sydney", "2001-09-09"}, Case{"UTC", "2286-11-20"},
+                          Case{"America/New_York", "1970-01-01"}, Case{"Asia/Shanghai", "1970-01-01"},
+                          Case{"Asia/Shanghai", "1969-07-20"}}) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.day);
         testsupport::ZoneScope zone(c.zone);
         // The same instants are other days in other zones: each case starts empty.

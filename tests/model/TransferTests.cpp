@@ -19,9 +19,15 @@ using testsupport::local;
 using testsupport::stamp;
 
 // Texts that trip up writers and readers of JSON, CSV and SQL.
-const std::vector<std::string> kAwkwardTexts = {
-    "say \"hi\"", "a, b, c", "line one\nline two\r\nthree", "'); DROP TABLE event; --", "🎉 emoji 🧘‍♀️",
-    "tab\there", "back\\slash", ",\"\n", "读书"};
+const std::vector<std::string> kAwkwardTexts = {"say \"hi\"",
+                                                "a, b, c",
+                                                "line one\nline two\r\nthree",
+                                                "'); DROP TABLE event; --",
+                                                "🎉 emoji 🧘‍♀️",
+                                                "tab\there",
+                                                "back\\slash",
+                                                ",\"\n",
+                                                "读书"};
 
 class Transfer : public testsupport::StoreTest {
 protected:
@@ -56,8 +62,8 @@ protected:
         return rows;
     }
 
-    EventImport::Summary importText(const std::string& text, EventImport::Existing existing =
-                                                                 EventImport::Existing::Keep) {
+    EventImport::Summary importText(const std::string& text,
+                                    EventImport::Existing existing = EventImport::Existing::Keep) {
         const auto reading = EventImport::readOwnFormat(text, local("2026-05-05 08:00"));
         EXPECT_TRUE(reading.plan) << reading.error;
         if (!reading.plan) return {};
@@ -138,8 +144,9 @@ TEST_F(Transfer, BadFilesAreRefusedWithWhereAndWhyAndNothingIsWritten) {
     const std::string csv = exported(EventExport::Format::Csv);
     const std::string row = csv.substr(csv.find("\r\n") + 2);
     std::string longWay(good);
-    longWay.insert(longWay.size() - 2, ",\n{\"start\":\"2026-05-04T10:00:00+08:00\",\"end\":\"2026-05-04T10:30:00+08:00\","
-                                       "\"category\":\"高效工作\",\"name\":\"\"}");
+    longWay.insert(longWay.size() - 2,
+                   ",\n{\"start\":\"2026-05-04T10:00:00+08:00\",\"end\":\"2026-05-04T10:30:00+08:00\","
+                   "\"category\":\"高效工作\",\"name\":\"\"}");
     struct Case {
         std::string bytes, says;
     } cases[] = {
@@ -158,7 +165,7 @@ TEST_F(Transfer, BadFilesAreRefusedWithWhereAndWhyAndNothingIsWritten) {
          "没有「玩」这个类别"},
         {longWay, "item 1: 请输入事项名称!"},
         {"[{\"name\":\"\xB6\xC1\xCA\xE9\"}]", "line 1: not UTF-8"},  // GBK bytes
-        {"\xFF\xFE[\0]", "not UTF-8"},                              // UTF-16
+        {"\xFF\xFE[\0]", "not UTF-8"},                               // UTF-16
         {"[{\"name\":\"a\\u0000b\",\"start\":\"2026-05-04T09:00:00+08:00\",\"end\":\"2026-05-04T09:30:00+08:00\"}]",
          "NUL"},
         {std::string(100, '[') + std::string(100, ']'), "nested too deeply"},
@@ -217,7 +224,7 @@ TEST_F(Transfer, TimewarriorIntervalsTakeTheSlotsTheyCoverForAQuarterHour) {
     const auto reading = EventImport::readTimewarrior(text, "无效工作", now);
     ASSERT_TRUE(reading.plan) << reading.error;
     const auto summary = EventImport::apply(store, preferences(), *reading.plan, EventImport::Existing::Keep);
-    EXPECT_EQ(summary.added, 2 + 2);  // 9:00 and 9:30; 23:30 of the 4th and 7:00 of the 5th
+    EXPECT_EQ(summary.added, 2 + 2);     // 9:00 and 9:30; 23:30 of the 4th and 7:00 of the 5th
     EXPECT_EQ(summary.outsideSlots, 2);  // 10:50–11:10 covers no slot for 15 minutes; 1:00–3:00 is before 7:00
     const auto rows = TimeRecord::loadDay(store, local("2026-05-04 12:00"));
     ASSERT_TRUE(rows[4].event && rows[5].event);
