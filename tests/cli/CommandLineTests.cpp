@@ -1,62 +1,28 @@
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "support/ProgramRun.h"
 #include "support/TestHome.h"
-
-extern char** environ;
 
 namespace tolvane::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Outcome = testsupport::ProgramOutcome;
+using testsupport::slurp;
 
 // Runs the real program the way a person at a terminal would, in the test's home.
 class CommandLine : public ::testing::Test {
 protected:
     CommandLine() { ::setenv("TZ", "Asia/Shanghai", 1); }
 
-    Outcome run(std::vector<std::string> words) {
-        const fs::path out = home.root() / "stdout", err = home.root() / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        words.insert(words.begin(), TOLVANE_EXECUTABLE);
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        Outcome result;
-        if (posix_spawn(&pid, TOLVANE_EXECUTABLE, &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.out = slurp(out);
-        result.err = slurp(err);
-        return result;
-    }
+    Outcome run(std::vector<std::string> words) { return testsupport::runProgram(std::move(words), home.root()); }
 
     // The lines of a day listing, without the heading.
     std::vector<std::string> dayLines(const std::string& date) {

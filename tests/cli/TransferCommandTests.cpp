@@ -1,72 +1,37 @@
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <fstream>
 #include <random>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "support/ProgramRun.h"
 #include "support/TestHome.h"
-
-extern char** environ;
 
 namespace tolvane::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Outcome = testsupport::ProgramOutcome;
+using testsupport::ProgramRun;
+using testsupport::slurp;
 
 // export, import, delete and report run as the real program, each in the home it is given.
 class Transfer : public ::testing::Test {
 protected:
     Transfer() { ::setenv("TZ", "Asia/Shanghai", 1); }
 
-    pid_t start(std::vector<std::string> words, const fs::path& root, const fs::path& input = "/dev/null") {
-        ::setenv("TOLVANE_HOME", root.c_str(), 1);
-        const fs::path out = root / "stdout", err = root / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-        words.insert(words.begin(), TOLVANE_EXECUTABLE);
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, TOLVANE_EXECUTABLE, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    }
-
-    Outcome finish(pid_t pid, const fs::path& root) {
-        Outcome result;
-        int status = 0;
-        if (pid > 0 && ::waitpid(pid, &status, 0) == pid) result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = slurp(root / "stdout");
-        result.err = slurp(root / "stderr");
-        return result;
-    }
-
     Outcome run(std::vector<std::string> words, const fs::path& input = "/dev/null") {
         return runIn(home.root(), std::move(words), input);
     }
+    // The program in another home (a second store), as a person would point TOLVANE_HOME at it.
     Outcome runIn(const fs::path& root, std::vector<std::string> words, const fs::path& input = "/dev/null") {
-        return finish(start(std::move(words), root, input), root);
+        ::setenv("TOLVANE_HOME", root.c_str(), 1);
+        return testsupport::runProgram(std::move(words), root, input);
     }
 
     fs::path write(const std::string& name, const std::string& bytes) {
@@ -245,10 +210,11 @@ TEST_F(Transfer, AnImportKilledPartWayLeavesTheStoreWhole) {
     const int before = eventCount(home.root());
     std::mt19937 random(16);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const pid_t child = start({"import", file.string()}, home.root());
+        ::setenv("TOLVANE_HOME", home.root().c_str(), 1);
+        ProgramRun child({"import", file.string()}, home.root());
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
-        ::kill(child, SIGKILL);
-        finish(child, home.root());
+        ::kill(child.pid(), SIGKILL);
+        child.finish();
         const int now = eventCount(home.root());
         EXPECT_TRUE(now == before || now == before + records) << now;
         if (now != before) {
