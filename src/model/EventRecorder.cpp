@@ -1,6 +1,8 @@
 #include "model/EventRecorder.h"
 
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <sqlite3.h>
 #include <unordered_set>
 
@@ -17,10 +19,26 @@ constexpr const char* kCounterKey = "countPage";
 
 }  // namespace
 
+bool isBlank(std::string_view text) {
+    // White space a keyboard types: ASCII blanks, the no-break space, the
+    // typographic spaces and the ideographic space of Chinese input.
+    static constexpr std::string_view kBlanks[] = {
+        " ",      "\t",     "\n",     "\r",     "\v",     "\f",     "\u00A0", "\u3000", "\u2000", "\u2001", "\u2002",
+        "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u200B", "\u202F", "\u205F"};
+    while (!text.empty()) {
+        const auto blank = std::find_if(std::begin(kBlanks), std::end(kBlanks),
+                                        [&](std::string_view b) { return text.substr(0, b.size()) == b; });
+        if (blank == std::end(kBlanks)) return false;
+        text.remove_prefix(blank->size());
+    }
+    return true;
+}
+
 Outcome checkDraft(const EventDraft& draft) {
     if (draft.from.empty()) return Outcome::MissingStart;
     if (draft.to.empty()) return Outcome::MissingEnd;
-    if (draft.name.empty()) return Outcome::MissingName;
+    // A name of blanks alone would show as a slot with neither a name nor ⊕.
+    if (isBlank(draft.name)) return Outcome::MissingName;
     if (draft.category.empty()) return Outcome::MissingCategory;
     if (!slots::isCategory(draft.category)) return Outcome::UnknownCategory;
     // An empty or reversed range would save nothing and look like a success.

@@ -59,6 +59,9 @@ std::string message(Outcome outcome, std::string_view category = {}, std::string
 // The timestamp text of a boundary index (0 = 7:00 … 34 = the day's end, 23:59) on a day.
 std::string boundaryStamp(int boundary, Moment day);
 
+// Whether a text holds nothing but white space (an empty text does too).
+bool isBlank(std::string_view text);
+
 // The checks recording makes before it writes anything: start, end, name,
 // category, in that order, then the range. Saved when all pass.
 Outcome checkDraft(const EventDraft& draft);

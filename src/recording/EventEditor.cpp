@@ -251,22 +251,23 @@ void EventEditor::refuseChoice() {
 void EventEditor::didChooseBoundary(int index, SlotTimePicker* picker) {
     picker->hide();
     picker->deleteLater();
+    // A refused choice changes nothing: the form's state stays what its fields show.
     if (picker == fromPicker_) {
-        startIndex_ = index;
         // A start of "24:00" (or beyond) begins no slot of the day.
         if (index >= model::slots::kLastBoundary || endIndex_ < index) {
             refuseChoice();
             return;
         }
+        startIndex_ = index;
         from_ = cal::stampAt(model::slots::edgeText(index), day);
         formTable_->reloadData();
     } else if (picker == toPicker_) {
-        endIndex_ = index;
         // "24:30" lies past the day's end.
         if (index > model::slots::kLastBoundary || startIndex_ > index) {
             refuseChoice();
             return;
         }
+        endIndex_ = index;
         if (toLabel_) toLabel_->setText(toolkit::text(model::slots::edgeText(index)));
         to_ = model::EventRecorder::boundaryStamp(index, day);
     }

@@ -187,6 +187,23 @@ TEST_F(Editing, RefusedTimesShowTheAlertAndKeepTheEarlierValue) {
     }
 }
 
+TEST_F(Editing, ARefusedEndLeavesTheEndThatTheFieldShows) {
+    tap(screen->addButton());
+    chooseTime(1, "10", "00");
+    ASSERT_TRUE(alerts().empty());
+    chooseTime(1, "24", "30");  // refused: past the day's end
+    ASSERT_EQ(alerts().size(), 1u);
+    alerts()[0]->clickButton(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor()->toLabel()->text(), "10:00");
+    // Against the end the field shows (10:00), a start of 12:00 is refused too.
+    chooseTime(0, "12", "00");
+    ASSERT_EQ(alerts().size(), 1u);
+    alerts()[0]->clickButton(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor()->from().empty());
+}
+
 TEST_F(Editing, TheDaysEndIsStoredAsOneMinuteToMidnight) {
     tap(row(33)->addEventButton());
     chooseTime(1, "24", "00");

@@ -218,5 +218,17 @@ TEST_F(Recording, ADayWhoseClockSkipsKeepsOneRecordForEachInstant) {
     EXPECT_EQ(again.updated, 32);
 }
 
+TEST_F(Recording, ANameOfBlanksAloneIsNoNameAndOtherNamesStayAsTyped) {
+    for (const char* blank : {" ", "\t\n", "\u3000", "\u00A0 ", "\u2003\u200B"}) {
+        EXPECT_EQ(record(draft(4, 5, blank)).outcome, Outcome::MissingName) << blank;
+        EXPECT_EQ(EventRecorder::message(Outcome::MissingName), "请输入事项名称!");
+    }
+    EXPECT_TRUE(store.allEvents().empty());
+    for (const char* name : {" 读书 ", "\u3000a", "\xE2\x80\x8Cx"}) {
+        ASSERT_TRUE(record(draft(4, 5, name)).saved()) << name;
+        EXPECT_EQ(TimeRecord::loadDay(store, day)[4].event->name, name);
+    }
+}
+
 }  // namespace
 }  // namespace tolvane::model
