@@ -15,6 +15,7 @@
 #include "recording/PopMenuItem.h"
 #include "toolkit/Alert.h"
 #include "toolkit/Button.h"
+#include "toolkit/Display.h"
 #include "toolkit/Images.h"
 #include "toolkit/Style.h"
 #include "ui/ViewHelpers.h"
@@ -49,7 +50,6 @@ QLineEdit* textField(QWidget* parent, const QString& placeholder, const std::str
     field->setPlaceholderText(placeholder);
     field->setFont(toolkit::systemFont(16));
     field->setFrame(false);
-    field->setClearButtonEnabled(true);
     setTextColor(field, rgb(0x484850));
     field->setText(toolkit::text(text));
     field->show();
@@ -81,7 +81,9 @@ void EventEditor::viewDidLoad() {
     }
     addNavigationBar();
     formTable_ = new toolkit::TableView(toolkit::TableView::Style::Grouped, view());
-    formTable_->setGeometry(0, kHeaderHeight, 320, view()->height() - kHeaderHeight);
+    // The display's height, not the view's: the view is not yet in the window
+    // and has a default height when the form is laid out.
+    formTable_->setGeometry(0, kHeaderHeight, 320, toolkit::Display::size().height() - kHeaderHeight);
     formTable_->setBackgroundColor(rgb(0xFAFAFA));
     formTable_->setDataSource(this);
     formTable_->setDelegate(this);
@@ -198,6 +200,10 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
 }
 
 bool EventEditor::eventFilter(QObject* watched, QEvent* event) {
+    // A field shows its clear button only while it is being edited.
+    if (auto* field = qobject_cast<QLineEdit*>(watched);
+        field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        field->setClearButtonEnabled(event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::FocusIn) {
         // Typing takes the pickers off the screen.
         for (SlotTimePicker* picker : {fromPicker_.data(), toPicker_.data()})

@@ -22,6 +22,7 @@
 #include "support/WheelGestures.h"
 #include "toolkit/Alert.h"
 #include "toolkit/Button.h"
+#include "toolkit/Display.h"
 #include "toolkit/NavigationController.h"
 #include "toolkit/PickerView.h"
 #include "toolkit/Style.h"
@@ -202,6 +203,39 @@ TEST_F(Editing, ARefusedEndLeavesTheEndThatTheFieldShows) {
     alerts()[0]->clickButton(0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(editor()->from().empty());
+}
+
+TEST_F(Editing, TheFormReachesTheBottomOfEitherDisplay) {
+    for (const auto& [mode, height] :
+         {std::pair{toolkit::Display::Mode::Tall, 504}, std::pair{toolkit::Display::Mode::Short, 416}}) {
+        toolkit::Display::setMode(mode);
+        AppDelegate launched;
+        launched.didFinishLaunching();
+        auto* main = static_cast<MainScreen*>(launched.mainNav()->topViewController());
+        tap(main->addButton());
+        auto* form = dynamic_cast<EventEditor*>(main->presentedViewController());
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->formTable()->geometry(), QRect(0, 64, 320, height));
+        EXPECT_EQ(form->formTable()->geometry().bottom() + 1, launched.window()->height());
+    }
+    toolkit::Display::setMode(toolkit::Display::Mode::Tall);
+}
+
+TEST_F(Editing, ClearButtonsShowOnlyWhileAFieldIsEdited) {
+    // Focus moves only in the active window, as on a desktop.
+    delegate.window()->show();
+    delegate.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(delegate.window()));
+    tap(screen->addButton());
+    QLineEdit* name = editor()->nameField();
+    QLineEdit* people = editor()->peopleField();
+    testsupport::typeText(name, QStringLiteral("早读"));
+    EXPECT_TRUE(name->isClearButtonEnabled());
+    testsupport::typeText(people, QStringLiteral("小王"));
+    EXPECT_FALSE(name->isClearButtonEnabled());
+    EXPECT_TRUE(people->isClearButtonEnabled());
+    tap(formRow(0));  // a time row: typing ends
+    EXPECT_FALSE(people->isClearButtonEnabled());
 }
 
 TEST_F(Editing, TheDaysEndIsStoredAsOneMinuteToMidnight) {
