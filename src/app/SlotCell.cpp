@@ -69,7 +69,7 @@ void SlotCell::setRow(const model::SlotRow& row) {
     timeRange_->setText(
         toolkit::text(model::calendar::edgeTextOfStamp(row.start) + " - " + model::calendar::edgeTextOfStamp(row.end)));
     const std::string name = row.event ? row.event->name : std::string();
-    name_->setText(toolkit::text(name));
+    ui::ViewHelpers::setElidedText(name_, toolkit::text(name));
     name_->setVisible(!name.empty());
     addEventButton_->setVisible(name.empty());
 

@@ -56,8 +56,12 @@ View* adopt(View* view, QWidget* parent) {
     return view;
 }
 
+// The card's lines are one line each: a long text ends in "…" rather than
+// wrapping into the line below.
 QLabel* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& color, double points) {
-    return adopt(ViewHelpers::addLabel(frame, text, color, toolkit::systemFont(points)), parent);
+    QLabel* line = adopt(ViewHelpers::addLabel(frame, QString(), color, toolkit::systemFont(points)), parent);
+    ViewHelpers::setElidedText(line, text);
+    return line;
 }
 
 // The card belongs to whoever adopted it; until then this is the only hold on it.

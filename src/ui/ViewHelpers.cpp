@@ -34,6 +34,14 @@ void setTextColor(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
+void setElidedText(QLabel* label, const QString& text) {
+    label->setWordWrap(false);
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+    label->setAccessibleName(text);
+}
+
 QLabel* label(QWidget* parent, const QRect& frame, const QColor& color, const QFont& font, Qt::Alignment alignment) {
     auto* label = new QLabel(parent);
     label->setGeometry(frame);

@@ -23,6 +23,10 @@ QColor colorWithHexValue(std::uint32_t value, double alpha);
 void setBackgroundColor(QWidget* widget, const QColor& color);
 // The colour of a label's, field's or text view's text, on a clear background.
 void setTextColor(QWidget* widget, const QColor& color);
+// Shows the text on one line of the label's frame, cut at the end with "…"
+// when it does not fit, so the start shows and nothing spills over its
+// neighbours; the whole text stays the label's tool tip and accessible name.
+void setElidedText(QLabel* label, const QString& text);
 // A one-line label placed in its parent: every screen's fixed labels start here.
 QLabel* label(QWidget* parent, const QRect& frame, const QColor& color, const QFont& font,
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);

@@ -260,6 +260,17 @@ TEST_F(MainScreenTest, TheSideMenuReportsEntriesAndClosesFromItsDimmedArea) {
     EXPECT_TRUE(dayList()->isVisible());
 }
 
+TEST_F(MainScreenTest, ALongNameShowsItsStartAndEndsInAnEllipsis) {
+    const std::string name = "Reading the long chapter on concurrency 并发编程的很长的一章 again";
+    record(0, 1, name, "高效工作");
+    launch();
+    QLabel* shown = row(0)->nameLabel();
+    EXPECT_TRUE(shown->text().endsWith(QStringLiteral("…"))) << shown->text().toStdString();
+    EXPECT_TRUE(shown->text().startsWith(QStringLiteral("Read"))) << shown->text().toStdString();
+    EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width());
+    EXPECT_EQ(shown->accessibleName().toStdString(), name);
+}
+
 TEST_F(MainScreenTest, TheDisplayModeDecidesTheDayListHeight) {
     struct Case {
         toolkit::Display::Mode mode;

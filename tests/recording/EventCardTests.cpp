@@ -193,11 +193,36 @@ TEST_F(EventCardTest, ShowsTheEventsDetails) {
     EXPECT_EQ(category->geometry(), QRect(52, 188, 80, 24));
     // The category shows on its own colour (rest is green).
     EXPECT_EQ(owner.view->grab().toImage().pixelColor(54, 190), rgb(0x91D164));
+    // Each line keeps to its line; only the category box wraps within itself.
     for (QLabel* label : card->findChildren<QLabel*>()) {
-        if (label->pixmap().isNull()) {
-            EXPECT_TRUE(label->wordWrap()) << label->text().toStdString();
-        }
+        if (!label->pixmap().isNull() || label == category) continue;
+        EXPECT_FALSE(label->wordWrap()) << label->text().toStdString();
     }
+}
+
+TEST_F(EventCardTest, TheLongestTextsEndInAnEllipsisOnTheirOwnLines) {
+    Event longest = kBreakfast;
+    longest.name = std::string(40, 'N') + "名字很长很长很长很长";
+    longest.people = "小王、小李、小张、小赵、小钱、小孙、小周、小吴、小郑、小冯、小陈";
+    longest.place = "北京市海淀区中关村大街一号院很长很长很长的楼里第十八层东侧会议室";
+    longest.description = std::string(200, 'd');
+    Owner owner;
+    EventCard* card = owner.show(longest);
+    std::vector<QRect> lines;
+    for (const std::string& text : {longest.name, longest.people, longest.place, longest.description}) {
+        const QString whole = QString::fromStdString(text);
+        QLabel* shown = nullptr;
+        for (QLabel* label : card->findChildren<QLabel*>())
+            if (label->accessibleName() == whole) shown = label;
+        ASSERT_NE(shown, nullptr) << text;
+        EXPECT_TRUE(shown->text().endsWith(QStringLiteral("…"))) << shown->text().toStdString();
+        EXPECT_TRUE(whole.startsWith(shown->text().chopped(1))) << shown->text().toStdString();
+        EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width());
+        EXPECT_EQ(shown->toolTip(), whole);
+        lines.push_back(shown->geometry());
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (std::size_t j = i + 1; j < lines.size(); ++j) EXPECT_FALSE(lines[i].intersects(lines[j]));
 }
 
 TEST_F(EventCardTest, TwoEventsInARowShowOnlyTheSecond) {
