@@ -9,6 +9,7 @@
 #include "analytics/TallySettings.h"
 #include "app/MainScreen.h"
 #include "toolkit/Alert.h"
+#include "toolkit/KeyCommands.h"
 #include "toolkit/MainThreadExecutor.h"
 #include "toolkit/NavigationController.h"
 #include "toolkit/Style.h"
@@ -38,6 +39,8 @@ bool AppDelegate::didFinishLaunching() {
     mainNav_ = new toolkit::NavigationController(mainScreen);
     mainNav_->setBarTintColor(toolkit::rgb(0x484850));
     window_->setRootViewController(mainNav_);
+    // Ctrl+Q closes the window, which quits and saves the session like any closing does.
+    toolkit::KeyCommands::of(window_.get()).add(Qt::CTRL | Qt::Key_Q, [window = window_.get()] { window->close(); });
     window_->makeKeyAndVisible();
     return true;
 }

@@ -9,7 +9,8 @@ namespace tolvane::app {
 LogoButton::LogoButton(QWidget* parent) : QAbstractButton(parent) {
     resize(60, 44);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(QStringLiteral("logo"));
+    setAccessibleName(tr("菜单"));
+    setAccessibleDescription(tr("打开或关闭侧边菜单"));
 }
 
 void LogoButton::paintEvent(QPaintEvent*) {

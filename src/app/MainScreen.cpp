@@ -22,6 +22,7 @@
 #include "toolkit/Button.h"
 #include "toolkit/Display.h"
 #include "toolkit/Images.h"
+#include "toolkit/KeyCommands.h"
 #include "toolkit/NavigationController.h"
 #include "toolkit/Style.h"
 #include "toolkit/TableView.h"
@@ -79,6 +80,40 @@ void MainScreen::viewDidLoad() {
     addNavigationBar();
     configMenuView();
     addTabButton();
+    addKeyCommands();
+}
+
+void MainScreen::addKeyCommands() {
+    toolkit::KeyCommands& keys = toolkit::KeyCommands::of(view());
+    keys.add(Qt::CTRL | Qt::Key_N, [this] { openEditorOnFreeSlot(); });
+    keys.add(Qt::Key_Left, [this] { showDayBeside(-1); });
+    keys.add(Qt::Key_Right, [this] { showDayBeside(1); });
+    keys.add(Qt::CTRL | Qt::Key_1, [this] { chooseTab(Tab::Record); });
+    keys.add(Qt::CTRL | Qt::Key_2, [this] { chooseTab(Tab::Chart); });
+    // The view menu, while open, is closed by Escape as by another tap on the title.
+    toolkit::KeyCommands::of(viewMenuTable_).add(Qt::Key_Escape, [this] { openViewMenu(); });
+}
+
+void MainScreen::openEditorOnFreeSlot() {
+    std::vector<model::SlotRow> rows;
+    try {
+        rows = model::TimeRecord::loadDay(model::EventStore::instance(), shownDay_);
+    } catch (const model::StoreError& error) {
+        showAlert(toolkit::text(error.what()));
+        return;
+    }
+    if (const auto slot = model::TimeRecord::firstFreeSlot(rows, clock_()))
+        openEditorOnSlot(rows[*slot]);
+    else
+        openEditor(std::nullopt);
+}
+
+void MainScreen::showDayBeside(int days) {
+    // The grid shows a period; days step only through the day list.
+    if (showsGrid_) return;
+    const model::Moment day = cal::addDays(shownDay_, days);
+    if (cal::startOfDay(day) > cal::startOfDay(clock_())) return;
+    showChosenDay(day);
 }
 
 void MainScreen::viewWillAppear(bool animated) {
@@ -107,7 +142,8 @@ void MainScreen::addNavigationBar() {
     addButton_ = new toolkit::Button;
     addButton_->resize(32, 32);
     addButton_->setBackgroundImage(toolkit::imageNamed(QStringLiteral("ic_title_add.png")));
-    addButton_->setAccessibleName(QStringLiteral("add"));
+    addButton_->setAccessibleName(tr("新建事项"));
+    addButton_->setAccessibleDescription(tr("打开事项编辑器, 记录一段时间"));
     connect(addButton_, &QAbstractButton::clicked, this, [this] { openEditor(std::nullopt); });
     navigationItem().setRightItem(addButton_);
 }
@@ -377,12 +413,16 @@ void MainScreen::showDayChooser() {
     dayChooser_->raise();
 }
 
-void MainScreen::didChooseDay(const std::string& day, model::Moment date, recording::DayChooser*) {
-    const QString text = toolkit::text(day);
+void MainScreen::didChooseDay(const std::string&, model::Moment date, recording::DayChooser*) {
     if (dayChooser_) dayChooser_->hide();
+    showChosenDay(date);
+}
+
+void MainScreen::showChosenDay(model::Moment date) {
+    const std::string day = cal::formatMoment(date, cal::kIsoDatePattern);
     periodTitle_->setLayout(PeriodTitle::Layout::TwoLines);
-    periodTitle_->setUpperText(text);
-    periodTitle_->setLowerText(toolkit::text(cal::relativeDayText(toolkit::utf8(text))));
+    periodTitle_->setUpperText(toolkit::text(day));
+    periodTitle_->setLowerText(toolkit::text(cal::relativeDayText(day, clock_())));
     viewMenuTable_->hide();
     removePeriodGrid();
     placeContent();
@@ -405,6 +445,17 @@ void MainScreen::showPeriodChooser() {
     periodPicker_->setDataSource(this);
     periodPicker_->setDelegate(this);
     periodPicker_->reloadAllComponents();
+    // Left with Escape, the sheet takes back what its wheels already showed in the title.
+    const model::Moment shownPeriod = periodDate_;
+    const PeriodTitle::Layout layout = periodTitle_->layout();
+    const QString upper = periodTitle_->upperText(), lower = periodTitle_->lowerText();
+    connect(sheet, &toolkit::ActionSheet::dismissed, this, [=, this](int index) {
+        if (index != toolkit::ActionSheet::kCancelIndex) return;
+        periodDate_ = shownPeriod;
+        periodTitle_->setLayout(layout);
+        periodTitle_->setUpperText(upper);
+        periodTitle_->setLowerText(lower);
+    });
     periodSheet_ = sheet;
     sheet->showInWindow();
 }

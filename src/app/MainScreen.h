@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/SideMenu.h"
 #include "app/ViewMenu.h"
+#include "model/Calendar.h"
 #include "model/Types.h"
 #include "recording/DayChooser.h"
 #include "toolkit/ActionSheet.h"
@@ -62,6 +64,13 @@ public:
     void openViewMenu();
     // Opens the event editor: on an event or a free slot's range (edit mode), or empty.
     void openEditor(const std::optional<model::Event>& event);
+    // Ctrl+N: the editor on the shown day's first free slot at or after now
+    // (model::TimeRecord::firstFreeSlot); on a full day, as + opens it.
+    void openEditorOnFreeSlot();
+    // Left and Right: the day before or after the shown one, never after today.
+    void showDayBeside(int days);
+    // What the screen takes as now (the day limit, where Ctrl+N starts); tests set their own.
+    void setClock(std::function<model::Moment()> clock) { clock_ = std::move(clock); }
     enum class Tab { Record, Chart };
     void chooseTab(Tab tab);
     Tab tab() const { return tab_; }
@@ -125,6 +134,8 @@ protected:
 
 private:
     void addNavigationBar();
+    void addKeyCommands();
+    void showChosenDay(model::Moment date);
     void configMenuView();
     void addTabButton();
     void showDayChooser();
@@ -142,6 +153,7 @@ private:
     model::Moment shownDay_;
     bool showsGrid_ = false;
     Tab tab_ = Tab::Record;
+    std::function<model::Moment()> clock_ = model::calendar::now;
     std::unique_ptr<overview::PeriodGridScreen> periodGrid_;
     std::unique_ptr<chart::ChartScreen> chart_;
 
@@ -156,7 +168,7 @@ private:
     toolkit::Button* chartBtn_ = nullptr;
     QWidget* tabIndicator_ = nullptr;
     QPointer<toolkit::ActionSheet> periodSheet_;
-    toolkit::PickerView* periodPicker_ = nullptr;
+    QPointer<toolkit::PickerView> periodPicker_;
     recording::DayChooser* dayChooser_ = nullptr;
 };
 

@@ -26,19 +26,28 @@ PeriodTitle::PeriodTitle(QWidget* parent)
     resize(95, 44);
     setFocusPolicy(Qt::NoFocus);
     setLayout(Layout::TwoLines);
+    setAccessibleDescription(tr("选择按天、按周或按月查看"));
+}
+
+void PeriodTitle::describe() {
+    setAccessibleName(layout_ == Layout::TwoLines ? upperText_ + QLatin1Char(' ') + lowerText_ : upperText_);
 }
 
 void PeriodTitle::setUpperText(const QString& text) {
     upperText_ = text;
     upperLabel_->setText(text);
+    describe();
 }
 
 void PeriodTitle::setLowerText(const QString& text) {
     lowerText_ = text;
     lowerLabel_->setText(text);
+    describe();
 }
 
 void PeriodTitle::setLayout(Layout layout) {
+    layout_ = layout;
+    describe();
     if (layout == Layout::TwoLines) {
         upperLabel_->setFont(toolkit::systemFont(12));
         lowerLabel_->setFont(toolkit::systemFont(12));

@@ -22,6 +22,7 @@ public:
     const QString& upperText() const { return upperText_; }
     const QString& lowerText() const { return lowerText_; }
     void setLayout(Layout layout);
+    Layout layout() const { return layout_; }
 
     QLabel* upperLabel() const { return upperLabel_; }
     QLabel* lowerLabel() const { return lowerLabel_; }
@@ -30,9 +31,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A screen reader reads what the labels show.
+    void describe();
+
     QLabel* upperLabel_;
     QLabel* lowerLabel_;
     QString upperText_, lowerText_;
+    Layout layout_ = Layout::TwoLines;
 };
 
 }  // namespace tolvane::app

@@ -4,6 +4,7 @@
 
 #include "app/SideMenuButton.h"
 #include "toolkit/Display.h"
+#include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
 
 namespace tolvane::app {
@@ -26,6 +27,8 @@ constexpr EntryLook kEntries[SideMenu::kEntryCount] = {
 SideMenu::SideMenu(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     resize(320, toolkit::Display::size().height());
+    // Escape is a tap on the dimmed area.
+    toolkit::KeyCommands::of(this).add(Qt::Key_Escape, [this] { click(); });
     for (std::size_t i = 0; i < kEntryCount; ++i) {
         auto* button = new SideMenuButton(this);
         const int at = static_cast<int>(i);

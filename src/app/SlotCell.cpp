@@ -66,8 +66,9 @@ void SlotCell::setBadgeColor(const QColor& color) {
 
 void SlotCell::setRow(const model::SlotRow& row) {
     row_ = row;
-    timeRange_->setText(
-        toolkit::text(model::calendar::edgeTextOfStamp(row.start) + " - " + model::calendar::edgeTextOfStamp(row.end)));
+    const QString from = toolkit::text(model::calendar::edgeTextOfStamp(row.start));
+    const QString to = toolkit::text(model::calendar::edgeTextOfStamp(row.end));
+    timeRange_->setText(from + QStringLiteral(" - ") + to);
     const std::string name = row.event ? row.event->name : std::string();
     ui::ViewHelpers::setElidedText(name_, toolkit::text(name));
     name_->setVisible(!name.empty());
@@ -82,6 +83,21 @@ void SlotCell::setRow(const model::SlotRow& row) {
         badge_->setText(QStringLiteral("暂无状态"));
         setBadgeColor(kLightGrey);
     }
+    describe(from, to);
+}
+
+void SlotCell::describe(const QString& from, const QString& to) {
+    // A screen reader reads the row as a sentence: its time, then what was recorded.
+    if (row_.event) {
+        setAccessibleName(
+            tr("%1 - %2, %3, %4").arg(from, to, toolkit::text(row_.event->name), toolkit::text(row_.event->category)));
+        setAccessibleDescription(tr("按住名称查看详情"));
+    } else {
+        setAccessibleName(tr("%1 - %2, 暂无状态").arg(from, to));
+        setAccessibleDescription(QString());
+    }
+    addEventButton_->setAccessibleName(tr("添加事项 %1 - %2").arg(from, to));
+    addEventButton_->setAccessibleDescription(tr("打开事项编辑器, 记录这半小时"));
 }
 
 void SlotCell::contextMenuEvent(QContextMenuEvent* event) {

@@ -40,6 +40,7 @@ protected:
 private:
     void handOver();
     void setBadgeColor(const QColor& color);
+    void describe(const QString& from, const QString& to);
 
     model::SlotRow row_;
     QLabel* timeRange_;

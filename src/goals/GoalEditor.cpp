@@ -9,6 +9,7 @@
 #include "toolkit/Button.h"
 #include "toolkit/DatePicker.h"
 #include "toolkit/Images.h"
+#include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
 #include "ui/ViewHelpers.h"
 
@@ -37,6 +38,11 @@ void GoalEditor::viewDidLoad() {
     ui::ViewHelpers::setBackgroundColor(view(), Qt::white);
     addNavigationBar();
     addForm();
+    // Return is ✓, even in the goal's text: a goal is one line. Escape is ✕.
+    toolkit::KeyCommands& keys = toolkit::KeyCommands::of(view());
+    keys.add(
+        Qt::Key_Return, [this] { confirm(); }, toolkit::KeyCommands::Typing::Overrides);
+    keys.add(Qt::Key_Escape, [this] { cancel(); });
 }
 
 void GoalEditor::addNavigationBar() {
@@ -47,6 +53,8 @@ void GoalEditor::addNavigationBar() {
     cancelButton_ = new toolkit::Button(bar);
     cancelButton_->setGeometry(10, 30, 23, 23);
     cancelButton_->setBackgroundImage(toolkit::imageNamed(QStringLiteral("cancel")));
+    cancelButton_->setAccessibleName(tr("取消"));
+    cancelButton_->setAccessibleDescription(tr("不保存, 关闭编辑器"));
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { cancel(); });
 
     titleLabel_ = ui::ViewHelpers::label(bar, QRect(115, 20, 90, 44), Qt::white, toolkit::systemFont(17),
@@ -56,6 +64,8 @@ void GoalEditor::addNavigationBar() {
     confirmButton_ = new toolkit::Button(bar);
     confirmButton_->setGeometry(280, 30, 23, 23);
     confirmButton_->setBackgroundImage(toolkit::imageNamed(QStringLiteral("confirm")));
+    confirmButton_->setAccessibleName(tr("保存"));
+    confirmButton_->setAccessibleDescription(tr("保存目标, 关闭编辑器"));
     connect(confirmButton_, &QAbstractButton::clicked, this, [this] { confirm(); });
 }
 
@@ -75,6 +85,8 @@ void GoalEditor::addForm() {
     timeButton_->setGeometry(280, 90, 30, 30);
     timeButton_->setImage(toolkit::imageNamed(QStringLiteral("time.png")));
     timeButton_->setImageOpacity(0.5);
+    timeButton_->setAccessibleName(tr("选择截止时间"));
+    timeButton_->setAccessibleDescription(tr("打开日期和时间的滚轮"));
     connect(timeButton_, &QAbstractButton::clicked, this, [this] { showDeadlinePicker(); });
     line(view(), 128);
 
@@ -82,6 +94,7 @@ void GoalEditor::addForm() {
     textView_ = new QPlainTextEdit(view());
     textView_->setGeometry(50, 160, 250, 50);
     textView_->setFont(font);
+    textView_->setAccessibleName(tr("目标"));
     textView_->setFrameShape(QFrame::NoFrame);
     textView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui::ViewHelpers::setTextColor(textView_, Qt::black);

@@ -9,6 +9,7 @@
 #include "toolkit/Button.h"
 #include "toolkit/Display.h"
 #include "toolkit/Images.h"
+#include "toolkit/KeyCommands.h"
 #include "toolkit/NavigationController.h"
 #include "toolkit/Style.h"
 #include "ui/ViewHelpers.h"
@@ -61,12 +62,16 @@ void GoalListScreen::viewDidLoad() {
     cancelButton_ = new toolkit::Button;
     cancelButton_->setGeometry(10, 30, 23, 23);
     cancelButton_->setBackgroundImage(toolkit::imageNamed(QStringLiteral("cancel")));
+    cancelButton_->setAccessibleName(tr("返回"));
+    cancelButton_->setAccessibleDescription(tr("回到当天的记录"));
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { goBack(); });
     navigationItem().setLeftItem(cancelButton_);
 
     addButton_ = new toolkit::Button;
     addButton_->setGeometry(0, 0, 29, 29);
     addButton_->setBackgroundImage(toolkit::imageNamed(QStringLiteral("ic_title_add.png")));
+    addButton_->setAccessibleName(tr("创建目标"));
+    addButton_->setAccessibleDescription(tr("打开目标编辑器"));
     connect(addButton_, &QAbstractButton::clicked, this, [this] { openEditor(nullptr); });
     navigationItem().setRightItem(addButton_);
 
@@ -74,6 +79,13 @@ void GoalListScreen::viewDidLoad() {
     table->setShowsSeparators(false);
     table->setGeometry(0, 0, 320, toolkit::Display::isTall() ? 504 : 416);
     table->setTableHeaderView(makeHeader());
+    // Escape closes the chooser of achieved and open goals without a choice, else goes back as the cancel image does.
+    toolkit::KeyCommands::of(view()).add(Qt::Key_Escape, [this] {
+        if (mode_ == Mode::StateChooser)
+            toggleStateChooser();
+        else
+            goBack();
+    });
 }
 
 void GoalListScreen::viewWillAppear(bool animated) {

@@ -39,6 +39,17 @@ std::vector<SlotRow> layRecordsOverSlots(std::vector<Event> stored, std::vector<
     return slots;
 }
 
+std::optional<std::size_t> firstFreeSlot(const std::vector<SlotRow>& day, Moment now) {
+    const long long seconds = now.time_since_epoch().count();
+    std::optional<std::size_t> earliest;
+    for (std::size_t i = 0; i < day.size(); ++i) {
+        if (!day[i].isFree()) continue;
+        if (calendar::timestampValue(day[i].end) > seconds) return i;
+        if (!earliest) earliest = i;
+    }
+    return earliest;
+}
+
 std::vector<SlotRow> loadDay(EventStore& store, Moment day) {
     const std::string start = calendar::stampAt("7:00", day);
     const std::string end = calendar::stampAt("23:59", day);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,12 @@ std::vector<SlotRow> layRecordsOverSlots(std::vector<Event> stored, std::vector<
 std::vector<SlotRow> loadDay(EventStore& store, Moment day);
 // As loadDay, and the chart data file then holds the day's shares.
 std::vector<SlotRow> showDay(EventStore& store, Moment day);
+
+// Where a new event goes on a day's rows: the first free slot that has not
+// ended by `now` (the slot running now counts), so today offers what is
+// happening or comes next and a past day its first free slot; when the rest
+// of the day is recorded, the first free slot of the day. None when no slot is free.
+std::optional<std::size_t> firstFreeSlot(const std::vector<SlotRow>& day, Moment now);
 
 // A week or month laid out for the grid: every slot row of the period, day by
 // day, seen as one column per day or one grid row per slot.

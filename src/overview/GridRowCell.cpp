@@ -1,5 +1,6 @@
 #include "overview/GridRowCell.h"
 
+#include "model/Calendar.h"
 #include "model/Slots.h"
 #include "overview/GridLines.h"
 #include "toolkit/Button.h"
@@ -103,6 +104,25 @@ void GridRowCell::setEntries(std::vector<model::SlotRow> entries, int row) {
         }
         // The button stays and keeps taking taps without its image.
         column.button->setBackgroundImage(category.empty() ? addImage : QPixmap());
+        describe(column, entry);
+    }
+}
+
+void GridRowCell::describe(Column& column, const model::SlotRow& entry) {
+    namespace cal = model::calendar;
+    // The column's day in the neutral ISO form, so that a screen reader tells the columns apart.
+    const std::optional<model::Moment> start = cal::momentOf(entry.start);
+    const std::string day = start ? cal::formatMoment(*start, cal::kIsoDatePattern) : std::string();
+    const QString when = tr("%1 %2 - %3")
+                             .arg(toolkit::text(day), toolkit::text(cal::edgeTextOfStamp(entry.start)),
+                                  toolkit::text(cal::edgeTextOfStamp(entry.end)));
+    if (entry.event) {
+        column.button->setAccessibleName(
+            tr("%1, %2, %3").arg(when, toolkit::text(entry.event->name), toolkit::text(entry.event->category)));
+        column.button->setAccessibleDescription(tr("打开事项编辑器"));
+    } else {
+        column.button->setAccessibleName(tr("添加事项 %1").arg(when));
+        column.button->setAccessibleDescription(tr("打开事项编辑器, 记录这半小时"));
     }
 }
 

@@ -76,6 +76,8 @@ private:
     };
 
     void tapped(int tag);
+    // What a screen reader says of a column's button.
+    void describe(Column& column, const model::SlotRow& entry);
 
     const Layout layout_;
     QLabel* slotLabel_ = nullptr;

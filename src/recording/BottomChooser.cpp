@@ -1,6 +1,7 @@
 #include "recording/BottomChooser.h"
 
 #include "toolkit/Button.h"
+#include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
 #include "ui/ViewHelpers.h"
 
@@ -16,6 +17,8 @@ BottomChooser::BottomChooser(const QRect& frame, QWidget* parent)
     confirmButton_->setTitleColor(toolkit::rgb(0x484850));
     confirmButton_->setFont(toolkit::systemFont(16));
     connect(confirmButton_, &toolkit::Button::clicked, this, [this] { confirm(); });
+    // Escape puts the chooser away without choosing, as a tap elsewhere on the screen does.
+    toolkit::KeyCommands::of(this).add(Qt::Key_Escape, [this] { hide(); });
 }
 
 }  // namespace tolvane::recording

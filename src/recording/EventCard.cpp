@@ -13,6 +13,7 @@
 #include "model/Slots.h"
 #include "toolkit/Button.h"
 #include "toolkit/Display.h"
+#include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
 #include "ui/ViewHelpers.h"
 
@@ -100,6 +101,8 @@ EventCard::EventCard() {
     // Presses and releases stop here instead of travelling on to the view that
     // holds the card: only the two buttons answer while the card is up.
     setAttribute(Qt::WA_NoMousePropagation);
+    // Escape is "取消".
+    toolkit::KeyCommands::of(this).add(Qt::Key_Escape, [this] { choose(kCancelTag); });
 }
 
 void EventCard::wheelEvent(QWheelEvent* event) {
@@ -177,12 +180,14 @@ void EventCard::setEvent(const model::Event& event) {
     content->show();
 }
 
-void EventCard::buttonClicked(toolkit::Button* button) {
+void EventCard::buttonClicked(toolkit::Button* button) { choose(button->tag()); }
+
+void EventCard::choose(int tag) {
     if (!onChoice) return;
     // The callback may hide, refill or even destroy the card; it works on copies.
     const ChoiceBlock callBack = onChoice;
     const std::optional<model::Event> event =
-        button->tag() == kCancelTag ? std::nullopt : std::optional<model::Event>(shownEvent_);
+        tag == kCancelTag ? std::nullopt : std::optional<model::Event>(shownEvent_);
     QPointer<EventCard> self(this);
     inCallBack_ = true;
     callBack(event);

@@ -53,6 +53,8 @@ private:
     EventCard();
 
     void buttonClicked(toolkit::Button* button);
+    // What the button of that tag does.
+    void choose(int tag);
 
     model::Event shownEvent_;
     // Everything one call lays out, so that the next call can drop it whole.

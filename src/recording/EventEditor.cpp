@@ -17,6 +17,7 @@
 #include "toolkit/Button.h"
 #include "toolkit/Display.h"
 #include "toolkit/Images.h"
+#include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
 #include "ui/ViewHelpers.h"
 
@@ -48,6 +49,7 @@ QLineEdit* textField(QWidget* parent, const QString& placeholder, const std::str
     auto* field = new QLineEdit(parent);
     field->setGeometry(180, 5, 120, 34);
     field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
     field->setFont(toolkit::systemFont(16));
     field->setFrame(false);
     setTextColor(field, rgb(0x484850));
@@ -88,6 +90,10 @@ void EventEditor::viewDidLoad() {
     formTable_->setDataSource(this);
     formTable_->setDelegate(this);
     formTable_->reloadData();
+    // Return is ✓ (in the description it starts a new line); Escape is ✕.
+    toolkit::KeyCommands& keys = toolkit::KeyCommands::of(view());
+    keys.add(Qt::Key_Return, [this] { save(); });
+    keys.add(Qt::Key_Escape, [this] { cancel(); });
 }
 
 void EventEditor::addNavigationBar() {
@@ -98,6 +104,8 @@ void EventEditor::addNavigationBar() {
     auto* cancelButton = new toolkit::Button(bar);
     cancelButton->setGeometry(10, 25, 29, 29);
     cancelButton->setBackgroundImage(toolkit::imageNamed(QStringLiteral("cancel")));
+    cancelButton->setAccessibleName(tr("取消"));
+    cancelButton->setAccessibleDescription(tr("不保存, 关闭编辑器"));
     connect(cancelButton, &QAbstractButton::clicked, this, [this] { cancel(); });
     cancelButton_ = cancelButton;
 
@@ -107,6 +115,8 @@ void EventEditor::addNavigationBar() {
     auto* confirm = new toolkit::Button(bar);
     confirm->setGeometry(280, 25, 29, 29);
     confirm->setBackgroundImage(toolkit::imageNamed(QStringLiteral("confirm")));
+    confirm->setAccessibleName(tr("保存"));
+    confirm->setAccessibleDescription(tr("保存事项, 关闭编辑器"));
     connect(confirm, &QAbstractButton::clicked, this, [this] { save(); });
     confirmButton_ = confirm;
 }
@@ -178,6 +188,9 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         text->setFrameShape(QFrame::NoFrame);
         text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Tab leaves the description for the next field instead of typing a tab.
+        text->setTabChangesFocus(true);
+        text->setAccessibleName(tr("事项说明"));
         setTextColor(text, rgb(0x484850));
         text->setPlainText(toolkit::text(description_.value_or(startingDescription())));
         connect(text, &QPlainTextEdit::textChanged, this,
@@ -199,12 +212,24 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
     return cell;
 }
 
+void EventEditor::chainFields() {
+    // Tab follows the form top to bottom, whatever order the table built its rows in.
+    QWidget* previous = nullptr;
+    for (QWidget* field : std::initializer_list<QWidget*>{nameField_, peopleField_, placeField_, descriptionView_}) {
+        // A row still being built is not in the window yet; it is chained once a field takes the focus.
+        if (!field || field->window() != view()->window()) continue;
+        if (previous) QWidget::setTabOrder(previous, field);
+        previous = field;
+    }
+}
+
 bool EventEditor::eventFilter(QObject* watched, QEvent* event) {
     // A field shows its clear button only while it is being edited.
     if (auto* field = qobject_cast<QLineEdit*>(watched);
         field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         field->setClearButtonEnabled(event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::FocusIn) {
+        chainFields();
         // Typing takes the pickers off the screen.
         for (SlotTimePicker* picker : {fromPicker_.data(), toPicker_.data()})
             if (picker) picker->hide();

@@ -79,6 +79,7 @@ protected:
 private:
     void addNavigationBar();
     void endEditing();
+    void chainFields();
     void openPicker(bool start);
     void refuseChoice();
     const model::Event& startingEvent() const;

@@ -17,6 +17,7 @@
 #include "recording/PopMenuOverlay.h"
 #include "toolkit/Animation.h"
 #include "toolkit/Button.h"
+#include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
 #include "ui/ViewHelpers.h"
 
@@ -235,6 +236,8 @@ void PopMenuView::showMenuInView(QWidget* view, const QRectF& rect, Items items)
     contentView_->move(layout_.contentOrigin.toPoint());
 
     auto* overlay = new PopMenuOverlay(view);
+    // Escape closes the menu as a tap beside it does.
+    toolkit::KeyCommands::of(overlay).add(Qt::Key_Escape, [this] { dismissMenu(true); });
     setParent(overlay);
     overlay->show();
     overlay->raise();

@@ -1,6 +1,7 @@
 #include "toolkit/ActionSheet.h"
 
 #include "toolkit/Animation.h"
+#include "toolkit/KeyCommands.h"
 #include "toolkit/Window.h"
 
 namespace tolvane::toolkit {
@@ -20,6 +21,7 @@ ActionSheet::ActionSheet(const QString& title)
     QPalette white = sheet_->palette();
     white.setColor(QPalette::Window, Qt::white);
     sheet_->setPalette(white);
+    KeyCommands::of(this).add(Qt::Key_Escape, [this] { dismissWithClickedButtonIndex(kCancelIndex, true); });
 }
 
 int ActionSheet::sheetHeight() const { return std::max(44, (lines_ + 1) * kLineHeight); }

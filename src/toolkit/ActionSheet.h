@@ -16,6 +16,9 @@ public:
     QWidget* container() const { return sheet_; }
     int sheetHeight() const;
 
+    // Escape dismisses it with kCancelIndex, choosing nothing.
+    static constexpr int kCancelIndex = -1;
+
     void showInWindow();
     void dismissWithClickedButtonIndex(int index, bool animated);
 

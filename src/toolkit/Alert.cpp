@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
 #include "toolkit/Window.h"
 
@@ -29,6 +30,10 @@ void Alert::show() {
     if (!window) return;
     setParent(window);
     setGeometry(window->rect());
+    // Escape is the cancel button; Return too when it is the only one.
+    KeyCommands& keys = KeyCommands::of(this);
+    keys.add(Qt::Key_Escape, [this] { clickButton(0); });
+    if (buttons_.size() == 1) keys.add(Qt::Key_Return, [this] { clickButton(0); });
     QWidget::show();
     raise();
 }

@@ -5,6 +5,7 @@
 
 #include "toolkit/Animation.h"
 #include "toolkit/Display.h"
+#include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
 
 namespace tolvane::toolkit {
@@ -127,6 +128,8 @@ void NavigationController::pushViewController(ViewController* controller, bool a
     controller->notifyWillAppear(animated);
     showItems();
     shown->raise();
+    // Escape goes back, as the screen's back item does, unless the screen says otherwise.
+    KeyCommands::of(shown).addDefault(Qt::Key_Escape, [this] { popViewController(true); });
     if (animated && Animation::enabled()) shown->move(content_->width(), 0);
     Animation::animate(shown, "pos", QPoint(0, 0), animated ? 0.3 : 0, [below, controller, animated] {
         below->view()->hide();

@@ -1,6 +1,7 @@
 #include "toolkit/ViewController.h"
 
 #include "toolkit/Animation.h"
+#include "toolkit/KeyCommands.h"
 #include "toolkit/NavigationController.h"
 #include "toolkit/Window.h"
 
@@ -76,6 +77,8 @@ void ViewController::presentViewController(ViewController* controller, bool anim
     controller->notifyWillAppear(animated);
     shown->show();
     shown->raise();
+    // Escape leaves it as its ✕ does, unless the screen says otherwise.
+    KeyCommands::of(shown).addDefault(Qt::Key_Escape, [controller] { controller->dismissViewController(true); });
     Animation::animate(shown, "pos", QPoint(0, 0), animated ? 0.3 : 0, [controller, animated, completion] {
         controller->notifyDidAppear(animated);
         if (completion) completion();

@@ -1,10 +1,14 @@
 #include "toolkit/Window.h"
 
+#include <QAbstractAnimation>
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "toolkit/Display.h"
+#include "toolkit/KeyCommands.h"
 
 namespace tolvane::toolkit {
 
@@ -13,6 +17,35 @@ QPointer<Window>& key() {
     static QPointer<Window> window;
     return window;
 }
+
+bool contains(const QWidget* layer, const QWidget* widget) {
+    return layer && widget && (layer == widget || layer->isAncestorOf(widget));
+}
+
+// A layer sliding in or out, or one whose sheet or menu is, takes no keys until
+// it rests: a second Return must not save twice, nor a second Escape reach the
+// screen underneath half-way.
+bool moving(const QWidget* layer) {
+    auto running = [](const QObject* object) {
+        const auto animations = object->findChildren<QAbstractAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+        return std::any_of(animations.begin(), animations.end(),
+                           [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+    };
+    if (running(layer)) return true;
+    const auto parts = layer->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(parts.begin(), parts.end(), running);
+}
+
+// Whether a text field takes the key for itself (a character, the cursor
+// keys, Return in a text of several lines): the question Qt asks before shortcuts.
+bool typingWants(QWidget* focus, const QKeyEvent& event) {
+    QKeyEvent probe(QEvent::ShortcutOverride, event.key(), event.modifiers(), event.text(), event.isAutoRepeat(),
+                    static_cast<quint16>(event.count()));
+    probe.ignore();
+    QCoreApplication::sendEvent(focus, &probe);
+    return probe.isAccepted();
+}
+
 }  // namespace
 
 Window::Window(QWidget* parent) : QWidget(parent) {
@@ -22,6 +55,7 @@ Window::Window(QWidget* parent) : QWidget(parent) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
+    if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
 }
 
 Window::~Window() {
@@ -54,7 +88,10 @@ bool Window::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-bool Window::eventFilter(QObject*, QEvent* event) {
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress)
+        if (auto* receiver = qobject_cast<QWidget*>(watched); receiver && receiver->window() == this)
+            return routeKey(receiver, static_cast<QKeyEvent&>(*event));
     if (!painted_ && (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)) {
         // The frame is painted once this event has been handled.
         QTimer::singleShot(0, this, [this] {
@@ -64,6 +101,44 @@ bool Window::eventFilter(QObject*, QEvent* event) {
         });
     }
     return false;
+}
+
+bool Window::routeKey(QWidget* receiver, QKeyEvent& event) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() != this) focus = nullptr;
+    // Only the key's first receiver routes it; on its way up it is left alone.
+    if (receiver != (focus ? focus : this)) return false;
+    QWidget* layer = KeyCommands::frontmostLayer(this);
+    if (!layer) return false;
+    if (focus && !contains(layer, focus)) {
+        // A field left focused under a layer that came over it types nothing
+        // more; the key goes on as if nothing had the focus.
+        focus->clearFocus();
+        QCoreApplication::sendEvent(this, &event);
+        return true;
+    }
+    if (layer != this && moving(layer)) return true;
+    const bool typing = focus && typingWants(focus, event);
+    if (KeyCommands::find(layer)->run(event, typing)) return true;
+    // The window's own commands (quitting) hold over every layer.
+    return layer != this && KeyCommands::find(this) && KeyCommands::find(this)->run(event, typing);
+}
+
+bool Window::focusNextPrevChild(bool next) {
+    QWidget* layer = KeyCommands::frontmostLayer(this);
+    if (!layer) return QWidget::focusNextPrevChild(next);
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* start = contains(layer, focus) ? focus : layer;
+    // The focus chain runs through the whole window; Tab keeps to the layer's part of it.
+    for (QWidget* w = start;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == start) return true;
+        if (contains(layer, w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() &&
+            w->isEnabled() && !w->focusProxy()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 }  // namespace tolvane::toolkit

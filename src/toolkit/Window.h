@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyEvent>
 #include <QWidget>
 #include <memory>
 
@@ -9,7 +10,8 @@ namespace tolvane::toolkit {
 
 // The application's one window, phone-sized (Display::size()), holding the root
 // screen's view. Modal screens and overlays (alerts, sheets, toasts) are laid
-// over it.
+// over it. Keys go to the frontmost layer (see KeyCommands): its commands, its
+// focused field, and Tab moves only among its fields.
 class Window : public QWidget {
     Q_OBJECT
 public:
@@ -30,8 +32,11 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    bool routeKey(QWidget* receiver, QKeyEvent& event);
+
     std::unique_ptr<ViewController> root_;
     bool painted_ = false;
 };

@@ -4,9 +4,17 @@
 #include <QRegion>
 #include <QWheelEvent>
 
+#include "toolkit/KeyCommands.h"
+
 namespace tolvane::ui {
 
-SwipeOverlay::SwipeOverlay(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_NoSystemBackground); }
+SwipeOverlay::SwipeOverlay(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    // Escape closes the open row as a touch beside it does.
+    toolkit::KeyCommands::of(this).add(Qt::Key_Escape, [this] {
+        if (onTouchOutside) onTouchOutside();
+    });
+}
 
 void SwipeOverlay::setPassage(const QRect& frame) {
     passage_ = frame;

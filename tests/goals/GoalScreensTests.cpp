@@ -1,6 +1,8 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "model/EventStore.h"
 #include "model/GoalBook.h"
 #include "platform/Preferences.h"
+#include "support/Keys.h"
 #include "support/TestHome.h"
 #include "support/TimedFinger.h"
 #include "support/Typing.h"
@@ -360,6 +363,66 @@ TEST_F(GoalScreens, APersonAddsMarksAndReopensGoals) {
     EXPECT_NE(commandLine({"goals"}).find("跑完十公里"), std::string::npos);
     EXPECT_EQ(commandLine({"goals", "done"}), "no achieved goals\n");
     EXPECT_EQ(GoalBook::findGoal(model::EventStore::instance(), "1")->state, GoalState::Open);
+}
+
+// The keyboard: Escape leaves the sheet, then the editor, as ✕ does; Return is
+// ✓, even inside the goal's text; Escape closes the chooser, then the list.
+TEST_F(GoalScreens, KeysLeaveAndSaveLikeTheBarButtons) {
+    launch();
+    testsupport::activate(window());
+    openList();
+    auto press = [this](Qt::Key key) {
+        testsupport::pressKey(window(), key);
+        QCoreApplication::processEvents();
+    };
+    tap(list()->addButton());
+    ASSERT_TRUE(editor());
+    tap(editor()->timeButton());
+    QPointer<toolkit::ActionSheet> sheet = editor()->deadlineSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->deadlineLabel()->text(), "（在此时间之前)") << "nothing picked";
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(editor());
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 0);
+
+    tap(list()->addButton());
+    pickDeadline(QDateTime(QDate(2031, 6, 1), QTime(9, 0)));
+    typeGoal(QStringLiteral("Run"));
+    press(Qt::Key_Return);
+    EXPECT_FALSE(editor());
+    ASSERT_EQ(table()->numberOfRowsInSection(0), 1);
+    EXPECT_TRUE(rowText(0).contains(QStringLiteral("Run"))) << rowText(0).toStdString();
+
+    tap(list()->titleButton());
+    ASSERT_EQ(list()->mode(), GoalListScreen::Mode::StateChooser);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(list());
+    EXPECT_EQ(list()->mode(), GoalListScreen::Mode::Goals);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(list());
+    EXPECT_EQ(app->mainNav()->topViewController(), main);
+}
+
+TEST_F(GoalScreens, ImageButtonsHaveNamesForScreenReaders) {
+    launch();
+    openList();
+    tap(list()->addButton());
+    ASSERT_TRUE(editor());
+    struct Case {
+        QWidget* control;
+        const char* name;
+    };
+    for (const Case& c : {Case{list()->addButton(), "创建目标"}, Case{list()->cancelButton(), "返回"},
+                          Case{editor()->confirmButton(), "保存"}, Case{editor()->cancelButton(), "取消"},
+                          Case{editor()->timeButton(), "选择截止时间"}}) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.control);
+        ASSERT_TRUE(face) << c.name;
+        EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_FALSE(face->text(QAccessible::Description).isEmpty()) << c.name;
+    }
 }
 
 }  // namespace

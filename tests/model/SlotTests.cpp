@@ -3,6 +3,9 @@
 #include "model/Support.h"
 #include "model/TimeRecord.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace tolvane::model {
 namespace {
 
@@ -102,6 +105,36 @@ TEST(LayoutRule, WhenRecordsShareAStartTheLastOneWins) {
     const std::vector<SlotRow> rows = TimeRecord::layRecordsOverSlots({first, second}, slots);
     EXPECT_EQ(rows[4].event.value().name, "second");
     EXPECT_EQ(TimeRecord::layRecordsOverSlots({second, first}, slots)[4].event.value().name, "first");
+}
+
+// Where a new event goes: the free slot running now or next, else the day's first free one.
+TEST(LayoutRule, FirstFreeSlotForANewEvent) {
+    testsupport::ZoneScope zone("Asia/Shanghai");
+    struct Case {
+        const char* what;
+        std::vector<int> recorded;
+        const char* now;
+        std::optional<std::size_t> slot;
+        bool full = false;
+    };
+    const Case cases[] = {
+        {"the slot after the recorded morning", {0, 1, 2, 3}, "2014-05-01 08:45", 4},
+        {"the slot running now, when free", {0, 1, 2}, "2014-05-01 08:45", 3},
+        {"a slot that has just begun", {}, "2014-05-01 09:00", 4},
+        {"before seven, the first slot", {}, "2014-05-01 06:10", 0},
+        {"a gap after now is skipped to", {4, 5}, "2014-05-01 09:10", 6},
+        {"a past day, its first free slot", {0, 2}, "2014-05-03 10:00", 1},
+        {"the rest of today recorded: the first gap", {1, 31, 32, 33}, "2014-05-01 22:40", 0},
+        {"a full day, nowhere", {}, "2014-05-01 12:00", std::nullopt, true},
+    };
+    const std::vector<SlotRow> free = slots::freeSlots(local("2014-05-01 12:00"));
+    for (const Case& c : cases) {
+        std::vector<SlotRow> day = free;
+        for (std::size_t i = 0; i < day.size(); ++i)
+            if (c.full || std::find(c.recorded.begin(), c.recorded.end(), static_cast<int>(i)) != c.recorded.end())
+                day[i].event = Event{};
+        EXPECT_EQ(TimeRecord::firstFreeSlot(day, local(c.now)), c.slot) << c.what;
+    }
 }
 
 TEST_F(Layout, APeriodGridHasOneColumnPerDayAnd34Rows) {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -185,6 +186,17 @@ TEST_F(PeriodGrid, AnEventOfSlots3To6OnWednesdayColoursItsColumn) {
     // The rows hold each day's slot row in column order.
     EXPECT_EQ(screen.rows()[4][2].event->name, "开会");
     EXPECT_EQ(screen.rows()[4][2].start, model::EventRecorder::boundaryStamp(4, dayOf("2025-07-16")));
+}
+
+TEST_F(PeriodGrid, AScreenReaderHearsEachColumnsDayTimeAndRecord) {
+    record("2025-07-16", 3, 4, "开会", "强迫工作");
+    auto name = [](QWidget* button) { return QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name); };
+    load(PeriodGridScreen::Layout::Week, "2025-07-16");
+    EXPECT_EQ(name(row(3)->addButton(2)), "2025-07-16 8:30 - 9:00, 开会, 强迫工作");
+    EXPECT_EQ(name(row(3)->addButton(1)), "添加事项 2025-07-15 8:30 - 9:00");
+    load(PeriodGridScreen::Layout::Month, "2025-07-10");
+    EXPECT_EQ(name(row(33)->addButton(30)), "添加事项 2025-07-31 23:30 - 24:00");
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(row(0)->addButton(0))->text(QAccessible::Description).isEmpty());
 }
 
 TEST_F(PeriodGrid, ATapOnAColumnHandsOverThatDaysSlotRow) {
