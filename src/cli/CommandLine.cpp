@@ -194,6 +194,15 @@ Value dayJson(std::span<const SlotRow> rows) {
                           {"slots", Value(std::move(slots))}});
 }
 
+// The column of category names: as wide as the widest name of the language in use
+// needs, and never narrower than `least` (the column of the Chinese names).
+int categoryColumn(int least) {
+    int widest = 0;
+    for (std::string_view category : model::slots::kCategories)
+        widest = std::max(widest, Output::displayWidth(categoryNames::shown(category)));
+    return std::max(least, widest + 2);
+}
+
 // A slot shows as free unless it holds an event with a category.
 std::string_view categoryOf(const SlotRow& row) { return row.event ? std::string_view(row.event->category) : ""; }
 
@@ -290,8 +299,9 @@ int statsCommand(const Arguments& args, std::ostream& out) {
         out << '\n';
         return kOk;
     }
+    const int column = categoryColumn(10);
     for (std::size_t i = 0; i < shares.size(); ++i)
-        out << Output::fit(categoryNames::shown(model::ChartFile::kChartCategories[i]), 10) << shares[i] << "%\n";
+        out << Output::fit(categoryNames::shown(model::ChartFile::kChartCategories[i]), column) << shares[i] << "%\n";
     return kOk;
 }
 
@@ -654,11 +664,12 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string days = report.days == 1 ? platform::translate("tolvane::cli::CommandLine", "%1 day")
                                               : platform::translate("tolvane::cli::CommandLine", "%1 days");
     out << from << " - " << to << " (" << withArguments(days, {std::to_string(report.days)}) << ")\n";
+    const int column = categoryColumn(12);
     for (const auto& line : report.categories)
-        out << Output::fit(categoryNames::shown(line.label), 12) << hoursText(line.slots) << '\n';
-    out << Output::fit(says::recorded(), 12) << hoursText(report.recordedSlots) << '\n';
-    out << Output::fit(says::free(), 12) << hoursText(report.freeSlots()) << '\n';
-    out << Output::fit(says::total(), 12) << hoursText(report.slots) << '\n';
+        out << Output::fit(categoryNames::shown(line.label), column) << hoursText(line.slots) << '\n';
+    out << Output::fit(says::recorded(), column) << hoursText(report.recordedSlots) << '\n';
+    out << Output::fit(says::free(), column) << hoursText(report.freeSlots()) << '\n';
+    out << Output::fit(says::total(), column) << hoursText(report.slots) << '\n';
     if (byName) {
         out << '\n';
         for (const auto& line : report.names) out << Output::fit(line.label, 24) << hoursText(line.slots) << '\n';
