@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: run test build deps asan-test bench fuzz clean install
+.PHONY: run test build deps asan-test bench bench-deps fuzz clean install
 
 deps:
 	@scripts/install-deps.sh
@@ -33,7 +33,14 @@ asan-test: deps
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
+	@command -v timew >/dev/null || echo "note: timew is missing; start_bench has no peer (make bench-deps installs it)"
 	@for b in $(BUILD)/bench/*_bench $(BUILD)/bench/*/*_bench; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done; true
+
+# Debian's timewarrior: the peer start_bench measures `tolvane day` against.
+# Only the benchmark uses it; nothing builds or tests with it.
+bench-deps:
+	@command -v timew >/dev/null || { s=""; [ "$$(id -u)" -eq 0 ] || s=sudo; \
+	  $$s apt-get install -y -qq --no-install-recommends timewarrior; }
 
 # The fuzz targets need clang's libFuzzer; each runs for a minute.
 fuzz: deps

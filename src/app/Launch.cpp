@@ -16,18 +16,13 @@
 
 #include "analytics/Tally.h"
 #include "app/AppDelegate.h"
+#include "platform/Display.h"
 #include "platform/NotificationCenter.h"
 #include "toolkit/Window.h"
 
 namespace tolvane::app {
 
 namespace {
-
-bool displayAvailable() {
-    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* value = std::getenv(variable); value && *value) return true;
-    return false;
-}
 
 // For the start-up benchmark: the monotonic clock at the first painted frame
 // and the memory resident then, then quit.
@@ -112,7 +107,7 @@ void postLifeCycle(QApplication& application) {
 }  // namespace
 
 int runWindow(int argc, char** argv) {
-    if (!displayAvailable()) {
+    if (!platform::displayAvailable()) {
         std::fprintf(stderr, "tolvane: no display available; here is today's day list instead\n");
         return -1;
     }

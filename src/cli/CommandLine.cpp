@@ -15,6 +15,7 @@
 
 #include "cli/Output.h"
 #include "model/Calendar.h"
+#include "model/CategoryNames.h"
 #include "model/ChartFile.h"
 #include "model/EventExport.h"
 #include "model/EventImport.h"
@@ -28,10 +29,12 @@
 #include "model/TimeReport.h"
 #include "platform/Files.h"
 #include "platform/Preferences.h"
+#include "platform/Translation.h"
 
 namespace tolvane::cli::CommandLine {
 
 namespace cal = model::calendar;
+namespace categoryNames = model::categoryNames;
 using model::EventStore;
 using model::GoalState;
 using model::Moment;
@@ -39,6 +42,7 @@ using model::SlotRow;
 using platform::Value;
 using platform::ValueArray;
 using platform::ValueMap;
+using platform::withArguments;
 
 namespace {
 
@@ -62,8 +66,11 @@ public:
             } else if (word.rfind("--", 0) == 0 && word.size() > 2) {
                 const std::string name = word.substr(2);
                 if (std::find(options.begin(), options.end(), name) == options.end())
-                    throw UsageError{"unknown option " + word};
-                if (++it == end) throw UsageError{"option " + word + " needs a value"};
+                    throw UsageError{
+                        withArguments(platform::translate("tolvane::cli::CommandLine", "unknown option %1"), {word})};
+                if (++it == end)
+                    throw UsageError{withArguments(
+                        platform::translate("tolvane::cli::CommandLine", "option %1 needs a value"), {word})};
                 options_[name] = *it;
             } else {
                 positional_.push_back(word);
@@ -81,8 +88,11 @@ public:
         return it == options_.end() ? std::string() : it->second;
     }
     void expect(std::size_t least, std::size_t most) const {
-        if (positional_.size() < least) throw UsageError{"missing arguments"};
-        if (positional_.size() > most) throw UsageError{"unexpected argument '" + positional_[most] + "'"};
+        if (positional_.size() < least)
+            throw UsageError{platform::translate("tolvane::cli::CommandLine", "missing arguments")};
+        if (positional_.size() > most)
+            throw UsageError{withArguments(platform::translate("tolvane::cli::CommandLine", "unexpected argument '%1'"),
+                                           {positional_[most]})};
     }
 
 private:
@@ -105,14 +115,16 @@ bool hasShape(std::string_view text, std::string_view shape) {
 Moment parseDay(const std::string& text) {
     auto moment = cal::parseMoment(text + " 12:00", "yyyy-MM-dd HH:mm");
     if (!moment || !hasShape(text, "dddd-dd-dd") || cal::formatMoment(*moment, cal::kIsoDatePattern) != text)
-        throw UsageError{"'" + text + "' is not a date (yyyy-MM-dd)"};
+        throw UsageError{
+            withArguments(platform::translate("tolvane::cli::CommandLine", "'%1' is not a date (yyyy-MM-dd)"), {text})};
     return *moment;
 }
 
 Moment parseMonth(const std::string& text) {
     auto moment = cal::parseMoment(text + "-01 12:00", "yyyy-MM-dd HH:mm");
     if (!moment || !hasShape(text, "dddd-dd") || cal::formatMoment(*moment, "yyyy-MM") != text)
-        throw UsageError{"'" + text + "' is not a month (yyyy-MM)"};
+        throw UsageError{
+            withArguments(platform::translate("tolvane::cli::CommandLine", "'%1' is not a month (yyyy-MM)"), {text})};
     return *moment;
 }
 
@@ -120,7 +132,10 @@ Moment todayNoon() { return parseDay(cal::formatMoment(cal::now(), cal::kIsoDate
 
 int parseBoundary(const std::string& text) {
     const int boundary = model::slots::boundaryOf(text);
-    if (boundary < 0) throw UsageError{"'" + text + "' is no slot boundary (7:00, 7:30, … 24:00)"};
+    if (boundary < 0)
+        throw UsageError{withArguments(
+            platform::translate("tolvane::cli::CommandLine", "'%1' is no slot boundary (7:00, 7:30, … 24:00)"),
+            {text})};
     return boundary;
 }
 
@@ -132,8 +147,8 @@ std::string isoDate(const std::string& timestamp) {
 // The store must open before anything is read or written; say so plainly when it does not.
 bool storeOpens(EventStore& store, std::ostream& err) {
     if (store.isAvailable()) return true;
-    err << "tolvane: the store could not be opened: " << EventStore::databasePath().string() << " ("
-        << store.openError() << ")\n";
+    err << "tolvane: " << describe(model::StoreError::Kind::Unavailable, EventStore::databasePath(), store.openError())
+        << '\n';
     return false;
 }
 
@@ -179,6 +194,15 @@ Value dayJson(std::span<const SlotRow> rows) {
                           {"slots", Value(std::move(slots))}});
 }
 
+// The column of category names: as wide as the widest name of the language in use
+// needs, and never narrower than `least` (the column of the Chinese names).
+int categoryColumn(int least) {
+    int widest = 0;
+    for (std::string_view category : model::slots::kCategories)
+        widest = std::max(widest, Output::displayWidth(categoryNames::shown(category)));
+    return std::max(least, widest + 2);
+}
+
 // A slot shows as free unless it holds an event with a category.
 std::string_view categoryOf(const SlotRow& row) { return row.event ? std::string_view(row.event->category) : ""; }
 
@@ -200,9 +224,9 @@ int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         const std::string_view category = categoryOf(row);
         out << Output::fit(slotRange(static_cast<int>(i)), 15);
         if (category.empty()) {
-            out << "暂无状态\n";
+            out << platform::translate("tolvane::cli::CommandLine", "暂无状态") << '\n';
         } else {
-            out << Output::fit(row.event->name, 24) << category << '\n';
+            out << Output::fit(row.event->name, 24) << categoryNames::shown(category) << '\n';
         }
     }
     return kOk;
@@ -214,9 +238,8 @@ void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, std::ostre
     out << Output::fit("", 14);
     for (std::size_t d = 0; d < grid.dayCount(); ++d) {
         const std::string& start = grid.entry(0, d).start;
-        const std::string iso = isoDate(start);
-        const std::string weekday = cal::weekdayName(cal::weekdayOf(cal::momentOf(start).value_or(Moment{})));
-        out << Output::fit(names ? iso.substr(5) + " " + weekday : iso.substr(8), width);
+        out << Output::fit(
+            names ? cal::dayOfWeekText(cal::momentOf(start).value_or(Moment{})) : isoDate(start).substr(8), width);
     }
     out << '\n';
     for (int slot = 0; slot < model::slots::kSlotCount; ++slot) {
@@ -227,7 +250,7 @@ void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, std::ostre
             std::string cell = "·";
             if (!category.empty())
                 cell = names                                ? row.event->name
-                       : model::slots::isCategory(category) ? cal::charactersBetween(0, 1, category)
+                       : model::slots::isCategory(category) ? categoryNames::mark(category)
                                                             : "?";
             line += Output::fit(cell, width);
         }
@@ -255,7 +278,12 @@ int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostr
         return kOk;
     }
     printGrid(grid, week, out);
-    if (!week) out << "高 高效工作  无 无效工作  休 休息放松  尽 尽情娱乐  强 强迫工作  · 暂无状态\n";
+    if (!week) {
+        // The marks in the order of the chart.
+        for (std::string_view category : model::ChartFile::kChartCategories)
+            out << categoryNames::mark(category) << ' ' << categoryNames::shown(category) << "  ";
+        out << "· " << platform::translate("tolvane::cli::CommandLine", "暂无状态") << '\n';
+    }
     return kOk;
 }
 
@@ -271,8 +299,9 @@ int statsCommand(const Arguments& args, std::ostream& out) {
         out << '\n';
         return kOk;
     }
+    const int column = categoryColumn(10);
     for (std::size_t i = 0; i < shares.size(); ++i)
-        out << Output::fit(model::ChartFile::kChartCategories[i], 10) << shares[i] << "%\n";
+        out << Output::fit(categoryNames::shown(model::ChartFile::kChartCategories[i]), column) << shares[i] << "%\n";
     return kOk;
 }
 
@@ -285,7 +314,9 @@ int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     draft.from = model::EventRecorder::boundaryStamp(from, day);
     draft.to = model::EventRecorder::boundaryStamp(to, day);
     draft.name = args[3];
-    draft.category = args[4];
+    // Either name of a category; a text that names none is refused in its own words.
+    draft.category = categoryNames::stored(args[4]);
+    if (draft.category.empty()) draft.category = args[4];
     draft.people = args.option("actor");
     draft.place = args.option("location");
     draft.description = args.option("description");
@@ -305,8 +336,11 @@ int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
                           Value(ValueMap{{"updated", Value(result.updated)}, {"inserted", Value(result.inserted)}}));
         out << '\n';
     } else {
-        out << "recorded " << args[1] << " - " << args[2] << ' ' << Output::visible(draft.name) << " ("
-            << draft.category << "): " << result.inserted << " new, " << result.updated << " updated\n";
+        out << withArguments(
+                   platform::translate("tolvane::cli::CommandLine", "recorded %1 - %2 %3 (%4): %5 new, %6 updated"),
+                   {args[1], args[2], Output::visible(draft.name), categoryNames::shown(draft.category),
+                    std::to_string(result.inserted), std::to_string(result.updated)})
+            << '\n';
     }
     return kOk;
 }
@@ -318,7 +352,7 @@ int goalsCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         if (args[0] == "done")
             state = GoalState::Achieved;
         else if (args[0] != "open")
-            throw UsageError{"goals takes 'open' or 'done'"};
+            throw UsageError{platform::translate("tolvane::cli::CommandLine", "goals takes 'open' or 'done'")};
     }
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
@@ -333,14 +367,19 @@ int goalsCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << '\n';
         return kOk;
     }
-    if (goals.empty()) out << (state == GoalState::Open ? "no open goals\n" : "no achieved goals\n");
+    if (goals.empty())
+        out << (state == GoalState::Open ? platform::translate("tolvane::cli::CommandLine", "no open goals")
+                                         : platform::translate("tolvane::cli::CommandLine", "no achieved goals"))
+            << '\n';
     for (const model::Goal& goal : goals)
-        out << Output::fit(goal.id, 6) << Output::fit(goal.deadline, 18) << Output::visible(goal.title) << '\n';
+        out << Output::fit(goal.id, 6) << Output::fit(model::GoalBook::shownDeadline(goal.deadline), 18)
+            << Output::visible(goal.title) << '\n';
     return kOk;
 }
 
 int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-    if (args.count() == 0) throw UsageError{"goal needs add, edit or done"};
+    if (args.count() == 0)
+        throw UsageError{platform::translate("tolvane::cli::CommandLine", "goal needs add, edit or done")};
     const std::string& action = args[0];
     EventStore& store = EventStore::instance();
     model::GoalBook::Result result;
@@ -359,7 +398,8 @@ int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         if (!storeOpens(store, err)) return kRefused;
         result = model::GoalBook::markDone(store, args[1]);
     } else {
-        throw UsageError{"unknown goal action '" + action + "'"};
+        throw UsageError{
+            withArguments(platform::translate("tolvane::cli::CommandLine", "unknown goal action '%1'"), {action})};
     }
     if (!result.saved()) {
         using model::GoalBook::Outcome;
@@ -371,7 +411,11 @@ int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         Output::writeJson(out, Value(ValueMap{{"goalId", Value(result.goalId)}}));
         out << '\n';
     } else {
-        out << "goal " << result.goalId << (action == "add" ? " added\n" : action == "edit" ? " changed\n" : " done\n");
+        const std::string said = action == "add" ? platform::translate("tolvane::cli::CommandLine", "goal %1 added")
+                                 : action == "edit"
+                                     ? platform::translate("tolvane::cli::CommandLine", "goal %1 changed")
+                                     : platform::translate("tolvane::cli::CommandLine", "goal %1 done");
+        out << withArguments(said, {result.goalId}) << '\n';
     }
     return kOk;
 }
@@ -379,28 +423,52 @@ int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 // What export, import, delete and report tell a person; kept together for translation.
 namespace says {
 std::string importRefused(const std::string& file, const std::string& reason) {
-    return "tolvane: " + file + ": " + reason + "\nnothing was imported\n";
+    return "tolvane: " + withArguments(platform::translate("tolvane::cli::CommandLine", "%1: %2"), {file, reason}) +
+           "\n" + platform::translate("tolvane::cli::CommandLine", "nothing was imported") + "\n";
 }
-std::string unreadable(const std::string& file) { return "tolvane: " + file + " could not be read\n"; }
+std::string unreadable(const std::string& file) {
+    return "tolvane: " +
+           withArguments(platform::translate("tolvane::cli::CommandLine", "%1 could not be read"), {file}) + "\n";
+}
 std::string tooLarge(const std::string& file) {
-    return "tolvane: " + file + " is larger than 1 GiB; nothing was imported\n";
+    return "tolvane: " +
+           withArguments(
+               platform::translate("tolvane::cli::CommandLine", "%1 is larger than 1 GiB; nothing was imported"),
+               {file}) +
+           "\n";
 }
-const char* kWriteFailed = "tolvane: the output could not be written\n";
-const char* kImportFailed = "tolvane: the store refused the import; nothing was imported\n";
-const char* kRemoveFailed = "tolvane: the store refused the removal; nothing was removed\n";
+std::string writeFailed() {
+    return "tolvane: " + platform::translate("tolvane::cli::CommandLine", "the output could not be written") + "\n";
+}
+std::string importFailed() {
+    return "tolvane: " +
+           platform::translate("tolvane::cli::CommandLine", "the store refused the import; nothing was imported") +
+           "\n";
+}
+std::string removeFailed() {
+    return "tolvane: " +
+           platform::translate("tolvane::cli::CommandLine", "the store refused the removal; nothing was removed") +
+           "\n";
+}
 std::string imported(const model::EventImport::Summary& s) {
-    return "imported: " + std::to_string(s.added) + " added, " + std::to_string(s.updated) + " updated, " +
-           std::to_string(s.alreadyRecorded + s.outsideSlots) + " skipped (" + std::to_string(s.alreadyRecorded) +
-           " already recorded, " + std::to_string(s.outsideSlots) + " outside the day's slots)\n";
+    return withArguments(
+               platform::translate(
+                   "tolvane::cli::CommandLine",
+                   "imported: %1 added, %2 updated, %3 skipped (%4 already recorded, %5 outside the day's slots)"),
+               {std::to_string(s.added), std::to_string(s.updated), std::to_string(s.alreadyRecorded + s.outsideSlots),
+                std::to_string(s.alreadyRecorded), std::to_string(s.outsideSlots)}) +
+           "\n";
 }
 std::string removed(int count, const std::string& date, const std::string& from, const std::string& to) {
-    if (count == 0) return "nothing to remove: " + date + " " + from + " - " + to + " holds no record\n";
-    return "removed " + std::to_string(count) + (count == 1 ? " record" : " records") + " of " + date + " " + from +
-           " - " + to + "\n";
+    const std::string said =
+        count == 0   ? platform::translate("tolvane::cli::CommandLine", "nothing to remove: %2 %3 - %4 holds no record")
+        : count == 1 ? platform::translate("tolvane::cli::CommandLine", "removed %1 record of %2 %3 - %4")
+                     : platform::translate("tolvane::cli::CommandLine", "removed %1 records of %2 %3 - %4");
+    return withArguments(said, {std::to_string(count), date, from, to}) + "\n";
 }
-const char* kRecorded = "已记录";
-const char* kFree = "暂无状态";
-const char* kTotal = "合计";
+std::string recorded() { return platform::translate("tolvane::cli::CommandLine", "已记录"); }
+std::string free() { return platform::translate("tolvane::cli::CommandLine", "暂无状态"); }
+std::string total() { return platform::translate("tolvane::cli::CommandLine", "合计"); }
 }  // namespace says
 
 constexpr std::uintmax_t kLargestImport = std::uintmax_t(1) << 30;
@@ -409,7 +477,7 @@ constexpr std::uintmax_t kLargestImport = std::uintmax_t(1) << 30;
 int finishOutput(std::ostream& out, std::ostream& err) {
     out.flush();
     if (out) return kOk;
-    err << says::kWriteFailed;
+    err << says::writeFailed();
     return kRefused;
 }
 
@@ -421,17 +489,18 @@ int exportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         if (name == "csv")
             format = model::EventExport::Format::Csv;
         else if (name != "json")
-            throw UsageError{"--format takes json or csv"};
+            throw UsageError{platform::translate("tolvane::cli::CommandLine", "--format takes json or csv")};
     }
     std::optional<Moment> from, to;
     if (args.hasOption("from")) from = parseDay(args.option("from"));
     if (args.hasOption("to")) to = parseDay(args.option("to"));
-    if (from && to && *from > *to) throw UsageError{"--from is after --to"};
+    if (from && to && *from > *to)
+        throw UsageError{platform::translate("tolvane::cli::CommandLine", "--from is after --to")};
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
     const auto events = model::EventExport::eventsOfDays(store, from, to);
     if (!model::EventExport::write(out, events, format)) {
-        err << says::kWriteFailed;
+        err << says::writeFailed();
         return kRefused;
     }
     return finishOutput(out, err);
@@ -471,10 +540,12 @@ std::optional<std::string> readImport(const std::string& file, std::ostream& err
 int importCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(1, 1);
     const bool timewarrior = args.flag("timewarrior");
-    const std::string category = args.option("category");
-    if (args.hasOption("category") && !model::slots::isCategory(category))
-        throw UsageError{model::EventRecorder::message(model::EventRecorder::Outcome::UnknownCategory, category)};
-    if (args.hasOption("category") && !timewarrior) throw UsageError{"--category goes with --timewarrior"};
+    const std::string category = categoryNames::stored(args.option("category"));
+    if (args.hasOption("category") && category.empty())
+        throw UsageError{
+            model::EventRecorder::message(model::EventRecorder::Outcome::UnknownCategory, args.option("category"))};
+    if (args.hasOption("category") && !timewarrior)
+        throw UsageError{platform::translate("tolvane::cli::CommandLine", "--category goes with --timewarrior")};
     const auto existing =
         args.flag("replace") ? model::EventImport::Existing::Replace : model::EventImport::Existing::Keep;
     const std::string file = args[0];
@@ -496,7 +567,7 @@ int importCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         return kRefused;
     }
     if (summary.outcome != model::EventImport::Outcome::Done) {
-        err << says::kImportFailed;
+        err << says::importFailed();
         return kRefused;
     }
     if (args.json()) {
@@ -529,7 +600,7 @@ int deleteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         return kRefused;
     }
     if (result.outcome != model::EventRemoval::Outcome::Done) {
-        err << says::kRemoveFailed;
+        err << says::removeFailed();
         return kRefused;
     }
     if (args.json()) {
@@ -551,7 +622,8 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(0, 2);
     bool byName = false;
     if (args.hasOption("by")) {
-        if (args.option("by") != "name") throw UsageError{"--by takes name"};
+        if (args.option("by") != "name")
+            throw UsageError{platform::translate("tolvane::cli::CommandLine", "--by takes name")};
         byName = true;
     }
     Moment first, last;
@@ -563,7 +635,8 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         first = parseDay(args[0]);
         last = args.count() > 1 ? parseDay(args[1]) : first;
     }
-    if (first > last) throw UsageError{"the first day is after the last"};
+    if (first > last)
+        throw UsageError{platform::translate("tolvane::cli::CommandLine", "the first day is after the last")};
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
     const auto report = model::TimeReport::tally(store, first, last);
@@ -588,11 +661,15 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << '\n';
         return finishOutput(out, err);
     }
-    out << from << " - " << to << " (" << report.days << (report.days == 1 ? " day" : " days") << ")\n";
-    for (const auto& line : report.categories) out << Output::fit(line.label, 12) << hoursText(line.slots) << '\n';
-    out << Output::fit(says::kRecorded, 12) << hoursText(report.recordedSlots) << '\n';
-    out << Output::fit(says::kFree, 12) << hoursText(report.freeSlots()) << '\n';
-    out << Output::fit(says::kTotal, 12) << hoursText(report.slots) << '\n';
+    const std::string days = report.days == 1 ? platform::translate("tolvane::cli::CommandLine", "%1 day")
+                                              : platform::translate("tolvane::cli::CommandLine", "%1 days");
+    out << from << " - " << to << " (" << withArguments(days, {std::to_string(report.days)}) << ")\n";
+    const int column = categoryColumn(12);
+    for (const auto& line : report.categories)
+        out << Output::fit(categoryNames::shown(line.label), column) << hoursText(line.slots) << '\n';
+    out << Output::fit(says::recorded(), column) << hoursText(report.recordedSlots) << '\n';
+    out << Output::fit(says::free(), column) << hoursText(report.freeSlots()) << '\n';
+    out << Output::fit(says::total(), column) << hoursText(report.slots) << '\n';
     if (byName) {
         out << '\n';
         for (const auto& line : report.names) out << Output::fit(line.label, 24) << hoursText(line.slots) << '\n';
@@ -603,26 +680,33 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 std::string usage() {
-    return "usage: tolvane [COMMAND] [--json]\n"
-           "  day [YYYY-MM-DD]                       the day's 34 slots (today by default)\n"
-           "  week [YYYY-MM-DD]                      the week containing the day, Monday first\n"
-           "  month [YYYY-MM]                        the month, one column per day\n"
-           "  stats                                  category shares of the period loaded last\n"
-           "  record DATE FROM TO NAME CATEGORY      record FROM-TO (7:00 … 24:00) of DATE\n"
-           "         [--actor A] [--location L] [--description D]\n"
-           "         CATEGORY: 高效工作 尽情娱乐 休息放松 强迫工作 无效工作\n"
-           "  goals [open|done]                      list goals\n"
-           "  goal add DATE TEXT                     a new goal due before DATE\n"
-           "  goal edit ID DATE TEXT                 change a goal (it becomes open again)\n"
-           "  goal done ID                           mark a goal achieved\n"
-           "  export [--format json|csv] [--from DATE] [--to DATE]\n"
-           "                                         every record of the range (all by default)\n"
-           "  import FILE|- [--replace]              records from an export (JSON or CSV)\n"
-           "  import --timewarrior FILE|- [--category C] [--replace]\n"
-           "                                         intervals from `timew export`\n"
-           "  delete DATE FROM TO                    remove the records of FROM-TO of DATE\n"
-           "  report [FROM [TO]] [--by name]         hours per category (this week by default)\n"
-           "  help                                   this text\n";
+    const auto shown = [](std::size_t i) { return categoryNames::shown(model::slots::kCategories[i]); };
+    const std::string categories =
+        withArguments(platform::translate("tolvane::cli::CommandLine", "CATEGORY: %1 %2 %3 %4 %5"),
+                      {shown(0), shown(1), shown(2), shown(3), shown(4)});
+    return withArguments(
+        platform::translate("tolvane::cli::CommandLine",
+                            "usage: tolvane [COMMAND] [--json]\n"
+                            "  day [YYYY-MM-DD]                       the day's 34 slots (today by default)\n"
+                            "  week [YYYY-MM-DD]                      the week containing the day, Monday first\n"
+                            "  month [YYYY-MM]                        the month, one column per day\n"
+                            "  stats                                  category shares of the period loaded last\n"
+                            "  record DATE FROM TO NAME CATEGORY      record FROM-TO (7:00 … 24:00) of DATE\n"
+                            "         [--actor A] [--location L] [--description D]\n"
+                            "         %1\n"
+                            "  goals [open|done]                      list goals\n"
+                            "  goal add DATE TEXT                     a new goal due before DATE\n"
+                            "  goal edit ID DATE TEXT                 change a goal (it becomes open again)\n"
+                            "  goal done ID                           mark a goal achieved\n"
+                            "  export [--format json|csv] [--from DATE] [--to DATE]\n"
+                            "                                         every record of the range (all by default)\n"
+                            "  import FILE|- [--replace]              records from an export (JSON or CSV)\n"
+                            "  import --timewarrior FILE|- [--category C] [--replace]\n"
+                            "                                         intervals from `timew export`\n"
+                            "  delete DATE FROM TO                    remove the records of FROM-TO of DATE\n"
+                            "  report [FROM [TO]] [--by name]         hours per category (this week by default)\n"
+                            "  help                                   this text\n"),
+        {categories});
 }
 
 namespace {
@@ -633,7 +717,8 @@ int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     try {
         // Whatever is stored must come back out as text, JSON included.
         for (const std::string& word : arguments)
-            if (!Output::isValidUtf8(word)) throw UsageError{"an argument is not UTF-8 text"};
+            if (!Output::isValidUtf8(word))
+                throw UsageError{platform::translate("tolvane::cli::CommandLine", "an argument is not UTF-8 text")};
         if (command == "help" || command == "--help" || command == "-h") {
             out << usage();
             return kOk;
@@ -652,9 +737,13 @@ int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             return importCommand(Arguments(rest, arguments.end(), {"category"}, {"timewarrior", "replace"}), out, err);
         if (command == "delete") return deleteCommand(Arguments(rest, arguments.end(), {}), out, err);
         if (command == "report") return reportCommand(Arguments(rest, arguments.end(), {"by"}), out, err);
-        throw UsageError{"unknown command '" + command + "'"};
+        throw UsageError{
+            withArguments(platform::translate("tolvane::cli::CommandLine", "unknown command '%1'"), {command})};
     } catch (const UsageError& error) {
-        err << "tolvane: " << error.message << " (tolvane help shows the commands)\n";
+        err << "tolvane: "
+            << withArguments(platform::translate("tolvane::cli::CommandLine", "%1 (tolvane help shows the commands)"),
+                             {error.message})
+            << '\n';
         return kUsage;
     }
 }
@@ -672,7 +761,10 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     }
     // Output that did not arrive (a full disk, a closed pipe) is not a success.
     if (!out.flush()) {
-        err << "tolvane: the output could not be written (" << std::strerror(errno) << ")\n";
+        err << "tolvane: "
+            << withArguments(platform::translate("tolvane::cli::CommandLine", "the output could not be written (%1)"),
+                             {std::strerror(errno)})
+            << '\n';
         return kRefused;
     }
     return status;

@@ -1,15 +1,50 @@
 #include "model/Calendar.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <iterator>
+
+#include "platform/Translation.h"
 
 namespace tolvane::model::calendar {
 
 namespace {
 
-constexpr std::string_view kWeekdayNames[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+constexpr const char* kWeekdayNames[] = {TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "周日"),
+                                         TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "周一"),
+                                         TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "周二"),
+                                         TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "周三"),
+                                         TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "周四"),
+                                         TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "周五"),
+                                         TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "周六")};
+constexpr const char* kMonthNames[] = {TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "一月"),
+                                       TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "二月"),
+                                       TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "三月"),
+                                       TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "四月"),
+                                       TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "五月"),
+                                       TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "六月"),
+                                       TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "七月"),
+                                       TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "八月"),
+                                       TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "九月"),
+                                       TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "十月"),
+                                       TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "十一月"),
+                                       TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "十二月")};
+// A month's short name where a date is written out ("Mon 4 May"); Chinese writes numbers instead.
+constexpr const char* kShortMonthNames[] = {TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "1月"),
+                                            TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "2月"),
+                                            TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "3月"),
+                                            TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "4月"),
+                                            TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "5月"),
+                                            TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "6月"),
+                                            TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "7月"),
+                                            TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "8月"),
+                                            TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "9月"),
+                                            TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "10月"),
+                                            TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "11月"),
+                                            TOLVANE_TRANSLATE_NOOP("tolvane::model::calendar", "12月")};
 
 // Broken-down local time of a moment.
 std::tm localParts(Moment moment) {
@@ -227,7 +262,7 @@ long long secondsBetweenDays(Moment a, Moment b) { return (startOfDay(b) - start
 
 std::string weekdayName(int weekday) {
     if (weekday < 1 || weekday > 7) return {};
-    return std::string(kWeekdayNames[weekday - 1]);
+    return platform::translate("tolvane::model::calendar", kWeekdayNames[weekday - 1]);
 }
 
 int weekdayOf(Moment moment) { return localParts(moment).tm_wday + 1; }
@@ -241,9 +276,23 @@ std::string relativeDayText(std::string_view isoDate, Moment reference) {
     const float days = static_cast<float>(static_cast<double>(secondsBetweenDays(reference, *moment)) / 3600 / 24);
     const long d = std::lrint(days);
     const std::string name = weekdayName(weekdayOf(*moment));
-    if (d == 0) return "今天," + name;
-    if (d == 1 || d == 2) return "明天," + name;
+    if (d == 0) return platform::translate("tolvane::model::calendar", "今天,") + name;
+    if (d == 1 || d == 2) return platform::translate("tolvane::model::calendar", "明天,") + name;
     return "(" + name + ")";
+}
+
+std::string writtenDate(Moment moment, std::string_view pattern) {
+    const std::tm parts = localParts(moment);
+    const auto padded = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
+    const int month = std::clamp(parts.tm_mon, 0, 11);
+    return platform::withArguments(
+        pattern,
+        {std::to_string(parts.tm_year + 1900), padded(month + 1), padded(parts.tm_mday), std::to_string(parts.tm_mday),
+         platform::translate("tolvane::model::calendar", kShortMonthNames[month]), weekdayName(parts.tm_wday + 1)});
+}
+
+std::string dayOfWeekText(Moment moment) {
+    return writtenDate(moment, platform::translate("tolvane::model::calendar", "%2-%3 %6"));
 }
 
 Moment addDays(Moment moment, int days) {
@@ -280,7 +329,10 @@ Period monthDaySpans(Moment moment) {
 }
 
 std::vector<std::string> monthNamesOfYear() {
-    return {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"};
+    std::vector<std::string> names;
+    names.reserve(std::size(kMonthNames));
+    for (const char* name : kMonthNames) names.push_back(platform::translate("tolvane::model::calendar", name));
+    return names;
 }
 
 std::optional<Moment> monthOfYear(int index) { return monthOfYear(index, now()); }

@@ -47,6 +47,12 @@ std::string weekdayName(int weekday);
 // "今天,周日", "明天,周一" or "(周二)" for an ISO date text, relative to now.
 std::string relativeDayText(std::string_view isoDate);
 std::string relativeDayText(std::string_view isoDate, Moment now);
+// A pattern filled with the parts of a moment's date, in the language in use:
+// %1 the year, %2 the month and %3 the day with two digits, %4 the day's
+// number, %5 the month's short name ("May"), %6 the weekday's name.
+std::string writtenDate(Moment moment, std::string_view pattern);
+// The month, day and weekday, as a grid's column heading: "05-04 周一", "Mon 4 May".
+std::string dayOfWeekText(Moment moment);
 
 // The span of a moment's day, and the periods of its week and of its month.
 DaySpan daySpan(Moment day);

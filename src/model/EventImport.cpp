@@ -5,12 +5,14 @@
 #include <unordered_map>
 
 #include "model/Calendar.h"
+#include "model/CategoryNames.h"
 #include "model/EventRecorder.h"
 #include "model/EventStore.h"
 #include "model/IsoTime.h"
 #include "model/Slots.h"
 #include "platform/JsonReader.h"
 #include "platform/Preferences.h"
+#include "platform/Translation.h"
 
 namespace tolvane::model::EventImport {
 
@@ -20,40 +22,85 @@ namespace {
 
 // What a person reads when a file is refused; kept together for translation.
 namespace says {
-std::string notUtf8(std::size_t line) { return "line " + std::to_string(line) + ": not UTF-8 text"; }
-std::string json(const platform::JsonReader::Failure& f) {
-    return "line " + std::to_string(f.line) + ", column " + std::to_string(f.column) + ": " + f.reason;
+using platform::withArguments;
+std::string notUtf8(std::size_t line) {
+    return withArguments(platform::translate("tolvane::model::EventImport", "line %1: not UTF-8 text"),
+                         {std::to_string(line)});
 }
-const char* kNotAList = "the file holds no JSON list of records";
-const char* kNotAnObject = "not an object";
-std::string notText(std::string_view key) { return "'" + std::string(key) + "' is not a text"; }
-std::string missing(std::string_view key) { return "no '" + std::string(key) + "'"; }
+std::string json(const platform::JsonReader::Failure& f) {
+    return withArguments(platform::translate("tolvane::model::EventImport", "line %1, column %2: %3"),
+                         {std::to_string(f.line), std::to_string(f.column), f.reason});
+}
+std::string notAList() {
+    return platform::translate("tolvane::model::EventImport", "the file holds no JSON list of records");
+}
+std::string notAnObject() { return platform::translate("tolvane::model::EventImport", "not an object"); }
+std::string notText(std::string_view key) {
+    return withArguments(platform::translate("tolvane::model::EventImport", "'%1' is not a text"), {key});
+}
+std::string missing(std::string_view key) {
+    return withArguments(platform::translate("tolvane::model::EventImport", "no '%1'"), {key});
+}
 std::string badTime(std::string_view key, std::string_view text) {
-    return "'" + std::string(key) + "' \"" + std::string(text) +
-           "\" is no ISO 8601 time with its UTC offset (2026-05-04T09:00:00+08:00)";
+    return withArguments(
+        platform::translate("tolvane::model::EventImport",
+                            "'%1' \"%2\" is no ISO 8601 time with its UTC offset (2026-05-04T09:00:00+08:00)"),
+        {key, text});
 }
 std::string badTimewTime(std::string_view key, std::string_view text) {
-    return "'" + std::string(key) + "' \"" + std::string(text) + "\" is no time like 20260504T010000Z";
+    return withArguments(
+        platform::translate("tolvane::model::EventImport", "'%1' \"%2\" is no time like 20260504T010000Z"),
+        {key, text});
 }
-const char* kEndNotAfterStart = "the end is not after the start";
+std::string endNotAfterStart() {
+    return platform::translate("tolvane::model::EventImport", "the end is not after the start");
+}
 std::string noSlot(std::string_view localTime) {
-    return "starts at " + std::string(localTime) + ", which is no slot boundary of 7:00–24:00 in this time zone";
+    return withArguments(platform::translate("tolvane::model::EventImport",
+                                             "starts at %1, which is no slot boundary of 7:00–24:00 in this time zone"),
+                         {localTime});
 }
-const char* kNulCharacter = "a text holds a NUL character";
-const char* kEmptyCsv = "the file is empty";
+std::string nulCharacter() {
+    return platform::translate("tolvane::model::EventImport", "a text holds a NUL character");
+}
+std::string emptyCsv() { return platform::translate("tolvane::model::EventImport", "the file is empty"); }
 std::string csvHeader(std::string_view column) {
-    return "line 1: the header has no column '" + std::string(column) + "'";
+    return withArguments(platform::translate("tolvane::model::EventImport", "line 1: the header has no column '%1'"),
+                         {column});
 }
-const char* kUnclosedQuote = "a quoted field is not closed";
-const char* kStrayQuote = "a quote inside a field that is not quoted";
+std::string unclosedQuote() {
+    return platform::translate("tolvane::model::EventImport", "a quoted field is not closed");
+}
+std::string strayQuote() {
+    return platform::translate("tolvane::model::EventImport", "a quote inside a field that is not quoted");
+}
 std::string fieldCount(std::size_t got, std::size_t want) {
-    return std::to_string(got) + " fields where the header has " + std::to_string(want);
+    return withArguments(platform::translate("tolvane::model::EventImport", "%1 fields where the header has %2"),
+                         {std::to_string(got), std::to_string(want)});
 }
-const char* kTagsNotTexts = "'tags' is not a list of texts";
-const char* kTwoCategories = "more than one tag names a category";
-const char* kNoCategory =
-    "no tag names a category (高效工作 尽情娱乐 休息放松 强迫工作 无效工作) and no --category was given";
-const char* kTooLong = "the interval is longer than a year";
+std::string tagsNotTexts() {
+    return platform::translate("tolvane::model::EventImport", "'tags' is not a list of texts");
+}
+std::string twoCategories() {
+    return platform::translate("tolvane::model::EventImport", "more than one tag names a category");
+}
+std::string noCategory() {
+    std::string names;
+    for (std::string_view category : slots::kCategories)
+        names += (names.empty() ? "" : " ") + categoryNames::shown(category);
+    return withArguments(
+        platform::translate("tolvane::model::EventImport", "no tag names a category (%1) and no --category was given"),
+        {names});
+}
+std::string tooLong() {
+    return platform::translate("tolvane::model::EventImport", "the interval is longer than a year");
+}
+std::string line(std::size_t number) {
+    return withArguments(platform::translate("tolvane::model::EventImport", "line %1"), {std::to_string(number)});
+}
+std::string item(std::size_t index) {
+    return withArguments(platform::translate("tolvane::model::EventImport", "item %1"), {std::to_string(index)});
+}
 }  // namespace says
 
 std::string at(std::string_view origin, std::string_view reason) {
@@ -105,12 +152,12 @@ std::optional<std::string> addOwnRecord(const OwnFields& f, const std::string& o
                                         Plan& plan) {
     if (!f.hasStart) return at(origin, says::missing("start"));
     if (!f.hasEnd) return at(origin, says::missing("end"));
-    if (holdsNul(f)) return at(origin, says::kNulCharacter);
+    if (holdsNul(f)) return at(origin, says::nulCharacter());
     const auto start = isoTime::secondsOfText(f.start);
     if (!start) return at(origin, says::badTime("start", f.start));
     const auto end = isoTime::secondsOfText(f.end);
     if (!end) return at(origin, says::badTime("end", f.end));
-    if (*end <= *start) return at(origin, says::kEndNotAfterStart);
+    if (*end <= *start) return at(origin, says::endNotAfterStart());
     const SlotRow* slot = finder.slotStartingAt(*start);
     if (!slot) return at(origin, says::noSlot(isoTime::textOfSeconds(*start)));
 
@@ -152,7 +199,7 @@ std::string* ownField(OwnFields& f, std::string_view column) {
     return nullptr;  // eventId and unknown columns: the store numbers records itself
 }
 
-std::string lineOrigin(std::size_t line) { return "line " + std::to_string(line); }
+std::string lineOrigin(std::size_t line) { return says::line(line); }
 
 Reading refuse(std::string error) { return {std::nullopt, std::move(error)}; }
 
@@ -184,14 +231,14 @@ Reading readOwnJson(std::string_view bytes, Moment now) {
     if (auto problem = utf8Problem(bytes)) return refuse(*problem);
     const auto document = platform::JsonReader::read(bytes);
     if (!document.value) return refuse(says::json(document.failure));
-    if (!document.value->isArray()) return refuse(says::kNotAList);
+    if (!document.value->isArray()) return refuse(says::notAList());
     Plan plan;
     SlotFinder finder;
     const auto& items = document.value->asArray();
     plan.records.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::string origin = "item " + std::to_string(i);
-        if (!items[i].isMap()) return refuse(at(origin, says::kNotAnObject));
+        const std::string origin = says::item(i);
+        if (!items[i].isMap()) return refuse(at(origin, says::notAnObject()));
         OwnFields fields;
         for (const auto& [key, value] : items[i].asMap()) {
             std::string* field = ownField(fields, key);
@@ -208,7 +255,7 @@ Reading readOwnCsv(std::string_view bytes, Moment now) {
     if (auto problem = utf8Problem(bytes)) return refuse(*problem);
     std::string_view text = bytes;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return refuse(says::kEmptyCsv);
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return refuse(says::emptyCsv());
 
     // RFC 4180: fields split by commas, records by CRLF (LF alone is taken too);
     // a quoted field may hold commas, line breaks and doubled quotes.
@@ -222,7 +269,7 @@ Reading readOwnCsv(std::string_view bytes, Moment now) {
             if (pos < text.size() && text[pos] == '"') {
                 ++pos;
                 for (;;) {
-                    if (pos >= text.size()) return at(lineOrigin(recordLine), says::kUnclosedQuote);
+                    if (pos >= text.size()) return at(lineOrigin(recordLine), says::unclosedQuote());
                     const char c = text[pos++];
                     if (c == '"') {
                         if (pos < text.size() && text[pos] == '"') {
@@ -236,10 +283,10 @@ Reading readOwnCsv(std::string_view bytes, Moment now) {
                     field += c;
                 }
                 if (pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n')
-                    return at(lineOrigin(line), says::kStrayQuote);
+                    return at(lineOrigin(line), says::strayQuote());
             } else {
                 while (pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n') {
-                    if (text[pos] == '"') return at(lineOrigin(line), says::kStrayQuote);
+                    if (text[pos] == '"') return at(lineOrigin(line), says::strayQuote());
                     field += text[pos++];
                 }
             }
@@ -281,21 +328,21 @@ Reading readTimewarrior(std::string_view bytes, std::string_view fallbackCategor
     if (auto problem = utf8Problem(bytes)) return refuse(*problem);
     const auto document = platform::JsonReader::read(bytes);
     if (!document.value) return refuse(says::json(document.failure));
-    if (!document.value->isArray()) return refuse(says::kNotAList);
+    if (!document.value->isArray()) return refuse(says::notAList());
     Plan plan;
     SlotFinder finder;
     const auto& items = document.value->asArray();
     const long long nowSeconds = now.time_since_epoch().count();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::string origin = "item " + std::to_string(i);
-        if (!items[i].isMap()) return refuse(at(origin, says::kNotAnObject));
+        const std::string origin = says::item(i);
+        if (!items[i].isMap()) return refuse(at(origin, says::notAnObject()));
         const auto& interval = items[i].asMap();
         const auto textOf = [&](std::string_view key, std::string& out) -> std::optional<std::string> {
             const Value* value = interval.find(key);
             if (!value) return std::nullopt;
             if (!value->isString()) return at(origin, says::notText(key));
             out = value->asString();
-            if (out.find('\0') != std::string::npos) return at(origin, says::kNulCharacter);
+            if (out.find('\0') != std::string::npos) return at(origin, says::nulCharacter());
             return std::nullopt;
         };
         std::string startText, endText, annotation;
@@ -312,19 +359,19 @@ Reading readTimewarrior(std::string_view bytes, std::string_view fallbackCategor
             if (!read) return refuse(at(origin, says::badTimewTime("end", endText)));
             end = *read;
         }
-        if (end <= *start) return refuse(at(origin, says::kEndNotAfterStart));
-        if (end - *start > 366LL * 86400) return refuse(at(origin, says::kTooLong));
+        if (end <= *start) return refuse(at(origin, says::endNotAfterStart()));
+        if (end - *start > 366LL * 86400) return refuse(at(origin, says::tooLong()));
 
         std::string category, name;
         if (const Value* tags = interval.find("tags")) {
-            if (!tags->isArray()) return refuse(at(origin, says::kTagsNotTexts));
+            if (!tags->isArray()) return refuse(at(origin, says::tagsNotTexts()));
             for (const Value& tag : tags->asArray()) {
-                if (!tag.isString()) return refuse(at(origin, says::kTagsNotTexts));
+                if (!tag.isString()) return refuse(at(origin, says::tagsNotTexts()));
                 const std::string& text = tag.asString();
-                if (text.find('\0') != std::string::npos) return refuse(at(origin, says::kNulCharacter));
-                if (slots::isCategory(text)) {
-                    if (!category.empty()) return refuse(at(origin, says::kTwoCategories));
-                    category = text;
+                if (text.find('\0') != std::string::npos) return refuse(at(origin, says::nulCharacter()));
+                if (std::string named = categoryNames::stored(text); !named.empty()) {
+                    if (!category.empty()) return refuse(at(origin, says::twoCategories()));
+                    category = std::move(named);
                 } else {
                     if (!name.empty()) name += ", ";
                     name += text;
@@ -332,7 +379,7 @@ Reading readTimewarrior(std::string_view bytes, std::string_view fallbackCategor
             }
         }
         if (category.empty()) category = fallbackCategory;
-        if (category.empty()) return refuse(at(origin, says::kNoCategory));
+        if (category.empty()) return refuse(at(origin, says::noCategory()));
 
         // Every slot of every day the interval touches, covered for at least 15 minutes.
         bool tookSlot = false;

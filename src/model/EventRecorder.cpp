@@ -7,9 +7,11 @@
 #include <unordered_set>
 
 #include "model/Calendar.h"
+#include "model/CategoryNames.h"
 #include "model/EventStore.h"
 #include "model/Slots.h"
 #include "platform/Preferences.h"
+#include "platform/Translation.h"
 
 namespace tolvane::model::EventRecorder {
 
@@ -50,22 +52,26 @@ std::string message(Outcome outcome, std::string_view category, std::string_view
     const std::string because = reason.empty() ? std::string() : " (" + std::string(reason) + ")";
     switch (outcome) {
     case Outcome::Saved: return {};
-    case Outcome::MissingStart: return "请输入开始时间!";
-    case Outcome::MissingEnd: return "请输入结束时间!";
-    case Outcome::MissingName: return "请输入事项名称!";
-    case Outcome::MissingCategory: return "请选择类别!";
+    case Outcome::MissingStart: return platform::translate("tolvane::model::EventRecorder", "请输入开始时间!");
+    case Outcome::MissingEnd: return platform::translate("tolvane::model::EventRecorder", "请输入结束时间!");
+    case Outcome::MissingName: return platform::translate("tolvane::model::EventRecorder", "请输入事项名称!");
+    case Outcome::MissingCategory: return platform::translate("tolvane::model::EventRecorder", "请选择类别!");
     case Outcome::UnknownCategory: {
-        std::string text = "没有「" + std::string(category) + "」这个类别,请选择:";
+        std::string choices;
         for (std::size_t i = 0; i < slots::kCategories.size(); ++i)
-            text += (i ? "、" : "") + std::string(slots::kCategories[i]);
-        return text;
+            choices += (i ? platform::translate("tolvane::model::EventRecorder", "、") : "") +
+                       categoryNames::shown(slots::kCategories[i]);
+        return platform::withArguments(
+            platform::translate("tolvane::model::EventRecorder", "没有「%1」这个类别,请选择:%2"), {category, choices});
     }
-    case Outcome::StartNotBeforeEnd: return "开始时间要早于结束时间";
+    case Outcome::StartNotBeforeEnd:
+        return platform::translate("tolvane::model::EventRecorder", "开始时间要早于结束时间");
     case Outcome::StoreUnavailable:
         return describe(StoreError::Kind::Unavailable, EventStore::databasePath(), std::string(reason));
     case Outcome::StoreDamaged:
         return describe(StoreError::Kind::Damaged, EventStore::databasePath(), std::string(reason));
-    case Outcome::StoreFailed: return "保存失败,没有写入任何记录" + because;
+    case Outcome::StoreFailed:
+        return platform::translate("tolvane::model::EventRecorder", "保存失败,没有写入任何记录") + because;
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include "model/Calendar.h"
 #include "model/EventStore.h"
 #include "platform/Preferences.h"
+#include "platform/Translation.h"
 
 namespace tolvane::model::GoalBook {
 
@@ -37,19 +38,30 @@ std::string message(Outcome outcome, std::string_view reason) {
     const std::string because = reason.empty() ? std::string() : " (" + std::string(reason) + ")";
     switch (outcome) {
     case Outcome::Saved: return {};
-    case Outcome::MissingDeadline: return "请输入目标时间!";
-    case Outcome::MissingTitle: return "请输入目标内容";
-    case Outcome::NoSuchGoal: return "没有这个目标";
+    case Outcome::MissingDeadline: return platform::translate("tolvane::model::GoalBook", "请输入目标时间!");
+    case Outcome::MissingTitle: return platform::translate("tolvane::model::GoalBook", "请输入目标内容");
+    case Outcome::NoSuchGoal: return platform::translate("tolvane::model::GoalBook", "没有这个目标");
     case Outcome::StoreUnavailable:
         return describe(StoreError::Kind::Unavailable, EventStore::databasePath(), std::string(reason));
     case Outcome::StoreDamaged:
         return describe(StoreError::Kind::Damaged, EventStore::databasePath(), std::string(reason));
-    case Outcome::StoreFailed: return "保存失败" + because;
+    case Outcome::StoreFailed: return platform::translate("tolvane::model::GoalBook", "保存失败") + because;
     }
     return {};
 }
 
 std::string deadlineText(Moment day) { return calendar::formatMoment(day, "yyyy年MM月dd日") + "前"; }
+
+std::string shownDeadline(std::string_view deadline) {
+    // Stored as deadlineText wrote it; written out again in the language in use.
+    constexpr const char* kWritten = "%1年%2月%3日前";
+    const std::string pattern = platform::translate("tolvane::model::GoalBook", "%1年%2月%3日前");
+    const std::string_view before = "前";
+    if (pattern == kWritten || !deadline.ends_with(before)) return std::string(deadline);
+    const auto day = calendar::parseMoment(std::string(deadline.substr(0, deadline.size() - before.size())) + " 12:00",
+                                           "yyyy年MM月dd日 HH:mm");
+    return day ? calendar::writtenDate(*day, pattern) : std::string(deadline);
+}
 
 Result addGoal(EventStore& store, platform::Preferences& preferences, std::string_view deadline,
                std::string_view title) {

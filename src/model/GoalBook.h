@@ -36,6 +36,9 @@ std::string message(Outcome outcome, std::string_view reason = {});
 
 // "2026年06月01日前": the deadline text of a day; the time of day is dropped.
 std::string deadlineText(Moment day);
+// A stored deadline as the language in use writes it ("before 1 Jun 2026");
+// in Chinese, and for a text of another form, the stored text itself.
+std::string shownDeadline(std::string_view deadline);
 
 // A new open goal with the next identifier.
 Result addGoal(EventStore& store, platform::Preferences& preferences, std::string_view deadline,

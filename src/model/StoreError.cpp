@@ -2,13 +2,18 @@
 
 #include <sqlite3.h>
 
+#include "platform/Translation.h"
+
 namespace tolvane::model {
 
 std::string describe(StoreError::Kind kind, const std::filesystem::path& path, const std::string& reason) {
-    const char* what = kind == StoreError::Kind::Unavailable ? "the store could not be opened: "
-                       : kind == StoreError::Kind::Damaged   ? "the store is damaged: "
-                                                             : "the store could not be read: ";
-    return what + path.string() + " (" + reason + ")";
+    const std::string what =
+        kind == StoreError::Kind::Unavailable
+            ? platform::translate("tolvane::model::StoreError", "the store could not be opened: %1 (%2)")
+        : kind == StoreError::Kind::Damaged
+            ? platform::translate("tolvane::model::StoreError", "the store is damaged: %1 (%2)")
+            : platform::translate("tolvane::model::StoreError", "the store could not be read: %1 (%2)");
+    return platform::withArguments(what, {path.string(), reason});
 }
 
 StoreError::StoreError(Kind kind, std::filesystem::path path, std::string reason)

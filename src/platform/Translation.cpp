@@ -40,6 +40,22 @@ std::string translate(const char* context, const char* source, int n) {
     return source;
 }
 
+std::string withArguments(std::string_view text, std::initializer_list<std::string_view> arguments) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        const std::size_t index = static_cast<std::size_t>(next - '1');
+        if (text[i] == '%' && next >= '1' && next <= '9' && index < arguments.size()) {
+            result += *(arguments.begin() + index);
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
 void installTranslator(Translator translator) { installed.store(translator, std::memory_order_release); }
 
 }  // namespace tolvane::platform

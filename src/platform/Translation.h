@@ -1,6 +1,8 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace tolvane::platform {
 
@@ -24,6 +26,15 @@ const char* languageCode(Language language);
 // Call it with the literal context and text so that lupdate finds them:
 //     platform::translate("tolvane::cli::CommandLine", "请输入事项名称!")
 std::string translate(const char* context, const char* source, int n = -1);
+
+// Marks a text of a static table for lupdate without looking it up; the table's
+// user calls translate() with the same context when it shows the text.
+#define TOLVANE_TRANSLATE_NOOP(context, text) text
+
+// The text with %1 … %9 replaced by the arguments, in one pass, so that an
+// argument holding "%2" (a name the user typed) stays as it is. A translation
+// may put the arguments in any order or leave some out.
+std::string withArguments(std::string_view text, std::initializer_list<std::string_view> arguments);
 
 // The function translate() asks. Install once, at start-up, before texts are
 // looked up; nullptr returns to the source texts.

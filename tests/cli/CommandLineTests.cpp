@@ -20,7 +20,11 @@ using testsupport::slurp;
 // Runs the real program the way a person at a terminal would, in the test's home.
 class CommandLine : public ::testing::Test {
 protected:
-    CommandLine() { ::setenv("TZ", "Asia/Shanghai", 1); }
+    // The goldens hold the Chinese texts, whatever the locale of the machine running the tests.
+    CommandLine() {
+        ::setenv("TZ", "Asia/Shanghai", 1);
+        ::setenv("TOLVANE_LANG", "zh", 1);
+    }
 
     Outcome run(std::vector<std::string> words) { return testsupport::runProgram(std::move(words), home.root()); }
 

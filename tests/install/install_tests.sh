@@ -34,6 +34,12 @@ for file in bin/tolvane \
     [[ -s $prefix/$file ]] || fail "missing $file"
 done
 [[ -x $prefix/bin/tolvane ]] || fail "bin/tolvane is not executable"
+[[ -x $prefix/bin/tolvane-window ]] || fail "bin/tolvane-window is not installed"
+language_module=$(find "$prefix" -name libtolvane-language.so -path '*/tolvane/*')
+[[ -n $language_module ]] || fail "the language module is not installed"
+# The command line loads neither Qt nor libcurl; the window program does.
+readelf -d "$prefix/bin/tolvane" | grep -Eq 'NEEDED.*(libQt|libcurl)' && fail "bin/tolvane needs Qt or libcurl"
+readelf -d "$prefix/bin/tolvane-window" | grep -q 'NEEDED.*libQt6Widgets' || fail "bin/tolvane-window lacks Qt Widgets"
 
 # The application icon in each of the theme's sizes, each PNG really that size.
 for side in 16 22 24 32 48 64 128 256 512; do
@@ -71,6 +77,10 @@ TOLVANE_HOME=$first "$prefix/bin/tolvane" record $day 9:00 10:00 安装检查 �
 cp "$first/Documents/MOVA.sqlite" "$prefix/share/tolvane/resources/MOVA.sqlite"
 output=$(TOLVANE_HOME=$second "$prefix/bin/tolvane" day $day) || fail "the installed program's day fails"
 grep -q '9:00 - 9:30.*安装检查' <<<"$output" || fail "the installed program did not start from the installed seed: $output"
+# English comes from the installed language module.
+output=$(TOLVANE_LANG=en TOLVANE_HOME=$second "$prefix/bin/tolvane" day $day) || fail "the installed program's English day fails"
+grep -q '9:00 - 9:30.*安装检查 *Productive work' <<<"$output" ||
+    fail "the installed program does not speak English: $output"
 
 # The window starts offscreen from the prefix and ends cleanly on SIGTERM.
 QT_QPA_PLATFORM=offscreen TOLVANE_HOME=$scratch/window timeout --preserve-status -s TERM 6 \

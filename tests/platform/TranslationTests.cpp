@@ -57,5 +57,25 @@ TEST(Translation, TextsAreTheSourceTextsUntilATranslatorIsInstalled) {
     EXPECT_EQ(translate("Context", "周一"), "周一");
 }
 
+TEST(Translation, ArgumentsFillTheirPlacesOnceInAnyOrder) {
+    struct Case {
+        const char* text;
+        std::initializer_list<std::string_view> arguments;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"goal %1 added", {"7"}, "goal 7 added"},
+        {"%6 %4 %5", {"2026", "05", "04", "4", "May", "Mon"}, "Mon 4 May"},
+        {"%2-%3 %6", {"2026", "05", "04", "4", "May", "周一"}, "05-04 周一"},
+        // An argument that looks like a place stays as typed.
+        {"%1 (%2)", {"100%2 sure", "x"}, "100%2 sure (x)"},
+        // A place without an argument, a lone % and the end of the text stay.
+        {"%3 of %1 at 50% %", {"a"}, "%3 of a at 50% %"},
+        {"%10", {"one"}, "one0"},
+        {"", {"a"}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(withArguments(c.text, c.arguments), c.expected) << c.text;
+}
+
 }  // namespace
 }  // namespace tolvane::platform

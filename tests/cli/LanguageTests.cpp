@@ -1,0 +1,160 @@
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/EnvironmentScope.h"
+#include "support/ProgramRun.h"
+#include "support/TestHome.h"
+
+namespace tolvane::cli {
+namespace {
+
+using testsupport::EnvironmentScope;
+using Outcome = testsupport::ProgramOutcome;
+
+// The first Han (or CJK punctuation) character of a UTF-8 text, or "".
+std::string firstHan(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : 4;
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if ((code >= 0x2E80 && code <= 0x9FFF) || (code >= 0xF900 && code <= 0xFAFF) ||
+            (code >= 0xFF00 && code <= 0xFFEF))
+            return std::string(text.substr(i, length));
+        i += length;
+    }
+    return {};
+}
+
+// The command line in a home whose records have English names, in either language.
+class Language : public ::testing::Test {
+protected:
+    Language() {
+        for (const auto& words : std::vector<std::vector<std::string>>{
+                 {"record", "2026-05-04", "9:00", "10:30", "Reading", "高效工作", "--actor", "Wang"},
+                 {"record", "2026-05-05", "7:00", "8:00", "Games", "尽情娱乐"},
+                 {"record", "2026-05-06", "23:30", "24:00", "Nap", "休息放松"},
+                 {"record", "2026-05-07", "12:00", "13:00", "Forms", "强迫工作"},
+                 {"record", "2026-05-08", "14:00", "15:00", "Scrolling", "无效工作"},
+                 {"goal", "add", "2026-06-01", "Run 10 km"},
+                 {"goal", "add", "2026-07-01", "Swim"},
+                 {"goal", "done", "2"}}) {
+            const Outcome made = run(words, "zh");
+            EXPECT_EQ(made.status, 0) << words.front() << ": " << made.err;
+        }
+    }
+
+    Outcome run(std::vector<std::string> words, const char* language) {
+        EnvironmentScope chosen{{"TOLVANE_LANG", language}};
+        return testsupport::runProgram(std::move(words), home.root() / "run");
+    }
+
+    testsupport::TestHome home;
+    EnvironmentScope environment{
+        {"TZ", "Asia/Shanghai"}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"QT_QPA_PLATFORM", nullptr}};
+};
+
+TEST_F(Language, EnglishShowsNoChineseBesideTheUsersOwnWords) {
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        const char* english;  // a text of the translation that must show: it really was loaded
+    };
+    const Case cases[] = {
+        {{"help"}, 0, "CATEGORY: \"Productive work\", \"Enjoyment\""},
+        {{"day", "2026-05-04"}, 0, "Reading                 Productive work"},
+        {{"day", "2026-05-05"}, 0, "Free"},
+        {{"stats"}, 0, "Enjoyment"},
+        {{"week", "2026-05-04"}, 0, "Mon 4 May"},
+        {{"month", "2026-05"}, 0, "P Productive work  W Wasted work  R Rest  E Enjoyment  F Forced work  · Free"},
+        {{"stats"}, 0, "Forced work"},
+        {{"report", "2026-05-04", "2026-05-10", "--by", "name"}, 0, "Recorded"},
+        {{"goals"}, 0, "before 1 Jun 2026"},
+        {{"goals", "done"}, 0, "before 1 Jul 2026"},
+        {{"record", "2026-05-04", "9:00", "10:00", "  ", "Rest"}, 1, "Please enter a name for the event!"},
+        {{"record", "2026-05-04", "9:00", "10:00", "Tea", "Cooking"}, 1, "There is no category “Cooking”"},
+        {{"record", "2026-05-04", "10:00", "9:00", "Tea", "Rest"}, 1, "The start must be before the end"},
+        {{"goal", "done", "99"}, 1, "There is no such goal"},
+        {{"goal", "add", "2026-06-01", ""}, 1, "Please enter your goal"},
+        {{"day", "2026-02-30"}, 2, "is not a date"},
+        {{"fly"}, 2, "unknown command 'fly'"},
+        {{"import", "--timewarrior", "-", "--category", "Nothing"}, 2, "Productive work, Enjoyment"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run(c.words, "en");
+        const std::string shown = outcome.out + outcome.err;
+        EXPECT_EQ(outcome.status, c.status) << c.words.front() << ": " << shown;
+        EXPECT_EQ(firstHan(shown), "") << c.words.front() << ":\n" << shown;
+        EXPECT_NE(shown.find(c.english), std::string::npos) << c.words.front() << ":\n" << shown;
+    }
+}
+
+TEST_F(Language, ACategoryTypedInEnglishIsStoredByItsChineseName) {
+    for (const char* typed : {"Productive work", "productive WORK", "高效工作"}) {
+        const Outcome recorded = run({"record", "2026-05-11", "9:00", "9:30", "Mail", typed}, "en");
+        ASSERT_EQ(recorded.status, 0) << typed << ": " << recorded.err;
+        EXPECT_NE(recorded.out.find("(Productive work)"), std::string::npos) << recorded.out;
+        const Outcome day = run({"day", "2026-05-11", "--json"}, "zh");
+        EXPECT_NE(day.out.find("\"category\":\"高效工作\""), std::string::npos) << typed << ": " << day.out;
+        EXPECT_EQ(day.out.find("Productive"), std::string::npos) << day.out;
+    }
+}
+
+TEST_F(Language, JsonIsTheSameInEitherLanguage) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"day", "2026-05-04", "--json"},
+        {"week", "2026-05-04", "--json"},
+        {"stats", "--json"},
+        {"month", "2026-05", "--json"},
+        {"stats", "--json"},
+        {"goals", "open", "--json"},
+        {"goals", "done", "--json"},
+        {"export"},
+        {"export", "--format", "csv"},
+        {"report", "2026-05-04", "2026-05-10", "--by", "name", "--json"},
+    };
+    for (const auto& words : commands) {
+        const Outcome chinese = run(words, "zh");
+        const Outcome english = run(words, "en");
+        ASSERT_EQ(chinese.status, 0) << words.front() << ": " << chinese.err;
+        EXPECT_FALSE(chinese.out.empty()) << words.front();
+        EXPECT_EQ(english.out, chinese.out) << words.front();
+    }
+}
+
+TEST_F(Language, DatesAndWeekdaysFollowTheLanguage) {
+    const Outcome chinese = run({"week", "2026-05-04"}, "zh");
+    const Outcome english = run({"week", "2026-05-04"}, "en");
+    EXPECT_NE(chinese.out.find("05-04 周一"), std::string::npos) << chinese.out;
+    EXPECT_NE(chinese.out.find("05-10 周日"), std::string::npos) << chinese.out;
+    EXPECT_NE(english.out.find("Mon 4 May"), std::string::npos) << english.out;
+    EXPECT_NE(english.out.find("Sun 10 May"), std::string::npos) << english.out;
+    EXPECT_NE(run({"goals"}, "zh").out.find("2026年06月01日前"), std::string::npos);
+}
+
+TEST_F(Language, TheLocaleChoosesTheLanguageUnlessTolvaneLangDoes) {
+    struct Case {
+        const char* tolvaneLang;
+        const char* lang;
+        const char* free;
+    };
+    const Case cases[] = {
+        {nullptr, "en_GB.UTF-8", "Free"},
+        {nullptr, "zh_CN.UTF-8", "暂无状态"},
+        {nullptr, "C", "暂无状态"},
+        {"zh", "en_US.UTF-8", "暂无状态"},
+        {"en", "C", "Free"},
+    };
+    for (const Case& c : cases) {
+        EnvironmentScope locale{{"LANGUAGE", nullptr}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", c.lang}};
+        const Outcome day = run({"day", "2026-05-05"}, c.tolvaneLang);
+        EXPECT_NE(day.out.find(c.free), std::string::npos) << (c.tolvaneLang ? c.tolvaneLang : "-") << " " << c.lang;
+    }
+}
+
+}  // namespace
+}  // namespace tolvane::cli

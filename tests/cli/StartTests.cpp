@@ -1,0 +1,112 @@
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "cli/WindowProgram.h"
+#include "support/EnvironmentScope.h"
+#include "support/ProgramRun.h"
+#include "support/TestHome.h"
+
+namespace tolvane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::EnvironmentScope;
+
+// The shared libraries a program asks the loader for, as readelf lists them.
+std::vector<std::string> neededLibraries(const fs::path& program) {
+    std::vector<std::string> needed;
+    FILE* readelf = ::popen(("readelf -d '" + program.string() + "' 2>&1").c_str(), "r");
+    if (!readelf) return needed;
+    char line[1024];
+    while (std::fgets(line, sizeof line, readelf)) {
+        const std::string text = line;
+        const auto open = text.find("(NEEDED)");
+        const auto from = text.find('[');
+        if (open != std::string::npos && from != std::string::npos)
+            needed.push_back(text.substr(from + 1, text.find(']') - from - 1));
+    }
+    ::pclose(readelf);
+    return needed;
+}
+
+TEST(Start, TheCommandLineLoadsNeitherQtNorLibcurl) {
+    const auto needed = neededLibraries(TOLVANE_EXECUTABLE);
+    // The C library is there in any case: the list was read.
+    ASSERT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end()) << needed.size();
+    for (const std::string& library : needed) {
+        EXPECT_NE(library.rfind("libQt", 0), 0u) << library;
+        EXPECT_NE(library.rfind("libcurl", 0), 0u) << library;
+        EXPECT_NE(library.rfind("libgssapi", 0), 0u) << library;
+    }
+}
+
+TEST(Start, TheWindowProgramIsFoundBesideTheProgramUnlessOneIsChosen) {
+    EnvironmentScope unset{{"TOLVANE_WINDOW_PROGRAM", nullptr}};
+    EXPECT_EQ(WindowProgram::locate("/opt/tolvane/bin/tolvane"), fs::path("/opt/tolvane/bin/tolvane-window"));
+    // The running program when none is named: the test itself here.
+    EXPECT_EQ(WindowProgram::locate().filename(), "tolvane-window");
+    EXPECT_EQ(WindowProgram::locate().parent_path(), fs::read_symlink("/proc/self/exe").parent_path());
+    EnvironmentScope chosen{{"TOLVANE_WINDOW_PROGRAM", "/tmp/another-window"}};
+    EXPECT_EQ(WindowProgram::locate("/opt/tolvane/bin/tolvane"), fs::path("/tmp/another-window"));
+}
+
+class NoCommand : public ::testing::Test {
+protected:
+    testsupport::ProgramOutcome run() { return testsupport::runProgram({}, home.root() / "run"); }
+
+    testsupport::TestHome home;
+    EnvironmentScope environment{{"TZ", "Asia/Shanghai"}, {"TOLVANE_LANG", "zh"}};
+};
+
+TEST_F(NoCommand, WithoutADisplayTodaysDayListIsPrinted) {
+    EnvironmentScope noDisplay{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"QT_QPA_PLATFORM", nullptr}};
+    const auto outcome = run();
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::istringstream lines(outcome.out);
+    std::string line;
+    int free = 0, count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        if (line.find("暂无状态") != std::string::npos) ++free;
+    }
+    EXPECT_EQ(count, 35) << outcome.out;
+    EXPECT_EQ(free, 34);
+#ifdef TOLVANE_WITH_WINDOW
+    EXPECT_EQ(outcome.err, "tolvane: no display available; here is today's day list instead\n");
+#endif
+}
+
+#ifdef TOLVANE_WITH_WINDOW
+// A window program that says who it is: its process (the same one, when the
+// hand-off replaced the program rather than starting another) and arguments.
+TEST_F(NoCommand, WithADisplayTheWindowProgramTakesOverTheProcess) {
+    const fs::path fake = home.root() / "fake-window";
+    std::ofstream(fake) << "#!/bin/sh\necho \"$$ [$*] $TOLVANE_HOME\"\n";
+    ::chmod(fake.c_str(), 0755);
+    EnvironmentScope display{{"QT_QPA_PLATFORM", "offscreen"}, {"TOLVANE_WINDOW_PROGRAM", fake.c_str()}};
+    testsupport::ProgramRun program({}, home.root() / "run");
+    const pid_t pid = program.pid();
+    const auto outcome = program.finish();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, std::to_string(pid) + " [] " + home.root().string() + "\n");
+}
+
+TEST_F(NoCommand, AMissingWindowProgramIsNamedAndFails) {
+    const fs::path missing = home.root() / "no-such-window";
+    EnvironmentScope display{{"QT_QPA_PLATFORM", "offscreen"}, {"TOLVANE_WINDOW_PROGRAM", missing.c_str()}};
+    const auto outcome = run();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+    EXPECT_EQ(outcome.err, "tolvane: the window program could not be started: " + missing.string() +
+                               " (No such file or directory)\n");
+}
+#endif
+
+}  // namespace
+}  // namespace tolvane::cli

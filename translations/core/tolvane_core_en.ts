@@ -1,0 +1,556 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>tolvane::cli::CommandLine</name>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>option %1 needs a value</source>
+        <translation>option %1 needs a value</translation>
+    </message>
+    <message>
+        <source>missing arguments</source>
+        <translation>missing arguments</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>unexpected argument &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a date (yyyy-MM-dd)</source>
+        <translation>&apos;%1&apos; is not a date (yyyy-MM-dd)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a month (yyyy-MM)</source>
+        <translation>&apos;%1&apos; is not a month (yyyy-MM)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no slot boundary (7:00, 7:30, … 24:00)</source>
+        <translation>&apos;%1&apos; is no slot boundary (7:00, 7:30, … 24:00)</translation>
+    </message>
+    <message>
+        <source>暂无状态</source>
+        <translation>Free</translation>
+    </message>
+    <message>
+        <source>recorded %1 - %2 %3 (%4): %5 new, %6 updated</source>
+        <translation>recorded %1 - %2 %3 (%4): %5 new, %6 updated</translation>
+    </message>
+    <message>
+        <source>goals takes &apos;open&apos; or &apos;done&apos;</source>
+        <translation>goals takes &apos;open&apos; or &apos;done&apos;</translation>
+    </message>
+    <message>
+        <source>no open goals</source>
+        <translation>no open goals</translation>
+    </message>
+    <message>
+        <source>no achieved goals</source>
+        <translation>no achieved goals</translation>
+    </message>
+    <message>
+        <source>goal needs add, edit or done</source>
+        <translation>goal needs add, edit or done</translation>
+    </message>
+    <message>
+        <source>unknown goal action &apos;%1&apos;</source>
+        <translation>unknown goal action &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>goal %1 added</source>
+        <translation>goal %1 added</translation>
+    </message>
+    <message>
+        <source>goal %1 changed</source>
+        <translation>goal %1 changed</translation>
+    </message>
+    <message>
+        <source>goal %1 done</source>
+        <translation>goal %1 done</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>nothing was imported</source>
+        <translation>nothing was imported</translation>
+    </message>
+    <message>
+        <source>%1 could not be read</source>
+        <translation>%1 could not be read</translation>
+    </message>
+    <message>
+        <source>%1 is larger than 1 GiB; nothing was imported</source>
+        <translation>%1 is larger than 1 GiB; nothing was imported</translation>
+    </message>
+    <message>
+        <source>the output could not be written</source>
+        <translation>the output could not be written</translation>
+    </message>
+    <message>
+        <source>the store refused the import; nothing was imported</source>
+        <translation>the store refused the import; nothing was imported</translation>
+    </message>
+    <message>
+        <source>the store refused the removal; nothing was removed</source>
+        <translation>the store refused the removal; nothing was removed</translation>
+    </message>
+    <message>
+        <source>imported: %1 added, %2 updated, %3 skipped (%4 already recorded, %5 outside the day&apos;s slots)</source>
+        <translation>imported: %1 added, %2 updated, %3 skipped (%4 already recorded, %5 outside the day&apos;s slots)</translation>
+    </message>
+    <message>
+        <source>nothing to remove: %2 %3 - %4 holds no record</source>
+        <translation>nothing to remove: %2 %3 - %4 holds no record</translation>
+    </message>
+    <message>
+        <source>removed %1 record of %2 %3 - %4</source>
+        <translation>removed %1 record of %2 %3 - %4</translation>
+    </message>
+    <message>
+        <source>removed %1 records of %2 %3 - %4</source>
+        <translation>removed %1 records of %2 %3 - %4</translation>
+    </message>
+    <message>
+        <source>已记录</source>
+        <translation>Recorded</translation>
+    </message>
+    <message>
+        <source>合计</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>--format takes json or csv</source>
+        <translation>--format takes json or csv</translation>
+    </message>
+    <message>
+        <source>--from is after --to</source>
+        <translation>--from is after --to</translation>
+    </message>
+    <message>
+        <source>--category goes with --timewarrior</source>
+        <translation>--category goes with --timewarrior</translation>
+    </message>
+    <message>
+        <source>--by takes name</source>
+        <translation>--by takes name</translation>
+    </message>
+    <message>
+        <source>the first day is after the last</source>
+        <translation>the first day is after the last</translation>
+    </message>
+    <message>
+        <source>%1 day</source>
+        <translation>%1 day</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 days</translation>
+    </message>
+    <message>
+        <source>CATEGORY: %1 %2 %3 %4 %5</source>
+        <translation>CATEGORY: &quot;%1&quot;, &quot;%2&quot;, &quot;%3&quot;, &quot;%4&quot;, &quot;%5&quot;</translation>
+    </message>
+    <message>
+        <source>usage: tolvane [COMMAND] [--json]
+  day [YYYY-MM-DD]                       the day&apos;s 34 slots (today by default)
+  week [YYYY-MM-DD]                      the week containing the day, Monday first
+  month [YYYY-MM]                        the month, one column per day
+  stats                                  category shares of the period loaded last
+  record DATE FROM TO NAME CATEGORY      record FROM-TO (7:00 … 24:00) of DATE
+         [--actor A] [--location L] [--description D]
+         %1
+  goals [open|done]                      list goals
+  goal add DATE TEXT                     a new goal due before DATE
+  goal edit ID DATE TEXT                 change a goal (it becomes open again)
+  goal done ID                           mark a goal achieved
+  export [--format json|csv] [--from DATE] [--to DATE]
+                                         every record of the range (all by default)
+  import FILE|- [--replace]              records from an export (JSON or CSV)
+  import --timewarrior FILE|- [--category C] [--replace]
+                                         intervals from `timew export`
+  delete DATE FROM TO                    remove the records of FROM-TO of DATE
+  report [FROM [TO]] [--by name]         hours per category (this week by default)
+  help                                   this text
+</source>
+        <translation>usage: tolvane [COMMAND] [--json]
+  day [YYYY-MM-DD]                       the day&apos;s 34 slots (today by default)
+  week [YYYY-MM-DD]                      the week containing the day, Monday first
+  month [YYYY-MM]                        the month, one column per day
+  stats                                  category shares of the period loaded last
+  record DATE FROM TO NAME CATEGORY      record FROM-TO (7:00 … 24:00) of DATE
+         [--actor A] [--location L] [--description D]
+         %1
+  goals [open|done]                      list goals
+  goal add DATE TEXT                     a new goal due before DATE
+  goal edit ID DATE TEXT                 change a goal (it becomes open again)
+  goal done ID                           mark a goal achieved
+  export [--format json|csv] [--from DATE] [--to DATE]
+                                         every record of the range (all by default)
+  import FILE|- [--replace]              records from an export (JSON or CSV)
+  import --timewarrior FILE|- [--category C] [--replace]
+                                         intervals from `timew export`
+  delete DATE FROM TO                    remove the records of FROM-TO of DATE
+  report [FROM [TO]] [--by name]         hours per category (this week by default)
+  help                                   this text
+</translation>
+    </message>
+    <message>
+        <source>an argument is not UTF-8 text</source>
+        <translation>an argument is not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>unknown command &apos;%1&apos;</source>
+        <translation>unknown command &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1 (tolvane help shows the commands)</source>
+        <translation>%1 (tolvane help shows the commands)</translation>
+    </message>
+    <message>
+        <source>the output could not be written (%1)</source>
+        <translation>the output could not be written (%1)</translation>
+    </message>
+    <message>
+        <source>no display available; here is today&apos;s day list instead</source>
+        <translation>no display available; here is today&apos;s day list instead</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::cli::WindowProgram</name>
+    <message>
+        <source>the window program could not be started: %1 (%2)</source>
+        <translation>the window program could not be started: %1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::model::EventImport</name>
+    <message>
+        <source>line %1: not UTF-8 text</source>
+        <translation>line %1: not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>line %1, column %2: %3</source>
+        <translation>line %1, column %2: %3</translation>
+    </message>
+    <message>
+        <source>the file holds no JSON list of records</source>
+        <translation>the file holds no JSON list of records</translation>
+    </message>
+    <message>
+        <source>not an object</source>
+        <translation>not an object</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a text</source>
+        <translation>&apos;%1&apos; is not a text</translation>
+    </message>
+    <message>
+        <source>no &apos;%1&apos;</source>
+        <translation>no &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; &quot;%2&quot; is no ISO 8601 time with its UTC offset (2026-05-04T09:00:00+08:00)</source>
+        <translation>&apos;%1&apos; &quot;%2&quot; is no ISO 8601 time with its UTC offset (2026-05-04T09:00:00+08:00)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; &quot;%2&quot; is no time like 20260504T010000Z</source>
+        <translation>&apos;%1&apos; &quot;%2&quot; is no time like 20260504T010000Z</translation>
+    </message>
+    <message>
+        <source>the end is not after the start</source>
+        <translation>the end is not after the start</translation>
+    </message>
+    <message>
+        <source>starts at %1, which is no slot boundary of 7:00–24:00 in this time zone</source>
+        <translation>starts at %1, which is no slot boundary of 7:00–24:00 in this time zone</translation>
+    </message>
+    <message>
+        <source>a text holds a NUL character</source>
+        <translation>a text holds a NUL character</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>line 1: the header has no column &apos;%1&apos;</source>
+        <translation>line 1: the header has no column &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>a quoted field is not closed</source>
+        <translation>a quoted field is not closed</translation>
+    </message>
+    <message>
+        <source>a quote inside a field that is not quoted</source>
+        <translation>a quote inside a field that is not quoted</translation>
+    </message>
+    <message>
+        <source>%1 fields where the header has %2</source>
+        <translation>%1 fields where the header has %2</translation>
+    </message>
+    <message>
+        <source>&apos;tags&apos; is not a list of texts</source>
+        <translation>&apos;tags&apos; is not a list of texts</translation>
+    </message>
+    <message>
+        <source>more than one tag names a category</source>
+        <translation>more than one tag names a category</translation>
+    </message>
+    <message>
+        <source>no tag names a category (%1) and no --category was given</source>
+        <translation>no tag names a category (%1) and no --category was given</translation>
+    </message>
+    <message>
+        <source>the interval is longer than a year</source>
+        <translation>the interval is longer than a year</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>line %1</translation>
+    </message>
+    <message>
+        <source>item %1</source>
+        <translation>item %1</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::model::EventRecorder</name>
+    <message>
+        <source>请输入开始时间!</source>
+        <translation>Please enter a start time!</translation>
+    </message>
+    <message>
+        <source>请输入结束时间!</source>
+        <translation>Please enter an end time!</translation>
+    </message>
+    <message>
+        <source>请输入事项名称!</source>
+        <translation>Please enter a name for the event!</translation>
+    </message>
+    <message>
+        <source>请选择类别!</source>
+        <translation>Please choose a category!</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>没有「%1」这个类别,请选择:%2</source>
+        <translation>There is no category “%1”; please choose one of: %2</translation>
+    </message>
+    <message>
+        <source>开始时间要早于结束时间</source>
+        <translation>The start must be before the end</translation>
+    </message>
+    <message>
+        <source>保存失败,没有写入任何记录</source>
+        <translation>Saving failed; nothing was recorded</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::model::GoalBook</name>
+    <message>
+        <source>请输入目标时间!</source>
+        <translation>Please enter a deadline!</translation>
+    </message>
+    <message>
+        <source>请输入目标内容</source>
+        <translation>Please enter your goal</translation>
+    </message>
+    <message>
+        <source>没有这个目标</source>
+        <translation>There is no such goal</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>%1年%2月%3日前</source>
+        <translation>before %4 %5 %1</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::model::StoreError</name>
+    <message>
+        <source>the store could not be opened: %1 (%2)</source>
+        <translation>the store could not be opened: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>the store is damaged: %1 (%2)</source>
+        <translation>the store is damaged: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>the store could not be read: %1 (%2)</source>
+        <translation>the store could not be read: %1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::model::calendar</name>
+    <message>
+        <source>周日</source>
+        <translation>Sun</translation>
+    </message>
+    <message>
+        <source>周一</source>
+        <translation>Mon</translation>
+    </message>
+    <message>
+        <source>周二</source>
+        <translation>Tue</translation>
+    </message>
+    <message>
+        <source>周三</source>
+        <translation>Wed</translation>
+    </message>
+    <message>
+        <source>周四</source>
+        <translation>Thu</translation>
+    </message>
+    <message>
+        <source>周五</source>
+        <translation>Fri</translation>
+    </message>
+    <message>
+        <source>周六</source>
+        <translation>Sat</translation>
+    </message>
+    <message>
+        <source>一月</source>
+        <translation>January</translation>
+    </message>
+    <message>
+        <source>二月</source>
+        <translation>February</translation>
+    </message>
+    <message>
+        <source>三月</source>
+        <translation>March</translation>
+    </message>
+    <message>
+        <source>四月</source>
+        <translation>April</translation>
+    </message>
+    <message>
+        <source>五月</source>
+        <translation>May</translation>
+    </message>
+    <message>
+        <source>六月</source>
+        <translation>June</translation>
+    </message>
+    <message>
+        <source>七月</source>
+        <translation>July</translation>
+    </message>
+    <message>
+        <source>八月</source>
+        <translation>August</translation>
+    </message>
+    <message>
+        <source>九月</source>
+        <translation>September</translation>
+    </message>
+    <message>
+        <source>十月</source>
+        <translation>October</translation>
+    </message>
+    <message>
+        <source>十一月</source>
+        <translation>November</translation>
+    </message>
+    <message>
+        <source>十二月</source>
+        <translation>December</translation>
+    </message>
+    <message>
+        <source>1月</source>
+        <translation>Jan</translation>
+    </message>
+    <message>
+        <source>2月</source>
+        <translation>Feb</translation>
+    </message>
+    <message>
+        <source>3月</source>
+        <translation>Mar</translation>
+    </message>
+    <message>
+        <source>4月</source>
+        <translation>Apr</translation>
+    </message>
+    <message>
+        <source>5月</source>
+        <translation>May</translation>
+    </message>
+    <message>
+        <source>6月</source>
+        <translation>Jun</translation>
+    </message>
+    <message>
+        <source>7月</source>
+        <translation>Jul</translation>
+    </message>
+    <message>
+        <source>8月</source>
+        <translation>Aug</translation>
+    </message>
+    <message>
+        <source>9月</source>
+        <translation>Sep</translation>
+    </message>
+    <message>
+        <source>10月</source>
+        <translation>Oct</translation>
+    </message>
+    <message>
+        <source>11月</source>
+        <translation>Nov</translation>
+    </message>
+    <message>
+        <source>12月</source>
+        <translation>Dec</translation>
+    </message>
+    <message>
+        <source>今天,</source>
+        <translation>Today, </translation>
+    </message>
+    <message>
+        <source>明天,</source>
+        <translation>Tomorrow, </translation>
+    </message>
+    <message>
+        <source>%2-%3 %6</source>
+        <translation>%6 %4 %5</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::model::categoryNames</name>
+    <message>
+        <source>高效工作</source>
+        <translation>Productive work</translation>
+    </message>
+    <message>
+        <source>尽情娱乐</source>
+        <translation>Enjoyment</translation>
+    </message>
+    <message>
+        <source>休息放松</source>
+        <translation>Rest</translation>
+    </message>
+    <message>
+        <source>强迫工作</source>
+        <translation>Forced work</translation>
+    </message>
+    <message>
+        <source>无效工作</source>
+        <translation>Wasted work</translation>
+    </message>
+</context>
+</TS>
