@@ -56,6 +56,8 @@ public:
             const std::string& word = *it;
             if (word == "--json") {
                 json_ = true;
+            } else if (word == "--no-color") {
+                noColor_ = true;
             } else if (word.rfind("--", 0) == 0 &&
                        std::find(flags.begin(), flags.end(), std::string_view(word).substr(2)) != flags.end()) {
                 flags_.push_back(word.substr(2));
@@ -72,6 +74,8 @@ public:
     }
 
     bool json() const { return json_; }
+    // Categories in their colours: only for a person at a terminal, never in JSON.
+    bool paints(const std::ostream& out) const { return !json_ && !noColor_ && Output::paintsOn(out); }
     bool flag(std::string_view name) const { return std::find(flags_.begin(), flags_.end(), name) != flags_.end(); }
     bool hasOption(const std::string& name) const { return options_.count(name) != 0; }
     std::size_t count() const { return positional_.size(); }
@@ -87,6 +91,7 @@ public:
 
 private:
     bool json_ = false;
+    bool noColor_ = false;
     std::vector<std::string> flags_;
     std::vector<std::string> positional_;
     std::map<std::string, std::string> options_;
@@ -182,6 +187,13 @@ Value dayJson(std::span<const SlotRow> rows) {
 // A slot shows as free unless it holds an event with a category.
 std::string_view categoryOf(const SlotRow& row) { return row.event ? std::string_view(row.event->category) : ""; }
 
+// The colour a category's text takes, when the output is painted at all; a
+// category that is none of the five stays plain.
+std::optional<std::uint32_t> colourOf(std::string_view category, bool paints) {
+    if (!paints || !model::slots::isCategory(category)) return std::nullopt;
+    return model::slots::categoryColor(category);
+}
+
 int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(0, 1);
     const Moment day = args.count() ? parseDay(args[0]) : todayNoon();
@@ -195,6 +207,7 @@ int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     const std::string iso = cal::formatMoment(day, cal::kIsoDatePattern);
     out << iso << ' ' << cal::relativeDayText(iso) << '\n';
+    const bool paints = args.paints(out);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const SlotRow& row = rows[i];
         const std::string_view category = categoryOf(row);
@@ -202,14 +215,16 @@ int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         if (category.empty()) {
             out << "暂无状态\n";
         } else {
-            out << Output::fit(row.event->name, 24) << category << '\n';
+            const auto colour = colourOf(category, paints);
+            out << Output::fit(row.event->name, 24)
+                << (colour ? Output::painted(category, *colour) : Output::visible(category)) << '\n';
         }
     }
     return kOk;
 }
 
 // Prints a week or month grid: one line per slot, one column per day.
-void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, std::ostream& out) {
+void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, bool paints, std::ostream& out) {
     const int width = names ? 12 : 3;
     out << Output::fit("", 14);
     for (std::size_t d = 0; d < grid.dayCount(); ++d) {
@@ -229,7 +244,7 @@ void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, std::ostre
                 cell = names                                ? row.event->name
                        : model::slots::isCategory(category) ? cal::charactersBetween(0, 1, category)
                                                             : "?";
-            line += Output::fit(cell, width);
+            line += Output::fit(cell, width, colourOf(category, paints));
         }
         line.erase(line.find_last_not_of(' ') + 1);
         out << line << '\n';
@@ -254,7 +269,7 @@ int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostr
         out << '\n';
         return kOk;
     }
-    printGrid(grid, week, out);
+    printGrid(grid, week, args.paints(out), out);
     if (!week) out << "高 高效工作  无 无效工作  休 休息放松  尽 尽情娱乐  强 强迫工作  · 暂无状态\n";
     return kOk;
 }
@@ -429,8 +444,7 @@ int exportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (from && to && *from > *to) throw UsageError{"--from is after --to"};
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
-    const auto events = model::EventExport::eventsOfDays(store, from, to);
-    if (!model::EventExport::write(out, events, format)) {
+    if (!model::EventExport::write(out, store, from, to, format)) {
         err << says::kWriteFailed;
         return kRefused;
     }
@@ -589,7 +603,9 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         return finishOutput(out, err);
     }
     out << from << " - " << to << " (" << report.days << (report.days == 1 ? " day" : " days") << ")\n";
-    for (const auto& line : report.categories) out << Output::fit(line.label, 12) << hoursText(line.slots) << '\n';
+    const bool paints = args.paints(out);
+    for (const auto& line : report.categories)
+        out << Output::fit(line.label, 12, colourOf(line.label, paints)) << hoursText(line.slots) << '\n';
     out << Output::fit(says::kRecorded, 12) << hoursText(report.recordedSlots) << '\n';
     out << Output::fit(says::kFree, 12) << hoursText(report.freeSlots()) << '\n';
     out << Output::fit(says::kTotal, 12) << hoursText(report.slots) << '\n';
@@ -603,7 +619,7 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 std::string usage() {
-    return "usage: tolvane [COMMAND] [--json]\n"
+    return "usage: tolvane [COMMAND] [--json] [--no-color]\n"
            "  day [YYYY-MM-DD]                       the day's 34 slots (today by default)\n"
            "  week [YYYY-MM-DD]                      the week containing the day, Monday first\n"
            "  month [YYYY-MM]                        the month, one column per day\n"
@@ -622,7 +638,9 @@ std::string usage() {
            "                                         intervals from `timew export`\n"
            "  delete DATE FROM TO                    remove the records of FROM-TO of DATE\n"
            "  report [FROM [TO]] [--by name]         hours per category (this week by default)\n"
-           "  help                                   this text\n";
+           "  help                                   this text\n"
+           "On a terminal day, week, month and report show each category in its colour;\n"
+           "--no-color, or NO_COLOR set to any text, leaves them plain.\n";
 }
 
 namespace {
