@@ -2,6 +2,8 @@
 // whole `tolvane` processes against the sqlite3 shell doing the nearest thing:
 // its own -json output of the table, and one GROUP BY query for the report.
 // The import (of the JSON export into an empty store) is timed on its own.
+// Each is run several times and the medians compared: the machine is shared.
+// The store's days are those of Asia/Shanghai, whose offset every exported time carries.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -66,13 +68,13 @@ const Setup& setup() {
 void BM_TolvaneExportJson(benchmark::State& state) {
     for (auto _ : state) runProcess({TOLVANE_BENCH_APP, "export"}, "/dev/null", setup().home);
 }
-BENCHMARK(BM_TolvaneExportJson)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TolvaneExportJson)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
 
 void BM_Sqlite3ShellJson(benchmark::State& state) {
     for (auto _ : state)
         runProcess({"sqlite3", "-json", setup().database.string(), "SELECT * FROM event"}, "/dev/null", setup().home);
 }
-BENCHMARK(BM_Sqlite3ShellJson)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Sqlite3ShellJson)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
 
 void BM_TolvaneImportIntoEmptyStore(benchmark::State& state) {
     int round = 0;
@@ -86,13 +88,21 @@ void BM_TolvaneImportIntoEmptyStore(benchmark::State& state) {
             state.SkipWithError("the import failed");
     }
 }
-BENCHMARK(BM_TolvaneImportIntoEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TolvaneImportIntoEmptyStore)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 void BM_TolvaneReportTenYears(benchmark::State& state) {
     for (auto _ : state)
         runProcess({TOLVANE_BENCH_APP, "report", "2015-12-29", "2025-12-31"}, "/dev/null", setup().home);
 }
-BENCHMARK(BM_TolvaneReportTenYears)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TolvaneReportTenYears)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly();
 
 void BM_Sqlite3ShellGroupBy(benchmark::State& state) {
     for (auto _ : state)
@@ -100,15 +110,19 @@ void BM_Sqlite3ShellGroupBy(benchmark::State& state) {
             {"sqlite3", setup().database.string(), "SELECT category, count(*) / 2.0 FROM event GROUP BY category"},
             "/dev/null", setup().home);
 }
-BENCHMARK(BM_Sqlite3ShellGroupBy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Sqlite3ShellGroupBy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    ::setenv("TZ", "Asia/Shanghai", 1);
+    ::tzset();
     setup();
     tolvane::bench::RatioReporter reporter(
         {{"BM_TolvaneExportJson", "BM_Sqlite3ShellJson"}, {"BM_TolvaneReportTenYears", "BM_Sqlite3ShellGroupBy"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::error_code error;
+    fs::remove_all(setup().home.parent_path(), error);
     return 0;
 }

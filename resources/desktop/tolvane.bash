@@ -16,7 +16,7 @@ _tolvane() {
     local words=()
 
     if [[ $cur == -* ]]; then
-        words=(--json)
+        words=(--json --no-color)
         [[ $command == record ]] && words+=(--actor --location --description)
         mapfile -t COMPREPLY < <(compgen -W "${words[*]}" -- "$cur")
         return

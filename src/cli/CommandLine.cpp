@@ -60,6 +60,8 @@ public:
             const std::string& word = *it;
             if (word == "--json") {
                 json_ = true;
+            } else if (word == "--no-color") {
+                noColor_ = true;
             } else if (word.rfind("--", 0) == 0 &&
                        std::find(flags.begin(), flags.end(), std::string_view(word).substr(2)) != flags.end()) {
                 flags_.push_back(word.substr(2));
@@ -79,6 +81,8 @@ public:
     }
 
     bool json() const { return json_; }
+    // Categories in their colours: only for a person at a terminal, never in JSON.
+    bool paints(const std::ostream& out) const { return !json_ && !noColor_ && Output::paintsOn(out); }
     bool flag(std::string_view name) const { return std::find(flags_.begin(), flags_.end(), name) != flags_.end(); }
     bool hasOption(const std::string& name) const { return options_.count(name) != 0; }
     std::size_t count() const { return positional_.size(); }
@@ -97,6 +101,7 @@ public:
 
 private:
     bool json_ = false;
+    bool noColor_ = false;
     std::vector<std::string> flags_;
     std::vector<std::string> positional_;
     std::map<std::string, std::string> options_;
@@ -206,6 +211,13 @@ int categoryColumn(int least) {
 // A slot shows as free unless it holds an event with a category.
 std::string_view categoryOf(const SlotRow& row) { return row.event ? std::string_view(row.event->category) : ""; }
 
+// The colour a category's text takes, when the output is painted at all; a
+// category that is none of the five stays plain.
+std::optional<std::uint32_t> colourOf(std::string_view category, bool paints) {
+    if (!paints || !model::slots::isCategory(category)) return std::nullopt;
+    return model::slots::categoryColor(category);
+}
+
 int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(0, 1);
     const Moment day = args.count() ? parseDay(args[0]) : todayNoon();
@@ -219,6 +231,7 @@ int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     const std::string iso = cal::formatMoment(day, cal::kIsoDatePattern);
     out << iso << ' ' << cal::relativeDayText(iso) << '\n';
+    const bool paints = args.paints(out);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const SlotRow& row = rows[i];
         const std::string_view category = categoryOf(row);
@@ -226,14 +239,17 @@ int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         if (category.empty()) {
             out << platform::translate("tolvane::cli::CommandLine", "暂无状态") << '\n';
         } else {
-            out << Output::fit(row.event->name, 24) << categoryNames::shown(category) << '\n';
+            const std::string shown = categoryNames::shown(category);
+            const auto colour = colourOf(category, paints);
+            out << Output::fit(row.event->name, 24)
+                << (colour ? Output::painted(shown, *colour) : Output::visible(shown)) << '\n';
         }
     }
     return kOk;
 }
 
 // Prints a week or month grid: one line per slot, one column per day.
-void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, std::ostream& out) {
+void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, bool paints, std::ostream& out) {
     const int width = names ? 12 : 3;
     out << Output::fit("", 14);
     for (std::size_t d = 0; d < grid.dayCount(); ++d) {
@@ -252,7 +268,7 @@ void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, std::ostre
                 cell = names                                ? row.event->name
                        : model::slots::isCategory(category) ? categoryNames::mark(category)
                                                             : "?";
-            line += Output::fit(cell, width);
+            line += Output::fit(cell, width, colourOf(category, paints));
         }
         line.erase(line.find_last_not_of(' ') + 1);
         out << line << '\n';
@@ -277,7 +293,7 @@ int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostr
         out << '\n';
         return kOk;
     }
-    printGrid(grid, week, out);
+    printGrid(grid, week, args.paints(out), out);
     if (!week) {
         // The marks in the order of the chart.
         for (std::string_view category : model::ChartFile::kChartCategories)
@@ -498,8 +514,7 @@ int exportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         throw UsageError{platform::translate("tolvane::cli::CommandLine", "--from is after --to")};
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
-    const auto events = model::EventExport::eventsOfDays(store, from, to);
-    if (!model::EventExport::write(out, events, format)) {
+    if (!model::EventExport::write(out, store, from, to, format)) {
         err << says::writeFailed();
         return kRefused;
     }
@@ -665,8 +680,10 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
                                               : platform::translate("tolvane::cli::CommandLine", "%1 days");
     out << from << " - " << to << " (" << withArguments(days, {std::to_string(report.days)}) << ")\n";
     const int column = categoryColumn(12);
+    const bool paints = args.paints(out);
     for (const auto& line : report.categories)
-        out << Output::fit(categoryNames::shown(line.label), column) << hoursText(line.slots) << '\n';
+        out << Output::fit(categoryNames::shown(line.label), column, colourOf(line.label, paints))
+            << hoursText(line.slots) << '\n';
     out << Output::fit(says::recorded(), column) << hoursText(report.recordedSlots) << '\n';
     out << Output::fit(says::free(), column) << hoursText(report.freeSlots()) << '\n';
     out << Output::fit(says::total(), column) << hoursText(report.slots) << '\n';
@@ -686,7 +703,7 @@ std::string usage() {
                       {shown(0), shown(1), shown(2), shown(3), shown(4)});
     return withArguments(
         platform::translate("tolvane::cli::CommandLine",
-                            "usage: tolvane [COMMAND] [--json]\n"
+                            "usage: tolvane [COMMAND] [--json] [--no-color]\n"
                             "  day [YYYY-MM-DD]                       the day's 34 slots (today by default)\n"
                             "  week [YYYY-MM-DD]                      the week containing the day, Monday first\n"
                             "  month [YYYY-MM]                        the month, one column per day\n"
@@ -705,7 +722,9 @@ std::string usage() {
                             "                                         intervals from `timew export`\n"
                             "  delete DATE FROM TO                    remove the records of FROM-TO of DATE\n"
                             "  report [FROM [TO]] [--by name]         hours per category (this week by default)\n"
-                            "  help                                   this text\n"),
+                            "  help                                   this text\n"
+                            "On a terminal day, week, month and report show each category in its colour;\n"
+                            "--no-color, or NO_COLOR set to any text, leaves them plain.\n"),
         {categories});
 }
 

@@ -1,6 +1,10 @@
 #include "cli/Output.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -134,23 +138,40 @@ int displayWidth(std::string_view text) {
     return width;
 }
 
-std::string fit(std::string_view raw, int width) {
+std::string fit(std::string_view raw, int width, std::optional<std::uint32_t> colour) {
     const std::string shown = visible(raw);
     const std::string_view text = shown;
-    if (displayWidth(text) <= width)
-        return std::string(text) + std::string(static_cast<std::size_t>(width - displayWidth(text)), ' ');
     std::string cut;
-    int used = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t begin = at;
-        const int w = isWide(nextCharacter(text, at)) ? 2 : 1;
-        if (used + w > width - 1) break;
-        cut.append(text.substr(begin, at - begin));
-        used += w;
+    int used = displayWidth(text);
+    if (used <= width) {
+        cut = shown;
+    } else {
+        used = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t begin = at;
+            const int w = isWide(nextCharacter(text, at)) ? 2 : 1;
+            if (used + w > width - 1) break;
+            cut.append(text.substr(begin, at - begin));
+            used += w;
+        }
+        cut += "…";
+        ++used;
     }
-    cut += "…";
-    ++used;
+    if (colour) cut = painted(cut, *colour);
     return cut + std::string(static_cast<std::size_t>(width - used), ' ');
+}
+
+std::string painted(std::string_view text, std::uint32_t colour) {
+    char start[40];
+    std::snprintf(start, sizeof start, "\x1b[38;2;0;0;0;48;2;%u;%u;%um", (colour >> 16) & 0xFFu, (colour >> 8) & 0xFFu,
+                  colour & 0xFFu);
+    return start + std::string(text) + "\x1b[0m";
+}
+
+bool paintsOn(const std::ostream& out) {
+    const char* noColor = std::getenv("NO_COLOR");
+    if (noColor && *noColor) return false;
+    return out.rdbuf() == std::cout.rdbuf() && ::isatty(STDOUT_FILENO) == 1;
 }
 
 void writeJson(std::ostream& out, const platform::Value& value) {

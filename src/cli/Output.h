@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,7 +21,15 @@ std::string visible(std::string_view text);
 // Columns a text takes in a terminal: Chinese characters take two.
 int displayWidth(std::string_view text);
 // The visible text padded with blanks to `width` columns, or cut (with "…") to fit.
-std::string fit(std::string_view text, int width);
+// With a colour the text (not the padding) is painted, so columns line up the same.
+std::string fit(std::string_view text, int width, std::optional<std::uint32_t> colour = std::nullopt);
+
+// A text as a terminal shows it on a 0xRRGGBB background: black letters on the
+// colour read on light and dark terminals alike. The escapes take no columns.
+std::string painted(std::string_view text, std::uint32_t colour);
+// Whether painting `out` helps a person: it is standard output, a terminal, and
+// NO_COLOR (https://no-color.org) is unset or empty.
+bool paintsOn(const std::ostream& out);
 
 // Compact JSON of a value, one line. Bytes that are not UTF-8 become U+FFFD,
 // so the output is JSON whatever the store holds.

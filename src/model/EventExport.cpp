@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "model/Calendar.h"
 #include "model/EventStore.h"
@@ -11,25 +12,29 @@ namespace tolvane::model::EventExport {
 
 namespace {
 
+// A JSON string: plain runs are copied whole, the rest escaped.
 void appendJsonText(std::string& out, std::string_view text) {
     out += '"';
-    for (char c : text) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) continue;
+        out.append(text.substr(plain, i - plain));
+        plain = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                out += escaped;
-            } else {
-                out += c;
-            }
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        }
         }
     }
+    out.append(text.substr(plain));
     out += '"';
 }
 
@@ -46,6 +51,76 @@ void appendCsvField(std::string& out, std::string_view text) {
     out += '"';
 }
 
+// The local ISO texts of timestamps. One slot's end is the next one's start,
+// so the two times converted last are kept: a text stays valid until two
+// other times have been asked for.
+class TimeTexts {
+public:
+    std::string_view of(std::string_view stamp) {
+        const long long seconds = calendar::timestampValue(stamp);
+        for (int i : {recent_, 1 - recent_}) {
+            if (!kept_[i].text.empty() && kept_[i].seconds == seconds) {
+                recent_ = i;
+                return kept_[i].text;
+            }
+        }
+        recent_ = 1 - recent_;
+        Kept& slot = kept_[recent_];
+        slot.seconds = seconds;
+        slot.text.clear();
+        isoTime::appendTextOfSeconds(slot.text, seconds);
+        return slot.text;
+    }
+
+private:
+    struct Kept {
+        long long seconds = 0;
+        std::string text;
+    };
+    Kept kept_[2];
+    int recent_ = 0;
+};
+
+// The store's bounds for the days from `firstDay` to `lastDay`; slots lie
+// between 7:00 and 23:59, the bounds take the whole days.
+std::pair<std::string, std::string> stampsOfDays(std::optional<Moment> firstDay, std::optional<Moment> lastDay) {
+    return {firstDay ? calendar::stampAt("0:00", *firstDay) : std::string("0"),
+            lastDay ? std::to_string(calendar::timestampValue(calendar::stampAt("23:59", *lastDay)) + 60)
+                    : std::string("99999999999")};
+}
+
+// One record as a line of the format; a JSON object is led by the ",\n" that
+// separates it from the one before.
+void appendRecord(std::string& out, const EventStore::EventView& e, Format format, TimeTexts& times) {
+    const std::string_view start = times.of(e.start);
+    const std::string_view fields[] = {e.id,          start,    times.of(e.end), e.category,    e.name,
+                                       e.description, e.people, e.place,         e.lastModified};
+    static_assert(std::size(fields) == kColumns.size());
+    if (format == Format::Csv) {
+        for (std::size_t i = 0; i < kColumns.size(); ++i) {
+            if (i) out += ',';
+            appendCsvField(out, fields[i]);
+        }
+        out += "\r\n";
+        return;
+    }
+    out += ",\n{";
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        if (i) out += ',';
+        out += '"';
+        out += kColumns[i];
+        out += "\":";
+        appendJsonText(out, fields[i]);
+    }
+    out += '}';
+}
+
+// Where one record's text lies, and what orders it: its slot's start, then its identifier.
+struct Piece {
+    long long start = 0, id = 0;
+    std::size_t at = 0, length = 0;
+};
+
 }  // namespace
 
 std::vector<Event> eventsOfDays(EventStore& store, std::optional<Moment> firstDay, std::optional<Moment> lastDay) {
@@ -53,11 +128,7 @@ std::vector<Event> eventsOfDays(EventStore& store, std::optional<Moment> firstDa
     if (!firstDay && !lastDay) {
         events = store.allEvents();
     } else {
-        // Slots lie between 7:00 and 23:59; the bounds take the whole days.
-        const std::string from = firstDay ? calendar::stampAt("0:00", *firstDay) : std::string("0");
-        const std::string to = lastDay
-                                   ? std::to_string(calendar::timestampValue(calendar::stampAt("23:59", *lastDay)) + 60)
-                                   : std::string("99999999999");
+        const auto [from, to] = stampsOfDays(firstDay, lastDay);
         events = store.eventsStartingBetween(from, to);
     }
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
@@ -80,9 +151,33 @@ std::array<std::string, 9> exportedFields(const Event& e) {
             e.lastModified};
 }
 
-bool write(std::ostream& out, const std::vector<Event>& events, Format format) {
+bool write(std::ostream& out, EventStore& store, std::optional<Moment> firstDay, std::optional<Moment> lastDay,
+           Format format) {
+    // Every record's text first, in the order the store reads them; the store
+    // is read whole before a byte is written.
+    std::string records;
+    std::vector<Piece> pieces;
+    TimeTexts times;
+    const auto add = [&](const EventStore::EventView& e) {
+        const std::size_t at = records.size();
+        appendRecord(records, e, format, times);
+        pieces.push_back({calendar::timestampValue(e.start), calendar::timestampValue(e.id), at, records.size() - at});
+    };
+    if (!firstDay && !lastDay) {
+        store.visitAllEvents(add);
+    } else {
+        const auto [from, to] = stampsOfDays(firstDay, lastDay);
+        store.visitEventsStartingBetween(from, to, add);
+    }
+    // Usually read in order already; a stable sort keeps the store's order among equals.
+    const auto earlier = [](const Piece& a, const Piece& b) {
+        return a.start != b.start ? a.start < b.start : a.id < b.id;
+    };
+    if (!std::is_sorted(pieces.begin(), pieces.end(), earlier)) std::stable_sort(pieces.begin(), pieces.end(), earlier);
+
+    constexpr std::size_t kWriteSize = 1 << 20;
     std::string chunk;
-    chunk.reserve(1 << 17);
+    chunk.reserve(kWriteSize + (1 << 12));
     const auto flush = [&] {
         out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         chunk.clear();
@@ -98,27 +193,12 @@ bool write(std::ostream& out, const std::vector<Event>& events, Format format) {
         chunk += '[';
     }
     bool first = true;
-    for (const Event& event : events) {
-        const auto fields = exportedFields(event);
-        if (format == Format::Csv) {
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                if (i) chunk += ',';
-                appendCsvField(chunk, fields[i]);
-            }
-            chunk += "\r\n";
-        } else {
-            chunk += first ? "\n{" : ",\n{";
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                if (i) chunk += ',';
-                chunk += '"';
-                chunk += kColumns[i];
-                chunk += "\":";
-                appendJsonText(chunk, fields[i]);
-            }
-            chunk += '}';
-        }
+    for (const Piece& piece : pieces) {
+        // The first JSON object has no record before it to be separated from.
+        const std::size_t skip = first && format == Format::Json ? 1 : 0;
+        chunk.append(records, piece.at + skip, piece.length - skip);
         first = false;
-        if (chunk.size() > (1 << 16) && !flush()) return false;
+        if (chunk.size() >= kWriteSize && !flush()) return false;
     }
     if (format == Format::Json) chunk += first ? "]\n" : "\n]\n";
     if (!flush()) return false;

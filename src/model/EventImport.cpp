@@ -441,11 +441,16 @@ Summary apply(EventStore& store, platform::Preferences& preferences, const Plan&
             last = std::max(last, calendar::timestampValue(record.slot.end));
         }
         // The records already in the covered slots, by slot start; read once, inside the transaction.
-        std::unordered_map<std::string, std::vector<Event>> occupied;
+        // Keyed by the instant: a slot's start text is always the plain
+        // number, so a stored start in any other spelling holds no slot.
+        std::unordered_map<long long, std::vector<Event>> occupied;
+        occupied.reserve(plan.records.size());
         for (Event& stored : store.eventsStartingBetween(std::to_string(first), std::to_string(last + 1)))
-            occupied[stored.start].push_back(std::move(stored));
+            if (const long long start = calendar::timestampValue(stored.start); std::to_string(start) == stored.start)
+                occupied[start].push_back(std::move(stored));
         for (const SlotRecord& record : plan.records) {
-            auto found = occupied.find(record.slot.start);
+            const long long start = calendar::timestampValue(record.slot.start);
+            auto found = occupied.find(start);
             if (found != occupied.end()) {
                 if (existing == Existing::Keep) {
                     ++alreadyRecorded;
@@ -458,7 +463,7 @@ Summary apply(EventStore& store, platform::Preferences& preferences, const Plan&
             if (!EventRecorder::writeOverSlots(store, counter, record.texts, {}, {record.slot}, written)) return false;
             Event added = record.texts;
             added.id = std::to_string(counter);
-            occupied[record.slot.start].push_back(std::move(added));
+            occupied[start].push_back(std::move(added));
         }
         return true;
     });

@@ -25,6 +25,13 @@ constexpr const char* kEventsInNegativeRange =
     "SELECT eventId, start, end, category, name, description, actor, location, lastmodify FROM event "
     "WHERE start > '-' AND start < '.' AND CAST(start AS INTEGER) BETWEEN ?1 AND ?2 "
     "ORDER BY CAST(start AS INTEGER), rowid";
+// The same rows as the two above, in the same order, with only what totals count.
+constexpr const char* kCategoriesInRange =
+    "SELECT start, category, name FROM event WHERE start BETWEEN ?1 AND ?2 AND length(start) = length(?1)";
+constexpr const char* kCategoriesInNegativeRange =
+    "SELECT start, category, name FROM event "
+    "WHERE start > '-' AND start < '.' AND CAST(start AS INTEGER) BETWEEN ?1 AND ?2 "
+    "ORDER BY CAST(start AS INTEGER), rowid";
 constexpr const char* kInsertEvent =
     "INSERT INTO main.event (eventId, start, end, category, name, description, actor, location, lastmodify) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
@@ -51,17 +58,36 @@ std::string text(sqlite3_stmt* row, int column) {
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row, column))) : std::string();
 }
 
+// A column's text without a copy, valid until the statement steps on; NULL reads as empty.
+std::string_view view(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(row, column)))
+                : std::string_view();
+}
+
 // Rows of kAllEvents and kEventsInRange, whose columns come in the order of Event's fields.
-Event eventOf(sqlite3_stmt* row) {
-    return {.id = text(row, 0),
-            .start = text(row, 1),
-            .end = text(row, 2),
-            .category = text(row, 3),
-            .name = text(row, 4),
-            .description = text(row, 5),
-            .people = text(row, 6),
-            .place = text(row, 7),
-            .lastModified = text(row, 8)};
+EventStore::EventView eventViewOf(sqlite3_stmt* row) {
+    return {.id = view(row, 0),
+            .start = view(row, 1),
+            .end = view(row, 2),
+            .category = view(row, 3),
+            .name = view(row, 4),
+            .description = view(row, 5),
+            .people = view(row, 6),
+            .place = view(row, 7),
+            .lastModified = view(row, 8)};
+}
+
+Event eventOf(const EventStore::EventView& e) {
+    return {.id = std::string(e.id),
+            .start = std::string(e.start),
+            .end = std::string(e.end),
+            .category = std::string(e.category),
+            .name = std::string(e.name),
+            .description = std::string(e.description),
+            .people = std::string(e.people),
+            .place = std::string(e.place),
+            .lastModified = std::string(e.lastModified)};
 }
 
 // Rows of kGoalsInState.
@@ -90,19 +116,29 @@ bool EventStore::isAvailable() {
     return ensureOpen();
 }
 
-template <typename Row>
-std::vector<Row> EventStore::read(const char* sql, std::initializer_list<std::string_view> values,
-                                  Row (*rowOf)(sqlite3_stmt*)) {
+void EventStore::each(const char* sql, std::initializer_list<std::string_view> values,
+                      const std::function<void(sqlite3_stmt*)>& row) {
     std::lock_guard guard(lock());
-    std::vector<Row> rows;
     sqlite3_stmt* query = prepared(sql);
     bind(query, values);
     int status = SQLITE_ROW;
-    while ((status = sqlite3_step(query)) == SQLITE_ROW) rows.push_back(rowOf(query));
+    try {
+        while ((status = sqlite3_step(query)) == SQLITE_ROW) row(query);
+    } catch (...) {
+        sqlite3_reset(query);
+        throw;
+    }
     sqlite3_reset(query);
     // Anything but the end of the rows (a damaged page, an input/output error)
     // means the rows read so far are not the whole answer.
     if (status != SQLITE_DONE) throw failure(status);
+}
+
+template <typename Row>
+std::vector<Row> EventStore::read(const char* sql, std::initializer_list<std::string_view> values,
+                                  Row (*rowOf)(sqlite3_stmt*)) {
+    std::vector<Row> rows;
+    each(sql, values, [&](sqlite3_stmt* query) { rows.push_back(rowOf(query)); });
     return rows;
 }
 
@@ -124,27 +160,48 @@ int EventStore::write(const char* sql, std::initializer_list<std::string_view> v
     return status == SQLITE_DONE ? SQLITE_OK : status;
 }
 
-std::vector<Event> EventStore::allEvents() { return read(kAllEvents, {}, eventOf); }
+std::vector<Event> EventStore::allEvents() {
+    std::vector<Event> events;
+    visitAllEvents([&events](const EventView& e) { events.push_back(eventOf(e)); });
+    return events;
+}
 
 std::vector<Event> EventStore::eventsStartingBetween(std::string_view start, std::string_view end) {
-    const long long first = calendar::timestampValue(start), last = calendar::timestampValue(end) - 1;
     std::vector<Event> events;
-    auto append = [&events](std::vector<Event> more) {
-        events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-    };
-    if (first < 0)
-        append(read(kEventsInNegativeRange, {std::to_string(first), std::to_string(std::min(last, -1LL))}, eventOf));
+    visitEventsStartingBetween(start, end, [&events](const EventView& e) { events.push_back(eventOf(e)); });
+    return events;
+}
+
+void EventStore::visitAllEvents(const EventVisitor& visit) {
+    each(kAllEvents, {}, [&visit](sqlite3_stmt* row) { visit(eventViewOf(row)); });
+}
+
+void EventStore::visitEventsStartingBetween(std::string_view start, std::string_view end, const EventVisitor& visit) {
+    eachStartingBetween(kEventsInRange, kEventsInNegativeRange, start, end,
+                        [&visit](sqlite3_stmt* query) { visit(eventViewOf(query)); });
+}
+
+void EventStore::visitCategoriesStartingBetween(std::string_view start, std::string_view end,
+                                                const EventVisitor& visit) {
+    eachStartingBetween(kCategoriesInRange, kCategoriesInNegativeRange, start, end, [&visit](sqlite3_stmt* query) {
+        visit({.start = view(query, 0), .category = view(query, 1), .name = view(query, 2)});
+    });
+}
+
+void EventStore::eachStartingBetween(const char* sql, const char* negativeSql, std::string_view start,
+                                     std::string_view end, const std::function<void(sqlite3_stmt*)>& row) {
+    const long long first = calendar::timestampValue(start), last = calendar::timestampValue(end) - 1;
+    if (first < 0) each(negativeSql, {std::to_string(first), std::to_string(std::min(last, -1LL))}, row);
     // One query per count of digits, in rising order; a day crosses a new count
     // of digits only on a handful of dates in history.
     for (long long low = std::max(first, 0LL); low <= last;) {
         long long ceiling = 9;
         while (ceiling < low) ceiling = ceiling * 10 + 9;
         const long long high = std::min(last, ceiling);
-        append(read(kEventsInRange, {std::to_string(low), std::to_string(high)}, eventOf));
+        each(sql, {std::to_string(low), std::to_string(high)}, row);
         if (high == last) break;
         low = high + 1;
     }
-    return events;
 }
 
 int EventStore::insertEvent(const Event& e) {

@@ -21,11 +21,25 @@ namespace tolvane::model {
 // opened, the failing statement's code otherwise; failureReason() says why.
 class EventStore : public StoreConnection {
 public:
+    // An event's texts as the store holds them, handed over while a read goes
+    // on: the views end when the visitor returns. For reads of many records
+    // that need no copy of each.
+    struct EventView {
+        std::string_view id, start, end, category, name, description, people, place, lastModified;
+    };
+    using EventVisitor = std::function<void(const EventView&)>;
+
     static EventStore& instance();
 
     std::vector<Event> allEvents();
     // The events with start ≤ start text ≤ end − 1.
     std::vector<Event> eventsStartingBetween(std::string_view start, std::string_view end);
+    // The same rows in the same order, one at a time.
+    void visitAllEvents(const EventVisitor& visit);
+    void visitEventsStartingBetween(std::string_view start, std::string_view end, const EventVisitor& visit);
+    // Of the same rows in the same order only the start, category and name
+    // (the other views are empty): what totals of many days need.
+    void visitCategoriesStartingBetween(std::string_view start, std::string_view end, const EventVisitor& visit);
     int insertEvent(const Event& event);
     int updateEvent(const Event& event);
     // Removes the events with start ≤ start text ≤ end − 1 (the slots of that
@@ -73,6 +87,13 @@ private:
     bool begin();
     bool finish(bool commit);
     int write(const char* sql, std::initializer_list<std::string_view> values);
+    // Hands each result row to `row`; throws when the rows stop short of the end.
+    void each(const char* sql, std::initializer_list<std::string_view> values,
+              const std::function<void(sqlite3_stmt*)>& row);
+    // `each` over the rows with start ≤ start text ≤ end − 1: `sql` for the
+    // non-negative ones, `negativeSql` for the ones before 1970.
+    void eachStartingBetween(const char* sql, const char* negativeSql, std::string_view start, std::string_view end,
+                             const std::function<void(sqlite3_stmt*)>& row);
     // Each result row made into a Row by `rowOf`.
     template <typename Row>
     std::vector<Row> read(const char* sql, std::initializer_list<std::string_view> values, Row (*rowOf)(sqlite3_stmt*));

@@ -32,16 +32,50 @@ std::optional<long long> secondsOfFields(int year, int month, int day, int hour,
 
 }  // namespace
 
-std::string textOfSeconds(long long seconds) {
+void appendTextOfSeconds(std::string& out, long long seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm parts{};
     ::localtime_r(&t, &parts);
     const long offset = parts.tm_gmtoff;
     const long magnitude = offset < 0 ? -offset : offset;
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", parts.tm_year + 1900,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, offset < 0 ? '-' : '+',
-                  magnitude / 3600, magnitude / 60 % 60);
+    const long year = parts.tm_year + 1900L;
+    if (year < 0 || year > 9999) {
+        // Outside four digits; rare enough for the general formatter.
+        char text[64];
+        std::snprintf(text, sizeof text, "%04ld-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", year, parts.tm_mon + 1,
+                      parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, offset < 0 ? '-' : '+',
+                      magnitude / 3600, magnitude / 60 % 60);
+        out += text;
+        return;
+    }
+    // "yyyy-MM-ddTHH:mm:ss±HH:MM", digit by digit: this runs twice for every exported record.
+    char text[25];
+    const auto two = [&text](int at, long value) {
+        text[at] = static_cast<char>('0' + value / 10 % 10);
+        text[at + 1] = static_cast<char>('0' + value % 10);
+    };
+    two(0, year / 100);
+    two(2, year % 100);
+    text[4] = '-';
+    two(5, parts.tm_mon + 1);
+    text[7] = '-';
+    two(8, parts.tm_mday);
+    text[10] = 'T';
+    two(11, parts.tm_hour);
+    text[13] = ':';
+    two(14, parts.tm_min);
+    text[16] = ':';
+    two(17, parts.tm_sec);
+    text[19] = offset < 0 ? '-' : '+';
+    two(20, magnitude / 3600);
+    text[22] = ':';
+    two(23, magnitude / 60 % 60);
+    out.append(text, sizeof text);
+}
+
+std::string textOfSeconds(long long seconds) {
+    std::string text;
+    appendTextOfSeconds(text, seconds);
     return text;
 }
 

@@ -12,6 +12,8 @@ namespace tolvane::model::isoTime {
 // The local time of a timestamp text with its offset.
 std::string textOfStamp(std::string_view timestamp);
 std::string textOfSeconds(long long seconds);
+// Appends textOfSeconds(seconds), for writers of many times.
+void appendTextOfSeconds(std::string& out, long long seconds);
 
 // "yyyy-MM-ddTHH:mm:ss" followed by "Z", "±HH:MM" or "±HHMM"; a text without
 // an offset names no single moment and is refused.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ctime>
 
 #include "model/Calendar.h"
 
@@ -97,6 +98,48 @@ std::vector<SlotRow> freeSlotsOfSpan(const DaySpan& daySpan) {
     if (from != 0 && cal::timestampValue(daySpan.end) - from == kClockDay && std::to_string(from) == daySpan.start)
         return slotsFromEdges(from, daySpan.end);
     return freeSlots(cal::momentOf(daySpan.start).value_or(Moment{}));
+}
+
+std::vector<long long> slotStartsOfDays(Moment firstDay, Moment lastDay) {
+    std::vector<long long> starts;
+    const long long lastDayStart = cal::timestampValue(cal::stampAt(edgeText(0), lastDay));
+    // The local offset of an instant, and whether it reads as `hour`:`minute` there.
+    const auto reading = [](long long seconds, int hour, int minute, long& offset) {
+        const std::time_t t = static_cast<std::time_t>(seconds);
+        std::tm parts{};
+        ::localtime_r(&t, &parts);
+        offset = parts.tm_gmtoff;
+        return parts.tm_hour == hour && parts.tm_min == minute && parts.tm_sec == 0;
+    };
+    Moment day = firstDay;
+    std::vector<SlotRow> rows = freeSlots(day);
+    long long dayStart = cal::timestampValue(rows.front().start);
+    bool evenDay = false;  // the day's slots lie whole half hours after dayStart, and `rows` is not theirs
+    while (dayStart <= lastDayStart) {
+        if (evenDay) {
+            for (int slot = 0; slot < kSlotCount; ++slot) starts.push_back(dayStart + 1800LL * slot);
+        } else {
+            for (const SlotRow& row : rows) starts.push_back(cal::timestampValue(row.start));
+        }
+        // The next 7:00 is a day of seconds on when the offset stays the same
+        // through the next day's 23:59; else the calendar finds it.
+        long offset = 0, nextOffset = 0, endOffset = 0;
+        const long long next = dayStart + 86400;
+        reading(dayStart, 7, 0, offset);
+        evenDay = reading(next, 7, 0, nextOffset) && reading(next + kClockDay, 23, 59, endOffset) &&
+                  offset == nextOffset && offset == endOffset;
+        if (evenDay) {
+            dayStart = next;
+            day = Moment(std::chrono::seconds(next));
+            continue;
+        }
+        day = cal::addDays(day, 1);
+        rows = freeSlots(day);
+        const long long following = cal::timestampValue(rows.front().start);
+        if (following <= dayStart) break;  // no later day to be found
+        dayStart = following;
+    }
+    return starts;
 }
 
 std::vector<SlotRow> freeSlotsWithin(std::string_view from, std::string_view to, Moment day) {

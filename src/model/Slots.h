@@ -36,6 +36,10 @@ std::uint32_t categoryColor(std::string_view category);
 std::vector<SlotRow> freeSlots(Moment day);
 // The 34 free slot rows of a day span's day.
 std::vector<SlotRow> freeSlotsOfSpan(const DaySpan& daySpan);
+// The instants the slots of each day from `firstDay` to `lastDay` start at, as
+// freeSlots gives them: kSlotCount a day, day after day. For many days: a day
+// whose clocks keep the offset of the day before is worked out from it.
+std::vector<long long> slotStartsOfDays(Moment firstDay, Moment lastDay);
 // The free slot rows of a day whose start is at least `from` and whose end is at most `to`.
 std::vector<SlotRow> freeSlotsWithin(std::string_view from, std::string_view to, Moment day);
 

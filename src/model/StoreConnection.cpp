@@ -39,6 +39,10 @@ bool StoreConnection::stillCurrent(const fs::path& path) const {
 
 bool StoreConnection::ensureOpen() {
     std::lock_guard guard(mutex_);
+    // Inside a transaction the connection stays with the file the transaction
+    // began on: reopening would leave its writes half done. (And the many
+    // statements of an import need not look at the file each time.)
+    if (db_ && sqlite3_get_autocommit(db_) == 0) return true;
     const fs::path path = databasePath();
     if (stillCurrent(path)) return true;
     closeLocked();

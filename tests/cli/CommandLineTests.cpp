@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "support/EnvironmentScope.h"
 #include "support/ProgramRun.h"
 #include "support/TestHome.h"
 
@@ -41,6 +42,20 @@ protected:
     }
 
     fs::path database() const { return home.root() / "Documents" / "MOVA.sqlite"; }
+
+    // The fixed record the golden outputs were made from.
+    void fillGoldenStore() {
+        ASSERT_EQ(run({"goals"}).status, 0);  // the first use seeds the store
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        const int status =
+            sqlite3_exec(db, slurp(fs::path(TOLVANE_GOLDEN_DIR) / "store.sql").c_str(), nullptr, nullptr, &error);
+        const std::string message = error ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(status, SQLITE_OK) << message;
+    }
 
     testsupport::TestHome home;
 };
@@ -173,18 +188,7 @@ TEST_F(CommandLine, GoalsFromAddToDone) {
 // a change people and scripts see. TOLVANE_WRITE_GOLDEN=1 rewrites them from the
 // program as it is (then read the diff before committing it).
 TEST_F(CommandLine, ReadCommandsPrintTheirGoldenOutput) {
-    ASSERT_EQ(run({"goals"}).status, 0);  // the first use seeds the store
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int status =
-            sqlite3_exec(db, slurp(fs::path(TOLVANE_GOLDEN_DIR) / "store.sql").c_str(), nullptr, nullptr, &error);
-        const std::string message = error ? error : "";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(status, SQLITE_OK) << message;
-    }
+    ASSERT_NO_FATAL_FAILURE(fillGoldenStore());
     const bool rewrite = std::getenv("TOLVANE_WRITE_GOLDEN") != nullptr;
     // In order: each stats reads the figures the command before it left.
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
@@ -215,6 +219,83 @@ TEST_F(CommandLine, ReadCommandsPrintTheirGoldenOutput) {
         }
         EXPECT_EQ(r.out, slurp(golden)) << file;
     }
+}
+
+// What a terminal shows with the colour escapes taken out.
+std::string withoutEscapes(std::string text) {
+    for (std::size_t at; (at = text.find('\x1b')) != std::string::npos;) text.erase(at, text.find('m', at) + 1 - at);
+    return text;
+}
+
+std::string paint(std::uint32_t colour) {
+    return "\x1b[38;2;0;0;0;48;2;" + std::to_string(colour >> 16) + ";" + std::to_string((colour >> 8) & 0xFF) + ";" +
+           std::to_string(colour & 0xFF) + "m";
+}
+
+// At a terminal each category shows in its own colour; the columns line up as
+// they do without colour, and the words are the same.
+TEST_F(CommandLine, ATerminalSeesEachCategoryInItsColour) {
+    ASSERT_NO_FATAL_FAILURE(fillGoldenStore());
+    const testsupport::EnvironmentScope colourAllowed{{"NO_COLOR", nullptr}};
+    const std::string productive = paint(0xFEFE56), rest = paint(0x91D164), forced = paint(0xFFBF42),
+                      fun = paint(0x06B1EB), wasted = paint(0xF1001A);
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> colours;  // each shows at least once
+        std::string plain;                 // shown, and not painted
+    };
+    const Case cases[] = {
+        {{"day", "2026-05-04"}, {productive, rest, forced}, "暂无状态"},
+        {{"week", "2026-05-06"}, {productive, rest, forced, fun, wasted}, "散步"},  // of a category not among the five
+        {{"month", "2026-05"}, {productive, rest, forced, fun, wasted}, "?"},
+        {{"report", "2026-05-04", "2026-05-10"}, {productive, rest, forced, fun, wasted}, "其他"},
+    };
+    for (const Case& c : cases) {
+        const Outcome shown = testsupport::runOnTerminal(c.words, home.root() / "terminal");
+        ASSERT_EQ(shown.status, 0) << c.words.front() << ": " << shown.err;
+        for (const std::string& colour : c.colours)
+            EXPECT_NE(shown.out.find(colour), std::string::npos) << c.words.front() << " lacks " << colour.substr(1);
+        EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\x1b') % 2, 0) << "every colour is ended";
+        EXPECT_NE(shown.out.find(c.plain), std::string::npos) << c.words.front();
+        EXPECT_EQ(shown.out.find("m" + c.plain), std::string::npos) << c.words.front();
+        const Outcome piped = run(c.words);
+        EXPECT_EQ(withoutEscapes(shown.out), piped.out) << c.words.front();
+    }
+}
+
+// No colour where nobody asked for it: not in a file or pipe, not with
+// NO_COLOR set to any text or with --no-color, never in JSON.
+TEST_F(CommandLine, ColourStaysOffWhereItDoesNotBelong) {
+    ASSERT_NO_FATAL_FAILURE(fillGoldenStore());
+    struct Case {
+        const char* what;
+        const char* noColor;  // the environment's NO_COLOR, null for unset
+        bool terminal;
+        std::vector<std::string> words;
+        bool painted;
+    };
+    const Case cases[] = {
+        {"a terminal", nullptr, true, {"month", "2026-05"}, true},
+        {"an empty NO_COLOR", "", true, {"month", "2026-05"}, true},
+        {"a file", nullptr, false, {"month", "2026-05"}, false},
+        {"NO_COLOR", "1", true, {"month", "2026-05"}, false},
+        {"NO_COLOR of a word", "yes please", true, {"day", "2026-05-04"}, false},
+        {"--no-color", nullptr, true, {"week", "2026-05-06", "--no-color"}, false},
+        {"--no-color first", nullptr, true, {"report", "--no-color", "2026-05-04", "2026-05-10"}, false},
+        {"--json", nullptr, true, {"day", "2026-05-04", "--json"}, false},
+        {"report --json", nullptr, true, {"report", "2026-05-04", "2026-05-10", "--json"}, false},
+    };
+    for (const Case& c : cases) {
+        const testsupport::EnvironmentScope environment{{"NO_COLOR", c.noColor}};
+        const Outcome r = c.terminal ? testsupport::runOnTerminal(c.words, home.root() / "terminal") : run(c.words);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        ASSERT_FALSE(r.out.empty()) << c.what;
+        EXPECT_EQ(r.out.find('\x1b') != std::string::npos, c.painted) << c.what;
+    }
+    // Without colour a terminal shows what a file holds, byte for byte.
+    const testsupport::EnvironmentScope environment{{"NO_COLOR", "1"}};
+    EXPECT_EQ(testsupport::runOnTerminal({"week", "2026-05-06"}, home.root() / "terminal").out,
+              slurp(fs::path(TOLVANE_GOLDEN_DIR) / "week.txt"));
 }
 
 TEST_F(CommandLine, AnUnreadableStoreIsReportedAndLeftAlone) {

@@ -60,6 +60,34 @@ TEST(Slots, ADayIs34AdjoiningSlotsFromSevenToMidnight) {
     }
 }
 
+// Many days' slot starts at once are each day's free slots, one day after the
+// other, across clock changes, a skipped midnight and a day that never was.
+TEST(Slots, SlotStartsOfManyDaysAreEachDaysOwn) {
+    struct Case {
+        const char* zone;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "2026-03-20 12:00", "2026-04-02 12:00"},
+        {"Europe/Berlin", "2026-10-20 12:00", "2026-11-02 12:00"},
+        {"America/Sao_Paulo", "2018-10-30 12:00", "2018-11-08 12:00"},    // the clocks skipped midnight
+        {"Australia/Lord_Howe", "2026-09-28 12:00", "2026-10-08 12:00"},  // half an hour
+        {"Pacific/Apia", "2011-12-27 12:00", "2012-01-02 12:00"},         // 2011-12-30 was skipped
+        {"Asia/Shanghai", "2024-02-26 12:00", "2024-03-02 12:00"},        // a leap day
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.first);
+        testsupport::ZoneScope scope(c.zone);
+        std::vector<long long> expected;
+        const Moment last = calendar::startOfDay(local(c.last));
+        for (Moment day = calendar::startOfDay(local(c.first)); day <= last;
+             day = calendar::startOfDay(calendar::addDays(day, 1)))
+            for (const SlotRow& row : slots::freeSlots(day)) expected.push_back(calendar::timestampValue(row.start));
+        EXPECT_EQ(slots::slotStartsOfDays(local(c.first), local(c.last)), expected);
+    }
+}
+
 TEST(Slots, CoveredSlotsOfARange) {
     testsupport::ZoneScope zone("Asia/Shanghai");
     const Moment day = local("2014-05-01 12:00");

@@ -48,7 +48,7 @@ protected:
 
     std::string exported(EventExport::Format format) {
         std::ostringstream out;
-        EXPECT_TRUE(EventExport::write(out, EventExport::eventsOfDays(store, std::nullopt, std::nullopt), format));
+        EXPECT_TRUE(EventExport::write(out, store, std::nullopt, std::nullopt, format));
         return out.str();
     }
 
@@ -287,6 +287,26 @@ TEST_F(Transfer, TheReportCountsEachShownSlotOnce) {
     ASSERT_EQ(report.names.size(), 2u);
     EXPECT_EQ(report.names[0].label, "读书");
     EXPECT_EQ(report.names[0].slots, 10);
+
+    // A record off the slot edges shows in no slot, so it counts in none; one
+    // stored after another of the same slot takes the slot over.
+    const std::vector<Event> stored = {{.id = "900",
+                                        .start = stamp("2026-05-05 07:10"),
+                                        .end = stamp("2026-05-05 07:40"),
+                                        .category = "无效工作",
+                                        .name = "off the edge"},
+                                       {.id = "901",
+                                        .start = stamp("2026-05-05 07:00"),
+                                        .end = stamp("2026-05-05 07:30"),
+                                        .category = "强迫工作",
+                                        .name = "stored last"}};
+    for (const Event& event : stored) ASSERT_EQ(store.insertEvent(event), 0) << event.name;
+    const auto again = TimeReport::tally(store, local("2026-05-04 12:00"), local("2026-05-07 12:00"));
+    EXPECT_EQ(again.recordedSlots, 12);
+    EXPECT_EQ(again.categories[4].slots, 0);
+    EXPECT_EQ(again.categories[3].slots, 1);
+    EXPECT_EQ(again.categories[2].slots, 1);
+    EXPECT_EQ(again.names.size(), 3u);
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -76,6 +80,50 @@ inline ProgramOutcome runProgram(std::vector<std::string> words, const std::file
                                  const std::filesystem::path& input = "/dev/null",
                                  const std::filesystem::path& output = {}) {
     return ProgramRun(std::move(words), folder, input, output).finish();
+}
+
+// The real program with its standard output on a pseudo-terminal, so that it
+// believes a person is watching. The terminal is raw: what is read back is
+// exactly the bytes written (no carriage returns added). Standard error still
+// goes to a file in `folder`.
+inline ProgramOutcome runOnTerminal(std::vector<std::string> words, const std::filesystem::path& folder) {
+    ProgramOutcome failed;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        if (master >= 0) ::close(master);
+        failed.err = "no pseudo-terminal";
+        return failed;
+    }
+    const std::string name = ::ptsname(master);
+    const int terminal = ::open(name.c_str(), O_RDWR | O_NOCTTY);
+    termios mode{};
+    if (terminal < 0 || ::tcgetattr(terminal, &mode) != 0) {
+        if (terminal >= 0) ::close(terminal);
+        ::close(master);
+        failed.err = "the pseudo-terminal does not open";
+        return failed;
+    }
+    ::cfmakeraw(&mode);
+    ::tcsetattr(terminal, TCSANOW, &mode);
+    ProgramRun run(std::move(words), folder, "/dev/null", name);
+    // Only the program holds the terminal now: reading ends (EIO) once it has closed it.
+    ::close(terminal);
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got > 0) {
+            shown.append(buffer, static_cast<std::size_t>(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    ::close(master);
+    ProgramOutcome result = run.finish();
+    result.out = std::move(shown);
+    return result;
 }
 
 }  // namespace tolvane::testsupport

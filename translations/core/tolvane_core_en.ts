@@ -156,50 +156,6 @@
         <translation>CATEGORY: &quot;%1&quot;, &quot;%2&quot;, &quot;%3&quot;, &quot;%4&quot;, &quot;%5&quot;</translation>
     </message>
     <message>
-        <source>usage: tolvane [COMMAND] [--json]
-  day [YYYY-MM-DD]                       the day&apos;s 34 slots (today by default)
-  week [YYYY-MM-DD]                      the week containing the day, Monday first
-  month [YYYY-MM]                        the month, one column per day
-  stats                                  category shares of the period loaded last
-  record DATE FROM TO NAME CATEGORY      record FROM-TO (7:00 … 24:00) of DATE
-         [--actor A] [--location L] [--description D]
-         %1
-  goals [open|done]                      list goals
-  goal add DATE TEXT                     a new goal due before DATE
-  goal edit ID DATE TEXT                 change a goal (it becomes open again)
-  goal done ID                           mark a goal achieved
-  export [--format json|csv] [--from DATE] [--to DATE]
-                                         every record of the range (all by default)
-  import FILE|- [--replace]              records from an export (JSON or CSV)
-  import --timewarrior FILE|- [--category C] [--replace]
-                                         intervals from `timew export`
-  delete DATE FROM TO                    remove the records of FROM-TO of DATE
-  report [FROM [TO]] [--by name]         hours per category (this week by default)
-  help                                   this text
-</source>
-        <translation>usage: tolvane [COMMAND] [--json]
-  day [YYYY-MM-DD]                       the day&apos;s 34 slots (today by default)
-  week [YYYY-MM-DD]                      the week containing the day, Monday first
-  month [YYYY-MM]                        the month, one column per day
-  stats                                  category shares of the period loaded last
-  record DATE FROM TO NAME CATEGORY      record FROM-TO (7:00 … 24:00) of DATE
-         [--actor A] [--location L] [--description D]
-         %1
-  goals [open|done]                      list goals
-  goal add DATE TEXT                     a new goal due before DATE
-  goal edit ID DATE TEXT                 change a goal (it becomes open again)
-  goal done ID                           mark a goal achieved
-  export [--format json|csv] [--from DATE] [--to DATE]
-                                         every record of the range (all by default)
-  import FILE|- [--replace]              records from an export (JSON or CSV)
-  import --timewarrior FILE|- [--category C] [--replace]
-                                         intervals from `timew export`
-  delete DATE FROM TO                    remove the records of FROM-TO of DATE
-  report [FROM [TO]] [--by name]         hours per category (this week by default)
-  help                                   this text
-</translation>
-    </message>
-    <message>
         <source>an argument is not UTF-8 text</source>
         <translation>an argument is not UTF-8 text</translation>
     </message>
@@ -218,6 +174,54 @@
     <message>
         <source>no display available; here is today&apos;s day list instead</source>
         <translation>no display available; here is today&apos;s day list instead</translation>
+    </message>
+    <message>
+        <source>usage: tolvane [COMMAND] [--json] [--no-color]
+  day [YYYY-MM-DD]                       the day&apos;s 34 slots (today by default)
+  week [YYYY-MM-DD]                      the week containing the day, Monday first
+  month [YYYY-MM]                        the month, one column per day
+  stats                                  category shares of the period loaded last
+  record DATE FROM TO NAME CATEGORY      record FROM-TO (7:00 … 24:00) of DATE
+         [--actor A] [--location L] [--description D]
+         %1
+  goals [open|done]                      list goals
+  goal add DATE TEXT                     a new goal due before DATE
+  goal edit ID DATE TEXT                 change a goal (it becomes open again)
+  goal done ID                           mark a goal achieved
+  export [--format json|csv] [--from DATE] [--to DATE]
+                                         every record of the range (all by default)
+  import FILE|- [--replace]              records from an export (JSON or CSV)
+  import --timewarrior FILE|- [--category C] [--replace]
+                                         intervals from `timew export`
+  delete DATE FROM TO                    remove the records of FROM-TO of DATE
+  report [FROM [TO]] [--by name]         hours per category (this week by default)
+  help                                   this text
+On a terminal day, week, month and report show each category in its colour;
+--no-color, or NO_COLOR set to any text, leaves them plain.
+</source>
+        <translation>usage: tolvane [COMMAND] [--json] [--no-color]
+  day [YYYY-MM-DD]                       the day&apos;s 34 slots (today by default)
+  week [YYYY-MM-DD]                      the week containing the day, Monday first
+  month [YYYY-MM]                        the month, one column per day
+  stats                                  category shares of the period loaded last
+  record DATE FROM TO NAME CATEGORY      record FROM-TO (7:00 … 24:00) of DATE
+         [--actor A] [--location L] [--description D]
+         %1
+  goals [open|done]                      list goals
+  goal add DATE TEXT                     a new goal due before DATE
+  goal edit ID DATE TEXT                 change a goal (it becomes open again)
+  goal done ID                           mark a goal achieved
+  export [--format json|csv] [--from DATE] [--to DATE]
+                                         every record of the range (all by default)
+  import FILE|- [--replace]              records from an export (JSON or CSV)
+  import --timewarrior FILE|- [--category C] [--replace]
+                                         intervals from `timew export`
+  delete DATE FROM TO                    remove the records of FROM-TO of DATE
+  report [FROM [TO]] [--by name]         hours per category (this week by default)
+  help                                   this text
+On a terminal day, week, month and report show each category in its colour;
+--no-color, or NO_COLOR set to any text, leaves them plain.
+</translation>
     </message>
 </context>
 <context>
