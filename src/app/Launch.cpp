@@ -16,6 +16,7 @@
 
 #include "analytics/Tally.h"
 #include "app/AppDelegate.h"
+#include "app/Translators.h"
 #include "platform/NotificationCenter.h"
 #include "toolkit/Window.h"
 
@@ -119,6 +120,8 @@ int runWindow(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setDesktopFileName(QStringLiteral("tolvane"));
+    // Before the first screen is built: every text is looked up as it is set.
+    translators::install(platform::languageOfEnvironment());
     quitOnTerminationSignals(application);
     postLifeCycle(application);
     AppDelegate delegate;

@@ -20,6 +20,11 @@ namespace GoalBook = model::GoalBook;
 namespace {
 constexpr int kBarHeight = 64;
 
+// The model's hints, which this screen shows in its own words.
+[[maybe_unused]] constexpr const char* kShownHints[] = {
+    QT_TRANSLATE_NOOP("tolvane::goals::GoalEditor", "（在此时间之前)"),
+    QT_TRANSLATE_NOOP("tolvane::goals::GoalEditor", "请输入您的内容")};
+
 QWidget* line(QWidget* parent, int y) {
     QWidget* rule = ui::ViewHelpers::addBackView(QRect(0, y, 320, 1), rgb(0xAAAAAA, 0.3));
     rule->setParent(parent);

@@ -30,7 +30,9 @@ struct Choice {
     const char* text;
     model::GoalState state;
 };
-constexpr Choice kChoices[] = {{"完成", model::GoalState::Achieved}, {"未完成", model::GoalState::Open}};
+constexpr Choice kChoices[] = {
+    {QT_TRANSLATE_NOOP("tolvane::goals::GoalListScreen", "完成"), model::GoalState::Achieved},
+    {QT_TRANSLATE_NOOP("tolvane::goals::GoalListScreen", "未完成"), model::GoalState::Open}};
 
 void addLine(QWidget* parent, const QRect& frame, const QColor& color) {
     QWidget* rule = helpers::addBackView(frame, color);
