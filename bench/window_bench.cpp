@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -58,7 +59,8 @@ struct Launch {
 };
 
 // Starts `program`, reads what it reports at its first frame, waits for it to end.
-Launch launch(const char* program) {
+// `language` is TOLVANE_LANG for the program ("zh" or "en").
+Launch launch(const char* program, const char* language = "zh") {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -66,7 +68,7 @@ Launch launch(const char* program) {
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "TOLVANE_REPORT_FIRST_FRAME=1", "TOLVANE_LOG=0",
-                                    "TOLVANE_HOME=" + home().string()};
+                                    "TOLVANE_HOME=" + home().string(), std::string("TOLVANE_LANG=") + language};
     for (const char* keep : {"PATH", "HOME", "TZ", "TOLVANE_RESOURCES", "XDG_RUNTIME_DIR"})
         if (const char* value = std::getenv(keep)) env.push_back(std::string(keep) + "=" + value);
     std::vector<char*> envp;
@@ -113,6 +115,42 @@ void firstFrame(benchmark::State& state, const char* program) {
 }
 
 void BM_FirstFrameTolvane(benchmark::State& state) { firstFrame(state, TOLVANE_BENCH_APP); }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The first frame in English against Chinese: the same program started in
+// either language by turns (Chinese first in even rounds, English first in
+// odd ones), so that a slower or faster stretch of the machine falls on both.
+// Each iteration is one round; the medians and their ratio are the counters.
+void BM_FirstFrameEnglishAgainstChinese(benchmark::State& state) {
+    home();
+    std::vector<double> chinese;
+    std::vector<double> english;
+    for (auto _ : state) {
+        const bool englishFirst = chinese.size() % 2 == 1;
+        const Launch first = launch(TOLVANE_BENCH_APP, englishFirst ? "en" : "zh");
+        const Launch second = launch(TOLVANE_BENCH_APP, englishFirst ? "zh" : "en");
+        if (first.seconds < 0 || second.seconds < 0) {
+            state.SkipWithError("the program reported no first frame");
+            return;
+        }
+        (englishFirst ? english : chinese).push_back(first.seconds);
+        (englishFirst ? chinese : english).push_back(second.seconds);
+        state.SetIterationTime(first.seconds + second.seconds);
+    }
+    const double zh = median(chinese);
+    const double en = median(english);
+    state.counters["zh_median_ms"] = zh * 1e3;
+    state.counters["en_median_ms"] = en * 1e3;
+    state.counters["en_over_zh"] = en / zh;
+    std::fprintf(stderr,
+                 "first frame, median of %zu starts each: Chinese %.2f ms, English %.2f ms, English/Chinese %.3f\n",
+                 chinese.size(), zh * 1e3, en * 1e3, en / zh);
+}
 void BM_FirstFrameBareQtWindow(benchmark::State& state) { firstFrame(state, TOLVANE_BENCH_BARE_WINDOW); }
 
 void BM_DayReloadOnAppearance(benchmark::State& state) {
@@ -142,6 +180,7 @@ BENCHMARK(BM_FirstFrameBareQtWindow)
     ->Iterations(1)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstFrameEnglishAgainstChinese)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_DayReloadOnAppearance)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DayLoadModelOnly)->Unit(benchmark::kMicrosecond);
 

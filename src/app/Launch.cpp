@@ -16,6 +16,7 @@
 
 #include "analytics/Tally.h"
 #include "app/AppDelegate.h"
+#include "app/Translators.h"
 #include "platform/Display.h"
 #include "platform/NotificationCenter.h"
 #include "toolkit/Window.h"
@@ -114,6 +115,8 @@ int runWindow(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setDesktopFileName(QStringLiteral("tolvane"));
+    // Before the first screen is built: every text is looked up as it is set.
+    translators::install(platform::languageOfEnvironment());
     quitOnTerminationSignals(application);
     postLifeCycle(application);
     AppDelegate delegate;

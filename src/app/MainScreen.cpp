@@ -173,17 +173,17 @@ void MainScreen::addTabButton() {
     tabBar_ = new QWidget(view());
     tabBar_->setGeometry(0, 0, 320, 45);
     fill(tabBar_, rgb(0xF2F2F2));
-    auto tab = [this](const char* title, int x) {
+    auto tab = [this](const QString& title, int x) {
         auto* button = new toolkit::Button(tabBar_);
         button->setGeometry(x, 0, 160, 45);
-        button->setText(QString::fromUtf8(title));
+        button->setText(title);
         button->setTitleColor(Qt::black);
         button->setFont(toolkit::systemFont(16));
         button->setBackgroundColor(rgb(0xF2F2F2));
         return button;
     };
-    recordBtn_ = tab("记录", 0);
-    chartBtn_ = tab("图表", 160);
+    recordBtn_ = tab(tr("记录"), 0);
+    chartBtn_ = tab(tr("图表"), 160);
     connect(recordBtn_, &QAbstractButton::clicked, this, [this] { chooseTab(Tab::Record); });
     connect(chartBtn_, &QAbstractButton::clicked, this, [this] { chooseTab(Tab::Chart); });
     tabIndicator_ = new QWidget(tabBar_);
@@ -433,7 +433,7 @@ void MainScreen::showPeriodChooser() {
     auto* sheet = new toolkit::ActionSheet(QStringLiteral("\n\n\n\n\n\n\n\n\n"));
     auto* done = new toolkit::Button(sheet->container());
     done->setGeometry(0, 0, 320, 30);
-    done->setText(QStringLiteral("完成"));
+    done->setText(tr("完成"));
     done->setBackgroundColor(rgb(0xAAAAAA));
     done->setTitleColor(Qt::white);
     done->setFont(toolkit::systemFont(15));
@@ -505,7 +505,7 @@ void MainScreen::didSelectRow(toolkit::PickerView*, int row, int) {
         if (row >= 0 && static_cast<std::size_t>(row) < weeks.size())
             periodDate_ = weeks[static_cast<std::size_t>(row)];
         periodTitle_->setLayout(PeriodTitle::Layout::OneLine);
-        periodTitle_->setUpperText(QStringLiteral("第%1周").arg(row + 1));
+        periodTitle_->setUpperText(tr("第%1周").arg(row + 1));
     }
 }
 

@@ -16,10 +16,10 @@ struct EntryLook {
     const char* image;
 };
 constexpr EntryLook kEntries[SideMenu::kEntryCount] = {
-    {"我的目标", "mubiao.png"},
-    {"设置", "shezhi.png"},
-    {"关于我们", "about.png"},
-    {"意见反馈", "fankui.png"},
+    {QT_TRANSLATE_NOOP("tolvane::app::SideMenu", "我的目标"), "mubiao.png"},
+    {QT_TRANSLATE_NOOP("tolvane::app::SideMenu", "设置"), "shezhi.png"},
+    {QT_TRANSLATE_NOOP("tolvane::app::SideMenu", "关于我们"), "about.png"},
+    {QT_TRANSLATE_NOOP("tolvane::app::SideMenu", "意见反馈"), "fankui.png"},
 };
 
 }  // namespace
@@ -33,7 +33,7 @@ SideMenu::SideMenu(QWidget* parent) : QAbstractButton(parent) {
         auto* button = new SideMenuButton(this);
         const int at = static_cast<int>(i);
         button->setGeometry(106 * (at % 3), 80 * (at / 3), 106, 80);
-        button->setMenuTitle(QString::fromUtf8(kEntries[i].title));
+        button->setMenuTitle(tr(kEntries[i].title));
         button->setMenuImageName(QString::fromUtf8(kEntries[i].image));
         const auto chosen = static_cast<Entry>(i);
         connect(button, &QAbstractButton::clicked, this, [this, chosen] {

@@ -8,6 +8,7 @@
 #include "toolkit/Images.h"
 #include "toolkit/LongPress.h"
 #include "toolkit/Style.h"
+#include "ui/CategoryTitle.h"
 #include "ui/ViewHelpers.h"
 
 namespace tolvane::app {
@@ -39,9 +40,9 @@ QWidget* rule(QWidget* parent, const QRectF& frame, const QColor& color) {
 SlotCell::SlotCell(const QString& reuseIdentifier, QWidget* parent)
     : toolkit::TableViewCell(reuseIdentifier, parent)
     , timeRange_(label(this, QRect(0, 0, 95, 45), QStringLiteral("7:00 - 7:30"), rgb(0x484850), 12))
-    , name_(label(this, QRect(95, 0, 150, 45), QStringLiteral("早餐"), rgb(0x484850), 14))
+    , name_(label(this, QRect(95, 0, 150, 45), tr("早餐"), rgb(0x484850), 14))
     , addEventButton_(new toolkit::Button(this))
-    , badge_(label(this, QRect(245, 0, 75, 45), QStringLiteral("暂无状态"), Qt::black, 12)) {
+    , badge_(label(this, QRect(245, 0, 75, 45), tr("暂无状态"), Qt::black, 12)) {
     rule(this, QRectF(95, 0, 1, 45), QColor::fromRgbF(0.667f, 0.667f, 0.667f, 0.2f));
     rule(this, QRectF(0, 44, 245, 1), QColor::fromRgbF(0.667f, 0.667f, 0.667f, 0.2f));
     rule(this, QRectF(245, 44.5, 75, 0.5), Qt::white);
@@ -53,6 +54,8 @@ SlotCell::SlotCell(const QString& reuseIdentifier, QWidget* parent)
     connect(addEventButton_, &QAbstractButton::clicked, this, [this] { handOver(); });
 
     badge_->setAutoFillBackground(true);
+    // A category name longer than the badge (in English) takes two lines.
+    badge_->setWordWrap(true);
     setBadgeColor(rgb(0xD768C7));
 
     auto* press = new toolkit::LongPress(name_);
@@ -76,11 +79,11 @@ void SlotCell::setRow(const model::SlotRow& row) {
 
     const std::string category = row.event ? row.event->category : std::string();
     if (!category.empty()) {
-        badge_->setText(toolkit::text(category));
+        badge_->setText(ui::categoryTitle(category));
         // A category outside the five keeps the badge's previous colour.
         if (model::slots::isCategory(category)) setBadgeColor(rgb(model::slots::categoryColor(category)));
     } else {
-        badge_->setText(QStringLiteral("暂无状态"));
+        badge_->setText(tr("暂无状态"));
         setBadgeColor(kLightGrey);
     }
     describe(from, to);

@@ -1,5 +1,6 @@
 #include "app/ViewMenu.h"
 
+#include <QCoreApplication>
 #include <iterator>
 
 #include "toolkit/Images.h"
@@ -14,8 +15,9 @@ struct Row {
     const char* title;
     PeriodKind kind;
 };
-constexpr Row kRows[] = {
-    {"按周显示", PeriodKind::Week}, {"按月显示", PeriodKind::Month}, {"设定日期", PeriodKind::Day}};
+constexpr Row kRows[] = {{QT_TRANSLATE_NOOP("tolvane::app::ViewMenu", "按周显示"), PeriodKind::Week},
+                         {QT_TRANSLATE_NOOP("tolvane::app::ViewMenu", "按月显示"), PeriodKind::Month},
+                         {QT_TRANSLATE_NOOP("tolvane::app::ViewMenu", "设定日期"), PeriodKind::Day}};
 constexpr int kRowCount = static_cast<int>(std::size(kRows));
 
 bool isRow(int row) { return row >= 0 && row < kRowCount; }
@@ -30,7 +32,8 @@ toolkit::TableViewCell* ViewMenu::cellForRowAtIndexPath(toolkit::TableView& tabl
     cell->clearContentView();
     cell->setTextColor(toolkit::rgb(0x484850));
     cell->setImage(toolkit::imageNamed(QStringLiteral("celllogo")));
-    cell->setText(isRow(path.row) ? QString::fromUtf8(kRows[path.row].title) : QString());
+    cell->setText(isRow(path.row) ? QCoreApplication::translate("tolvane::app::ViewMenu", kRows[path.row].title)
+                                  : QString());
     return cell;
 }
 

@@ -1,11 +1,14 @@
 #include "chart/ChartScreen.h"
 
+#include <QFontMetrics>
+#include <algorithm>
 #include <array>
 
 #include "chart/PieView.h"
 #include "model/ChartFile.h"
 #include "toolkit/Display.h"
 #include "toolkit/Style.h"
+#include "ui/CategoryTitle.h"
 #include "ui/ViewHelpers.h"
 
 namespace tolvane::chart {
@@ -60,6 +63,11 @@ void ChartScreen::rebuild() {
     // A file that cannot be read leaves the heading alone on the screen.
     const auto values = model::ChartFile::readValues().value_or(std::vector<std::string>{});
     const int legendTop = screenHeight - (tall ? 240 : 200);
+    // The names' column is as wide as the longest name, at least 70 points; the shares follow it.
+    int nameWidth = 70;
+    for (std::string_view category : model::ChartFile::kChartCategories)
+        nameWidth =
+            std::max(nameWidth, QFontMetrics(toolkit::systemFont(14)).horizontalAdvance(ui::categoryTitle(category)));
     std::vector<PieSlice> slices;
     for (std::size_t i = 0; i < values.size(); ++i) {
         PieSlice slice({}, model::ChartFile::shareOf(values[i]));
@@ -69,10 +77,10 @@ void ChartScreen::rebuild() {
         ui::ViewHelpers::setBackgroundColor(row.box, slice.color);
         // Past the five categories an entry has a slice and a box, but no words.
         const bool named = i < model::ChartFile::kChartCategories.size();
-        const QString name = named ? toolkit::text(std::string(model::ChartFile::kChartCategories[i])) : QString();
+        const QString name = named ? ui::categoryTitle(model::ChartFile::kChartCategories[i]) : QString();
         const QString share = named ? toolkit::text(values[i]) + QStringLiteral(" %") : QString();
-        row.name = label(v, QRect(110, y, 70, 20), name, slice.color, 14);
-        row.share = label(v, QRect(180, y, 80, 20), share, slice.color, 14);
+        row.name = label(v, QRect(110, y, nameWidth, 20), name, slice.color, 14);
+        row.share = label(v, QRect(110 + nameWidth, y, 80, 20), share, slice.color, 14);
         legend_.push_back(row);
         slices.push_back(std::move(slice));
     }

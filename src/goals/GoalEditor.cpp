@@ -21,6 +21,11 @@ namespace GoalBook = model::GoalBook;
 namespace {
 constexpr int kBarHeight = 64;
 
+// The model's hints, which this screen shows in its own words.
+[[maybe_unused]] constexpr const char* kShownHints[] = {
+    QT_TRANSLATE_NOOP("tolvane::goals::GoalEditor", "（在此时间之前)"),
+    QT_TRANSLATE_NOOP("tolvane::goals::GoalEditor", "请输入您的内容")};
+
 QWidget* line(QWidget* parent, int y) {
     QWidget* rule = ui::ViewHelpers::addBackView(QRect(0, y, 320, 1), rgb(0xAAAAAA, 0.3));
     rule->setParent(parent);
@@ -75,7 +80,7 @@ void GoalEditor::addForm() {
     deadlineLabel_ = ui::ViewHelpers::label(view(), QRect(50, 90, 200, 30), rgb(0x7F7F7F), font);
     if (editedGoal) {
         deadline_ = editedGoal->deadline;
-        deadlineLabel_->setText(toolkit::text(editedGoal->deadline));
+        deadlineLabel_->setText(toolkit::text(GoalBook::shownDeadline(editedGoal->deadline)));
         ui::ViewHelpers::setTextColor(deadlineLabel_, Qt::black);
     } else {
         deadlineLabel_->setText(tr(GoalBook::kDeadlineHint.data()));
@@ -141,7 +146,7 @@ void GoalEditor::takePickedDate() {
     const model::Moment picked{std::chrono::seconds{picker_->date().toSecsSinceEpoch()}};
     if (sheet_) sheet_->dismissWithClickedButtonIndex(0, true);
     deadline_ = GoalBook::deadlineText(picked);
-    deadlineLabel_->setText(toolkit::text(deadline_));
+    deadlineLabel_->setText(toolkit::text(GoalBook::shownDeadline(deadline_)));
     ui::ViewHelpers::setTextColor(deadlineLabel_, Qt::black);
 }
 
@@ -153,7 +158,7 @@ void GoalEditor::confirm() {
                                         : GoalBook::addGoal(store, platform::Preferences::standard(), deadline_, title);
     if (!result.saved()) {
         // Nothing was written: the form stays as it is, for another try.
-        showNotice(tr(GoalBook::message(result.outcome).c_str()));
+        showNotice(toolkit::text(GoalBook::message(result.outcome)));
         return;
     }
     cancel();

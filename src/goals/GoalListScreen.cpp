@@ -31,7 +31,9 @@ struct Choice {
     const char* text;
     model::GoalState state;
 };
-constexpr Choice kChoices[] = {{"完成", model::GoalState::Achieved}, {"未完成", model::GoalState::Open}};
+constexpr Choice kChoices[] = {
+    {QT_TRANSLATE_NOOP("tolvane::goals::GoalListScreen", "完成"), model::GoalState::Achieved},
+    {QT_TRANSLATE_NOOP("tolvane::goals::GoalListScreen", "未完成"), model::GoalState::Open}};
 
 void addLine(QWidget* parent, const QRect& frame, const QColor& color) {
     QWidget* rule = helpers::addBackView(frame, color);
@@ -100,7 +102,7 @@ void GoalListScreen::loadGoals(model::GoalState state) {
     goals_ = store.goals(state);
     // An empty answer may be a store that could not be read: say so rather than show no goals.
     if (goals_.empty() && !store.isAvailable())
-        showAlert(tr(GoalBook::message(GoalBook::Outcome::StoreUnavailable).c_str()));
+        showAlert(toolkit::text(GoalBook::message(GoalBook::Outcome::StoreUnavailable)));
 }
 
 QWidget* GoalListScreen::makeHeader() const {
@@ -165,7 +167,8 @@ toolkit::TableViewCell* GoalListScreen::cellForRowAtIndexPath(toolkit::TableView
     cell->setSelectionStyle(toolkit::TableViewCell::SelectionStyle::Gray);
     const model::Goal& goal = goals_.at(static_cast<std::size_t>(path.row));
     const QFont font = toolkit::systemFont(12);
-    helpers::label(front, QRect(10, 10, 110, 30), Qt::black, font)->setText(toolkit::text(goal.deadline));
+    helpers::label(front, QRect(10, 10, 110, 30), Qt::black, font)
+        ->setText(toolkit::text(GoalBook::shownDeadline(goal.deadline)));
     helpers::label(front, QRect(132, 10, 180, 30), Qt::black, font, Qt::AlignCenter)
         ->setText(toolkit::text(goal.title));
     addLine(front, QRect(0, 44, 320, 1), kLineColor);
@@ -217,7 +220,7 @@ void GoalListScreen::markDone(const toolkit::IndexPath& path) {
     model::Goal& goal = goals_[static_cast<std::size_t>(path.row)];
     const GoalBook::Result result = GoalBook::markDone(model::EventStore::instance(), goal.id);
     if (!result.saved()) {
-        showAlert(tr(GoalBook::message(result.outcome).c_str()));
+        showAlert(toolkit::text(GoalBook::message(result.outcome)));
         return;
     }
     // The row stays until the list is next loaded; then the goal is among the done ones.

@@ -11,6 +11,7 @@
 #include "overview/MonthRowCell.h"
 #include "overview/WeekRowCell.h"
 #include "platform/Log.h"
+#include "toolkit/DateText.h"
 #include "toolkit/Display.h"
 #include "toolkit/ScrollView.h"
 #include "toolkit/Style.h"
@@ -170,14 +171,14 @@ void PeriodGridScreen::placeHeader() {
         rules->setLines(std::move(lines));
         tableView()->setTableHeaderView(header_);
     }
-    const QString weekdays[WeekRowCell::kDays] = {tr("周一"), tr("周二"), tr("周三"), tr("周四"),
-                                                  tr("周五"), tr("周六"), tr("周日")};
+    // A week's days are named over their dates; a month has only its dates.
+    const QString format = layout_ == Layout::Week ? tr("ddd\nyyyy年MM月dd ") : tr("yyyy年MM月dd ");
     for (int i = 0; i < days; ++i) {
-        // "yyyy年MM月dd " of the day.
-        const QString date = toolkit::text(
-            cal::charactersBetween(0, 11, cal::fullTextOfStamp(days_[static_cast<std::size_t>(i)].start)));
-        headerTitles_[static_cast<std::size_t>(i)]->setText(
-            layout_ == Layout::Week && i < WeekRowCell::kDays ? weekdays[i] + '\n' + date : date);
+        const auto start = cal::momentOf(days_[static_cast<std::size_t>(i)].start);
+        const QDate day =
+            start ? QDate::fromString(toolkit::text(cal::formatMoment(*start, cal::kIsoDatePattern)), Qt::ISODate)
+                  : QDate();
+        headerTitles_[static_cast<std::size_t>(i)]->setText(toolkit::dateText(day, format));
     }
 }
 

@@ -13,7 +13,7 @@ BottomChooser::BottomChooser(const QRect& frame, QWidget* parent)
     ui::ViewHelpers::setBackgroundColor(this, Qt::white);
 
     confirmButton_->setGeometry(260, 0, 60, 44);
-    confirmButton_->setText(QStringLiteral("确定"));
+    confirmButton_->setText(tr("确定"));
     confirmButton_->setTitleColor(toolkit::rgb(0x484850));
     confirmButton_->setFont(toolkit::systemFont(16));
     connect(confirmButton_, &toolkit::Button::clicked, this, [this] { confirm(); });

@@ -1,13 +1,13 @@
 #include "recording/CategoryPicker.h"
 
 #include "model/Slots.h"
+#include "ui/CategoryTitle.h"
 
 namespace tolvane::recording {
 
 CategoryPicker::CategoryPicker(const QRect& frame, QWidget* parent)
     : BottomChooser(frame, parent), wheel_(new toolkit::PickerView(this)) {
-    for (std::string_view category : model::slots::kCategories)
-        categories_.append(QString::fromUtf8(category.data(), static_cast<qsizetype>(category.size())));
+    for (std::string_view category : model::slots::kCategories) categories_.append(ui::categoryTitle(category));
     wheel_->setGeometry(pickerFrame());
     wheel_->setDataSource(this);
     wheel_->setDelegate(this);

@@ -6,15 +6,19 @@
 #include <QPainterPath>
 #include <QThread>
 #include <QWheelEvent>
+#include <algorithm>
 #include <mutex>
 #include <tuple>
 
 #include "model/Calendar.h"
 #include "model/Slots.h"
+#include "recording/EventEditor.h"
 #include "toolkit/Button.h"
+#include "toolkit/DateText.h"
 #include "toolkit/Display.h"
 #include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
+#include "ui/CategoryTitle.h"
 #include "ui/ViewHelpers.h"
 
 namespace tolvane::recording {
@@ -116,6 +120,15 @@ void EventCard::showInView(QWidget* view) {
     show();
 }
 
+// The start's day and time in the window's language; a stamp that names no
+// moment shows as the store has it.
+QString EventCard::startText(const std::string& stamp) {
+    const auto start = model::calendar::momentOf(stamp);
+    if (!start) return toolkit::text(model::calendar::fullTextOfStamp(stamp));
+    return toolkit::dateText(QDateTime::fromSecsSinceEpoch(start->time_since_epoch().count()),
+                             tr("yyyy年MM月dd HH:mm"));
+}
+
 void EventCard::setEvent(const model::Event& event) {
     shownEvent_ = event;
 
@@ -145,19 +158,22 @@ void EventCard::setEvent(const model::Event& event) {
 
     QString time;
     if (!event.start.empty() && !event.end.empty())
-        time = QStringLiteral("%1 - %2").arg(toolkit::text(model::calendar::fullTextOfStamp(event.start)),
+        time = QStringLiteral("%1 - %2").arg(startText(event.start),
                                              toolkit::text(model::calendar::edgeTextOfStamp(event.end)));
     label(content, QRect(45, 135 - s, 245, 21), time, kGreyText, 16);
 
-    label(content, QRect(45, 161 - s, 245, 21), toolkit::text(event.description), Qt::black, 18);
+    label(content, QRect(45, 161 - s, 245, 21), EventEditor::shownDescription(event.description), Qt::black, 18);
 
-    const QString category = toolkit::text(event.category);
+    const QString category = ui::categoryTitle(event.category);
     // Unlike the other labels this one paints its own background: the category's colour.
     auto* cate = new QLabel(category, content);
     cate->setGeometry(52, 188 - s, 80, 24);
     cate->setAlignment(Qt::AlignCenter);
     cate->setWordWrap(true);
     cate->setFont(toolkit::systemFont(18));
+    // A name longer than the box (in English) widens it to the right, inside the card.
+    if (const int needed = cate->fontMetrics().horizontalAdvance(category) + 8; needed > cate->width())
+        cate->resize(std::min(needed, 290 - cate->x()), cate->height());
     ViewHelpers::setTextColor(cate, Qt::white);
     ViewHelpers::setBackgroundColor(cate, rgb(model::slots::categoryColor(event.category)));
 
@@ -168,9 +184,8 @@ void EventCard::setEvent(const model::Event& event) {
     label(content, QRect(65, 270 - s, 245, 21), toolkit::text(event.place), kGreyText, 14);
 
     adopt(ViewHelpers::addBackView(QRect(35, 330 - s, 245, 1), kRule), content);
-    for (const auto& [frame, title, tag] :
-         {std::tuple(QRect(30, 332 - s, 130, 38), QStringLiteral("取消"), kCancelTag),
-          std::tuple(QRect(155, 332 - s, 130, 38), QStringLiteral("编辑"), kEditTag)}) {
+    for (const auto& [frame, title, tag] : {std::tuple(QRect(30, 332 - s, 130, 38), tr("取消"), kCancelTag),
+                                            std::tuple(QRect(155, 332 - s, 130, 38), tr("编辑"), kEditTag)}) {
         toolkit::Button* button = adopt(
             ViewHelpers::addButton(frame, title, QString(), tag, {}, toolkit::systemFont(15), kButtonTitle), content);
         connect(button, &QAbstractButton::clicked, this, [this, button] { buttonClicked(button); });

@@ -50,6 +50,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    static QString startText(const std::string& stamp);
     EventCard();
 
     void buttonClicked(toolkit::Button* button);

@@ -19,6 +19,7 @@
 #include "toolkit/Images.h"
 #include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
+#include "ui/CategoryTitle.h"
 #include "ui/ViewHelpers.h"
 
 namespace tolvane::recording {
@@ -34,7 +35,12 @@ constexpr int kRows = static_cast<int>(FormRow::Description) + 1;
 
 FormRow formRow(const toolkit::IndexPath& path) { return static_cast<FormRow>(path.row); }
 constexpr int kHeaderHeight = 64;
-const char* const kRowTitles[] = {"从", "到", "输入事项名称", "选择事项类别", "输入事项参与者", "输入事项地点"};
+const char* const kRowTitles[] = {QT_TRANSLATE_NOOP("tolvane::recording::EventEditor", "从"),
+                                  QT_TRANSLATE_NOOP("tolvane::recording::EventEditor", "到"),
+                                  QT_TRANSLATE_NOOP("tolvane::recording::EventEditor", "输入事项名称"),
+                                  QT_TRANSLATE_NOOP("tolvane::recording::EventEditor", "选择事项类别"),
+                                  QT_TRANSLATE_NOOP("tolvane::recording::EventEditor", "输入事项参与者"),
+                                  QT_TRANSLATE_NOOP("tolvane::recording::EventEditor", "输入事项地点")};
 
 using ui::ViewHelpers::setTextColor;
 
@@ -76,6 +82,14 @@ std::string EventEditor::startingDescription() const {
     return editedEvent && !editedEvent->id.empty() ? editedEvent->description : kDescriptionPrompt;
 }
 
+QString EventEditor::shownDescription(const std::string& stored) {
+    return stored == kDescriptionPrompt ? tr(kDescriptionPrompt) : toolkit::text(stored);
+}
+
+std::string EventEditor::storedDescription(const QString& shown) {
+    return shown == tr(kDescriptionPrompt) ? std::string(kDescriptionPrompt) : toolkit::utf8(shown);
+}
+
 void EventEditor::viewDidLoad() {
     if (editing && editedEvent) {
         from_ = editedEvent->start;
@@ -110,7 +124,8 @@ void EventEditor::addNavigationBar() {
     cancelButton_ = cancelButton;
 
     titleLabel_ = label(bar, QRect(125, 20, 70, 44), Qt::AlignHCenter, Qt::white, 17);
-    titleLabel_->setText(editing ? QStringLiteral("编辑事项") : QStringLiteral("新建事项"));
+    titleLabel_->setText(editing ? tr("编辑事项") : tr("新建事项"));
+    ui::ViewHelpers::widenToText(titleLabel_);
 
     auto* confirm = new toolkit::Button(bar);
     confirm->setGeometry(280, 25, 29, 29);
@@ -137,8 +152,7 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
                                                 : toolkit::TableViewCell::Accessory::None);
     QWidget* content = cell->contentView();
     if (row != FormRow::Description)
-        label(content, QRect(10, 0, 170, 44), Qt::AlignLeft, rgb(0x484850), 16)
-            ->setText(QString::fromUtf8(kRowTitles[path.row]));
+        label(content, QRect(10, 0, 170, 44), Qt::AlignLeft, rgb(0x484850), 16)->setText(tr(kRowTitles[path.row]));
 
     switch (row) {
     case FormRow::From:
@@ -155,28 +169,28 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         break;
     }
     case FormRow::Name: {
-        nameField_ = textField(content, QStringLiteral("输入事项名称"), name_.value_or(startingEvent().name));
+        nameField_ = textField(content, tr("输入事项名称", "field"), name_.value_or(startingEvent().name));
         connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) { name_ = toolkit::utf8(text); });
         break;
     }
     case FormRow::Category: {
         categoryLabel_ = label(content, QRect(180, 5, 120, 34), Qt::AlignLeft, rgb(0x484850), 16);
         if (!category_.empty()) {
-            categoryLabel_->setText(toolkit::text(category_));
+            categoryLabel_->setText(ui::categoryTitle(category_));
             setTextColor(categoryLabel_, rgb(model::slots::categoryColor(category_)));
         } else {
-            categoryLabel_->setText(toolkit::text(startingEvent().category));
+            categoryLabel_->setText(ui::categoryTitle(startingEvent().category));
         }
         break;
     }
     case FormRow::People: {
-        peopleField_ = textField(content, QStringLiteral("输入事项参与者"), people_.value_or(startingEvent().people));
+        peopleField_ = textField(content, tr("输入事项参与者", "field"), people_.value_or(startingEvent().people));
         connect(peopleField_, &QLineEdit::textEdited, this,
                 [this](const QString& text) { people_ = toolkit::utf8(text); });
         break;
     }
     case FormRow::Place: {
-        placeField_ = textField(content, QStringLiteral("输入事项地点"), place_.value_or(startingEvent().place));
+        placeField_ = textField(content, tr("输入事项地点", "field"), place_.value_or(startingEvent().place));
         connect(placeField_, &QLineEdit::textEdited, this,
                 [this](const QString& text) { place_ = toolkit::utf8(text); });
         break;
@@ -192,9 +206,9 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         text->setTabChangesFocus(true);
         text->setAccessibleName(tr("事项说明"));
         setTextColor(text, rgb(0x484850));
-        text->setPlainText(toolkit::text(description_.value_or(startingDescription())));
+        text->setPlainText(shownDescription(description_.value_or(startingDescription())));
         connect(text, &QPlainTextEdit::textChanged, this,
-                [this, text] { description_ = toolkit::utf8(text->toPlainText()); });
+                [this, text] { description_ = storedDescription(text->toPlainText()); });
         text->installEventFilter(this);
         text->show();
         descriptionView_ = text;
@@ -233,7 +247,7 @@ bool EventEditor::eventFilter(QObject* watched, QEvent* event) {
         // Typing takes the pickers off the screen.
         for (SlotTimePicker* picker : {fromPicker_.data(), toPicker_.data()})
             if (picker) picker->hide();
-        if (watched == descriptionView_ && descriptionView_->toPlainText() == kDescriptionPrompt)
+        if (watched == descriptionView_ && descriptionView_->toPlainText() == tr(kDescriptionPrompt))
             descriptionView_->clear();
     }
     return ui::Screen::eventFilter(watched, event);
@@ -274,8 +288,7 @@ void EventEditor::openPicker(bool start) {
 }
 
 void EventEditor::refuseChoice() {
-    auto* alert = new toolkit::Alert(QStringLiteral("温馨提示"), QStringLiteral("开始时间要早于结束时间"), {},
-                                     QStringLiteral("确定"));
+    auto* alert = new toolkit::Alert(tr("温馨提示"), tr("开始时间要早于结束时间"), {}, tr("确定"));
     alert->show();
 }
 
@@ -309,7 +322,9 @@ void EventEditor::showMenu(const QRect& anchor) {
 }
 
 void EventEditor::pushMenuItem(PopMenuItem& item) {
-    category_ = toolkit::utf8(item.title());
+    // The menu shows the categories in the window's language; the store keeps their own names.
+    for (std::string_view category : model::slots::kCategories)
+        if (ui::categoryTitle(category) == item.title()) category_ = category;
     if (categoryLabel_) {
         categoryLabel_->setText(item.title());
         setTextColor(categoryLabel_, rgb(model::slots::categoryColor(category_)));

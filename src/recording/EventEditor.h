@@ -26,8 +26,14 @@ class EventEditor : public ui::Screen,
                     public SlotTimePickerDelegate {
     Q_OBJECT
 public:
-    // What the description holds until the person writes one.
-    static constexpr const char* kDescriptionPrompt = "\n请输入事项说明";
+    // What the description holds until the person writes one. An untouched
+    // prompt is stored as it is written here, in whatever language it was shown.
+    static constexpr const char* kDescriptionPrompt =
+        QT_TRANSLATE_NOOP("tolvane::recording::EventEditor", "\n请输入事项说明");
+
+    // The description as the field shows it and back: the prompt in the window's language.
+    static QString shownDescription(const std::string& stored);
+    static std::string storedDescription(const QString& shown);
 
     explicit EventEditor(QObject* parent = nullptr);
     ~EventEditor() override;

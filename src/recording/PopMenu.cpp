@@ -5,6 +5,7 @@
 
 #include "model/Slots.h"
 #include "toolkit/Style.h"
+#include "ui/CategoryTitle.h"
 
 namespace tolvane::recording {
 
@@ -37,7 +38,7 @@ PopMenuView::Items PopMenu::categoryMenuItems(QObject* target, PopMenuItem::Acti
     PopMenuView::Items items;
     for (std::string_view category : model::slots::kCategories) {
         const std::string name(category);
-        items.push_back(PopMenuItem::menuItem(toolkit::text(name), QPixmap(), target,
+        items.push_back(PopMenuItem::menuItem(ui::categoryTitle(name), QPixmap(), target,
                                               toolkit::rgb(model::slots::categoryColor(name)), action));
     }
     return items;

@@ -3,6 +3,8 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "toolkit/DateText.h"
+
 namespace tolvane::toolkit {
 
 namespace {
@@ -13,13 +15,6 @@ const QDate kLastDay(2100, 12, 31);
 
 enum DateComponent { kYear, kMonth, kDay };
 enum DateAndTimeComponent { kDayOfYear, kHour, kMinute };
-
-QString weekdayName(int dayOfWeek) {
-    static const QStringList names = {QStringLiteral("周一"), QStringLiteral("周二"), QStringLiteral("周三"),
-                                      QStringLiteral("周四"), QStringLiteral("周五"), QStringLiteral("周六"),
-                                      QStringLiteral("周日")};
-    return names.value(dayOfWeek - 1);
-}
 
 int daysInMonth(int year, int month) { return QDate(year, month, 1).daysInMonth(); }
 
@@ -122,20 +117,17 @@ int DatePicker::numberOfRowsInComponent(PickerView*, int component) {
 QString DatePicker::titleForRow(PickerView*, int row, int component) {
     if (mode_ == Mode::Date) {
         switch (component) {
-        case kYear: return QStringLiteral("%1年").arg(kFirstDay.year() + row);
-        case kMonth: return QStringLiteral("%1月").arg(row + 1);
-        default: return QStringLiteral("%1日").arg(row + 1);
+        case kYear: return dateText(QDate(kFirstDay.year() + row, 1, 1), tr("yyyy年"));
+        case kMonth: return dateText(QDate(2000, row + 1, 1), tr("M月"));
+        default: return dateText(QDate(2000, 1, row + 1), tr("d日"));
         }
     }
     switch (component) {
     case kDayOfYear: {
         const QDate day = kFirstDay.addDays(row);
         const QDate today = QDate::currentDate();
-        if (day == today) return QStringLiteral("今天");
-        const QString monthDay = day.year() == today.year()
-                                     ? QStringLiteral("%1月%2日").arg(day.month()).arg(day.day())
-                                     : QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
-        return monthDay + ' ' + weekdayName(day.dayOfWeek());
+        if (day == today) return tr("今天");
+        return dateText(day, day.year() == today.year() ? tr("M月d日 ddd") : tr("yyyy年M月d日 ddd"));
     }
     case kHour: return QString::number(row);
     default: return QStringLiteral("%1").arg(row * minuteInterval_, 2, 10, QLatin1Char('0'));

@@ -1,5 +1,6 @@
 #include "ui/BarItems.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <algorithm>
@@ -33,7 +34,7 @@ toolkit::Button* titledButton(const QString& title, std::function<void()> action
 }  // namespace
 
 toolkit::Button* backButtonWithTarget(std::function<void()> action) {
-    return backButtonWithTitle(QStringLiteral("返回"), std::move(action));
+    return backButtonWithTitle(QCoreApplication::translate("tolvane::ui::BarItems", "返回"), std::move(action));
 }
 
 toolkit::Button* backButtonWithTitle(const QString& title, std::function<void()> action) {

@@ -9,7 +9,7 @@ Screen::Screen(QObject* parent) : toolkit::ViewController(parent) {}
 void Screen::showAlert(const QString& message) { showAlert({}, message); }
 
 void Screen::showAlert(toolkit::Alert::Delegate delegate, const QString& message) {
-    auto* alert = new toolkit::Alert(QStringLiteral("提示"), message, std::move(delegate), QStringLiteral("确定"));
+    auto* alert = new toolkit::Alert(tr("提示"), message, std::move(delegate), tr("确定"));
     alert->show();
 }
 

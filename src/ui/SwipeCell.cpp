@@ -32,8 +32,8 @@ SwipeCell::SwipeCell(QString reuseIdentifier, QWidget* parent)
     : toolkit::TableViewCell(std::move(reuseIdentifier), parent)
     , menu_(new QWidget(contentView()))
     , pan_(new PanGesture(this))
-    , leftTitle_(QStringLiteral(" 完成"))
-    , rightTitle_(QStringLiteral("编辑")) {
+    , leftTitle_(tr(" 完成"))
+    , rightTitle_(tr("编辑")) {
     menu_->setAutoFillBackground(true);
     QPalette palette = menu_->palette();
     palette.setColor(QPalette::Window, kMenuColor);

@@ -42,6 +42,15 @@ void setElidedText(QLabel* label, const QString& text) {
     label->setAccessibleName(text);
 }
 
+void widenToText(QLabel* label) {
+    const int needed = label->fontMetrics().horizontalAdvance(label->text());
+    if (needed <= label->width()) return;
+    QRect frame = label->geometry();
+    frame.moveLeft(frame.left() - (needed - frame.width()) / 2);
+    frame.setWidth(needed);
+    label->setGeometry(frame);
+}
+
 QLabel* label(QWidget* parent, const QRect& frame, const QColor& color, const QFont& font, Qt::Alignment alignment) {
     auto* label = new QLabel(parent);
     label->setGeometry(frame);

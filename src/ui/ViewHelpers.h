@@ -27,6 +27,9 @@ void setTextColor(QWidget* widget, const QColor& color);
 // when it does not fit, so the start shows and nothing spills over its
 // neighbours; the whole text stays the label's tool tip and accessible name.
 void setElidedText(QLabel* label, const QString& text);
+// Widens a one-line label about its centre until its text fits; a label whose
+// text fits keeps its frame. For titles that another language makes longer.
+void widenToText(QLabel* label);
 // A one-line label placed in its parent: every screen's fixed labels start here.
 QLabel* label(QWidget* parent, const QRect& frame, const QColor& color, const QFont& font,
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
