@@ -97,6 +97,10 @@ template <typename Before>
 void monthFromDone(benchmark::State& state, Before before) {
     for (auto _ : state) {
         state.PauseTiming();
+        // What a running program's event loop would have deleted by now (the
+        // last chooser's sheet): taps sent straight to a widget, outside any
+        // loop, leave it to be deleted here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         before();
         Launched& a = app();
         a.openMonthChooser();
@@ -133,7 +137,9 @@ void BM_MonthFirstTime(benchmark::State& state) {
 }
 
 // The peer: one QTableWidget, as big as the grid on screen, refilled with the
-// month's names on their category colours and painted.
+// month's names on their category colours and painted. Like the grid's window,
+// whose load ends through the event loop, it has its frame painted there by
+// the loop and then grabbed.
 struct Peer {
     QWidget window;
     QTableWidget* table = new QTableWidget(&window);
@@ -158,16 +164,22 @@ struct Peer {
     }
 };
 
-void BM_PeerTableWidget(benchmark::State& state) {
+// The month already loaded; with `throughLoop` false the table is grabbed
+// without the loop's frame, painted once only.
+void peerFromGrid(benchmark::State& state, bool throughLoop) {
     app();
     Peer peer;
     const auto grid =
         tolvane::model::TimeRecord::loadPeriod(tolvane::model::EventStore::instance(), cal::monthDaySpans(january()));
     for (auto _ : state) {
         peer.fill(grid);
+        if (throughLoop) QCoreApplication::processEvents();
         benchmark::DoNotOptimize(peer.window.grab());
     }
 }
+
+void BM_PeerTableWidget(benchmark::State& state) { peerFromGrid(state, true); }
+void BM_PeerTableWidgetGrabOnly(benchmark::State& state) { peerFromGrid(state, false); }
 
 void BM_PeerTableWidgetWithLoad(benchmark::State& state) {
     app();
@@ -175,6 +187,7 @@ void BM_PeerTableWidgetWithLoad(benchmark::State& state) {
     for (auto _ : state) {
         peer.fill(tolvane::model::TimeRecord::loadPeriod(tolvane::model::EventStore::instance(),
                                                          cal::monthDaySpans(january())));
+        QCoreApplication::processEvents();
         benchmark::DoNotOptimize(peer.window.grab());
     }
 }
@@ -213,6 +226,7 @@ void BM_ChartAppearance(benchmark::State& state) {
 
 BENCHMARK(BM_FrameOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_PeerTableWidget)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_PeerTableWidgetGrabOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_PeerTableWidgetWithLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_MonthFromDone)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_MonthAfterA30DayMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
@@ -233,6 +247,7 @@ int main(int argc, char** argv) {
     tolvane::toolkit::Animation::setEnabled(false);
     benchmark::Initialize(&argc, argv);
     tolvane::bench::RatioReporter reporter({{"BM_MonthFromDone", "BM_PeerTableWidget"},
+                                            {"BM_MonthFromDone", "BM_PeerTableWidgetGrabOnly"},
                                             {"BM_MonthFromDone", "BM_PeerTableWidgetWithLoad"},
                                             {"BM_MonthAfterA30DayMonth", "BM_PeerTableWidgetWithLoad"},
                                             {"BM_MonthFirstTime", "BM_PeerTableWidgetWithLoad"},

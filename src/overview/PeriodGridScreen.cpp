@@ -63,6 +63,16 @@ void PeriodGridScreen::viewDidLoad() {
     table->setBackgroundColor(Qt::transparent);
     table->setShowsSeparators(false);
     table->hide();
+    // Turned sideways, the rows in view show the columns that came into view.
+    connect(scrollView_, &toolkit::ScrollView::didScroll, this, [this] {
+        for (const toolkit::IndexPath& path : tableView()->visibleRows())
+            showSpanIn(static_cast<GridRowCell*>(tableView()->cellForRow(path)));
+    });
+}
+
+void PeriodGridScreen::showSpanIn(GridRowCell* cell) const {
+    const int left = scrollView_->contentOffset().x();
+    cell->setShownSpan(left, left + scrollView_->width());
 }
 
 unsigned PeriodGridScreen::startGeneration() {
@@ -199,11 +209,14 @@ toolkit::TableViewCell* PeriodGridScreen::cellForRowAtIndexPath(toolkit::TableVi
         const QString identifier = monthRowIdentifier(entries.size());
         auto* month = static_cast<MonthRowCell*>(table.dequeueReusableCell(identifier));
         if (!month) month = new MonthRowCell(identifier);
+        // Told first what is in view, a new row only makes those columns.
+        showSpanIn(month);
         // Every row has exactly one column per shown day.
         if (month->columnCount() != static_cast<int>(entries.size()))
             month->setColumnCount(static_cast<int>(entries.size()));
         cell = month;
     }
+    showSpanIn(cell);
     cell->setTapBlock([this](const model::SlotRow& entry) {
         if (onOpenSlot) onOpenSlot(entry);
     });

@@ -20,6 +20,8 @@ class ScrollView;
 
 namespace tolvane::overview {
 
+class GridRowCell;
+
 // A whole week or month at once: one row per slot (34), one column per day,
 // each cell the event recorded in that slot of that day on its category's
 // colour, or an add button. The grid scrolls sideways in a scroll view and up
@@ -85,6 +87,8 @@ private:
     static int scrollViewHeight();
     // The header over the days: built for their number, titled for the period.
     void placeHeader();
+    // Tells the row which part of it the scroll view shows.
+    void showSpanIn(GridRowCell* cell) const;
     void finishLoad(unsigned generation, Rows rows);
     bool isStale(unsigned generation);
     unsigned startGeneration();

@@ -15,6 +15,7 @@
 #include "overview/PeriodGridScreen.h"
 #include "overview/WeekRowCell.h"
 #include "platform/Preferences.h"
+#include "support/Finger.h"
 #include "support/Records.h"
 #include "support/TestHome.h"
 #include "support/WheelGestures.h"
@@ -68,6 +69,37 @@ protected:
     GridRowCell* row(int index) {
         table()->setContentOffset(std::max(0, table()->rectForRow({0, index}).top() - 100));
         return qobject_cast<GridRowCell*>(table()->cellForRow({0, index}));
+    }
+
+    // Turns the grid sideways with the finger until its content offset reaches
+    // x (within a drag's step), one drag of at most 250 points at a time.
+    void turnTo(int x) {
+        test_support::Finger finger(screen.view());
+        for (int drags = 0; drags < 20; ++drags) {
+            const int left = screen.scrollView()->contentOffset().x();
+            const int step = std::clamp(x - left, -250, 250);
+            if (std::abs(step) < 20) return;
+            finger.drag(QPoint(step > 0 ? 285 : 35, 200), QPoint(step > 0 ? 285 - step : 35 - step, 200));
+        }
+        FAIL() << "the grid did not turn to " << x;
+    }
+
+    // What a person sees in the row's column: the widget on top at its lower
+    // right (the label; the add button sits further up and left).
+    QWidget* seenIn(GridRowCell* cell, int column) {
+        return cell->childAt(GridRowCell::kSlotColumnWidth + GridRowCell::kDayColumnWidth * column + 70, 40);
+    }
+    QString textSeenIn(GridRowCell* cell, int column) {
+        auto* label = qobject_cast<QLabel*>(seenIn(cell, column));
+        return label ? label->text() : QStringLiteral("(no label)");
+    }
+
+    // A finger's tap on the column's add button, where the screen shows it.
+    void tapColumn(GridRowCell* cell, int column) {
+        toolkit::Button* button = cell->addButton(column);
+        ASSERT_TRUE(button->isVisible());
+        ASSERT_FALSE(button->visibleRegion().isEmpty());
+        test_support::Finger(screen.view()).tap(button->mapTo(screen.view(), button->rect().center()));
     }
 
     QList<QLabel*> headerLabels() {
@@ -221,6 +253,72 @@ TEST_F(PeriodGrid, ATapOnAColumnHandsOverThatDaysSlotRow) {
     tap(cell->addButton(30));
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[2].start, model::EventRecorder::boundaryStamp(2, dayOf("2025-07-31")));
+}
+
+TEST_F(PeriodGrid, ARowShowsOnlyTheColumnsInViewAndTheFarOnesComeFilled) {
+    std::vector<model::SlotRow> opened;
+    screen.onOpenSlot = [&](const model::SlotRow& entry) { opened.push_back(entry); };
+    record("2025-07-01", 2, 3, "月初", "高效工作");
+    record("2025-07-31", 2, 3, "月末", "尽情娱乐");
+    record("2025-07-31", 30, 31, "夜读", "休息放松");
+    load(PeriodGridScreen::Layout::Month, "2025-07-10");
+
+    // Columns 0 to 3 lie in the first 320 points; the rest have no widgets yet.
+    GridRowCell* cell = row(2);
+    for (int column = 0; column < 31; ++column) EXPECT_EQ(cell->hasColumnWidgets(column), column <= 3) << column;
+    EXPECT_EQ(textSeenIn(cell, 0), "月初");
+    // Asked for, a far column comes with its entry, out of sight.
+    EXPECT_EQ(cell->columnLabel(30)->text(), "月末");
+    EXPECT_FALSE(cell->columnLabel(30)->isVisible());
+
+    turnTo(2695 - 320);
+    ASSERT_EQ(screen.scrollView()->contentOffset().x(), 2695 - 320);
+    cell = row(2);
+    EXPECT_EQ(textSeenIn(cell, 30), "月末");
+    EXPECT_EQ(cell->columnColor(30), rgb(0x06B1EB));
+    EXPECT_TRUE(cell->columnLabel(30)->autoFillBackground());
+    EXPECT_EQ(textSeenIn(cell, 29), "");
+    // The columns that went out of view are hidden.
+    EXPECT_FALSE(cell->columnLabel(0)->isVisible());
+    EXPECT_FALSE(cell->addButton(0)->isVisible());
+    EXPECT_FALSE(qobject_cast<QLabel*>(seenIn(cell, 0)));
+    // A row that comes into view afterwards shows the same columns.
+    GridRowCell* night = row(30);
+    EXPECT_EQ(textSeenIn(night, 30), "夜读");
+    EXPECT_EQ(night->columnColor(30), rgb(0x91D164));
+    EXPECT_FALSE(night->hasColumnWidgets(0) && night->columnLabel(0)->isVisible());
+
+    cell = row(2);
+    tapColumn(cell, 29);
+    tapColumn(cell, 30);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(opened[0].isFree());
+    EXPECT_EQ(opened[0].start, model::EventRecorder::boundaryStamp(2, dayOf("2025-07-30")));
+    ASSERT_TRUE(opened[1].event);
+    EXPECT_EQ(opened[1].event->name, "月末");
+    testsupport::savePicture(screen.view(), QStringLiteral("grid-month-far-columns.png"));
+}
+
+TEST_F(PeriodGrid, ColumnsOutOfViewDuringALoadShowTheNewPeriodWhenTheyComeBack) {
+    record("2025-07-01", 2, 3, "七月初", "高效工作");
+    record("2025-07-02", 2, 3, "七月二日", "高效工作");
+    record("2025-08-01", 2, 3, "八月初", "强迫工作");
+    record("2025-08-31", 2, 3, "八月末", "无效工作");
+    load(PeriodGridScreen::Layout::Month, "2025-07-10");
+    EXPECT_EQ(textSeenIn(row(2), 1), "七月二日");
+    turnTo(2695 - 320);
+    // August has 31 days as well: the rows are refilled in place, turned right.
+    load(PeriodGridScreen::Layout::Month, "2025-08-10");
+    EXPECT_EQ(textSeenIn(row(2), 30), "八月末");
+    turnTo(0);
+    ASSERT_EQ(screen.scrollView()->contentOffset().x(), 0);
+    GridRowCell* cell = row(2);
+    EXPECT_EQ(textSeenIn(cell, 0), "八月初");
+    EXPECT_EQ(cell->columnColor(0), rgb(0xFFBF42));
+    // July's second day was recorded, August's is free: the column turns clear.
+    EXPECT_EQ(textSeenIn(cell, 1), "");
+    EXPECT_FALSE(cell->columnLabel(1)->autoFillBackground());
+    EXPECT_NE(cell->addButton(0)->grab().toImage(), cell->addButton(1)->grab().toImage());
 }
 
 TEST_F(PeriodGrid, ARefilledCellTurnsClearAndShowsItsAddImageAgain) {
