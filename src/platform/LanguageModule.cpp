@@ -8,6 +8,17 @@ namespace tolvane::platform::LanguageModule {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+Lookup moduleLookup = nullptr;
+
+std::string throughModule(const char* context, const char* source, int n) {
+    const char* text = moduleLookup(context, source, n);
+    return text ? std::string(text) : std::string(source);
+}
+
+}  // namespace
+
 fs::path locate() {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
@@ -39,12 +50,13 @@ bool use(Language language, std::string& error) {
         error = module.string() + " has no " + kEntryPoint;
         return false;
     }
-    const Translator translator = entry(languageCode(language));
-    if (!translator) {
+    const Lookup lookup = entry(languageCode(language));
+    if (!lookup) {
         error = module.string() + " has no translation for \"" + languageCode(language) + "\"";
         return false;
     }
-    installTranslator(translator);
+    moduleLookup = lookup;
+    installTranslator(throughModule);
     return true;
 }
 

@@ -11,10 +11,15 @@
 namespace tolvane::platform::LanguageModule {
 
 // The module's file name, and the C function it exports: given a language
-// code ("en"), the translator for it, or nullptr when it has none.
+// code ("en"), the module's lookup for it, or nullptr when it has none. Only C
+// types cross between the module and the program, so neither depends on how
+// the other was linked (the command line carries its own C++ library). A
+// lookup's answer, the translated text or `source` itself, stays valid until
+// the thread's next lookup.
 inline constexpr const char* kFileName = "libtolvane-language.so";
-inline constexpr const char* kEntryPoint = "tolvane_language_translator";
-using EntryPoint = Translator (*)(const char* languageCode);
+inline constexpr const char* kEntryPoint = "tolvane_language_lookup";
+using Lookup = const char* (*)(const char* context, const char* source, int n);
+using EntryPoint = Lookup (*)(const char* languageCode);
 
 // Where the module is: beside the program (the build tree), else in the
 // install's library folder relative to the program. Empty when neither has it.
