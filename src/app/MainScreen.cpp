@@ -150,6 +150,12 @@ void MainScreen::addNavigationBar() {
 
 void MainScreen::configMenuView() {
     viewMenu_.onChoice = [this](PeriodKind kind) { chooseFromViewMenu(kind); };
+    // The view's backdrop while the menu is open. A widget of its own, not the
+    // view's palette: changing that would repaint-walk every widget of the
+    // day list and the grid each time the menu closes.
+    menuBackdrop_ = new QWidget(view());
+    fill(menuBackdrop_, rgb(0xFAFAFA));
+    menuBackdrop_->hide();
     viewMenuTable_ = new toolkit::TableView(toolkit::TableView::Style::Plain, view());
     viewMenuTable_->setGeometry(0, 0, 320, 132);
     viewMenuTable_->setBackgroundColor(rgb(0xFAFAFA));
@@ -261,7 +267,13 @@ void MainScreen::placeContent() {
     tableView()->setVisible(!menuOpen && !showsGrid_);
     periodGrid_->view()->setVisible(!menuOpen && showsGrid_);
     chart_->view()->setVisible(!menuOpen && tab_ == Tab::Chart);
-    fill(view(), menuOpen ? rgb(0xFAFAFA) : QColor(Qt::white));
+    if (menuOpen) {
+        menuBackdrop_->setGeometry(view()->rect());
+        menuBackdrop_->show();
+        menuBackdrop_->lower();
+    } else {
+        menuBackdrop_->hide();
+    }
 }
 
 void MainScreen::toggleSideMenu() {

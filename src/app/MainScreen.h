@@ -163,6 +163,7 @@ private:
     SideMenu* sideMenu_ = nullptr;
     ViewMenu viewMenu_;
     toolkit::TableView* viewMenuTable_ = nullptr;
+    QWidget* menuBackdrop_ = nullptr;
     QWidget* tabBar_ = nullptr;
     toolkit::Button* recordBtn_ = nullptr;
     toolkit::Button* chartBtn_ = nullptr;
