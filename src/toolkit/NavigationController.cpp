@@ -6,6 +6,7 @@
 #include "toolkit/Animation.h"
 #include "toolkit/Display.h"
 #include "toolkit/Style.h"
+#include "toolkit/TransitionGate.h"
 
 namespace tolvane::toolkit {
 
@@ -128,10 +129,12 @@ void NavigationController::pushViewController(ViewController* controller, bool a
     showItems();
     shown->raise();
     if (animated && Animation::enabled()) shown->move(content_->width(), 0);
-    Animation::animate(shown, "pos", QPoint(0, 0), animated ? 0.3 : 0, [below, controller, animated] {
-        below->view()->hide();
-        controller->notifyDidAppear(animated);
-    });
+    QAbstractAnimation* slide =
+        Animation::animate(shown, "pos", QPoint(0, 0), animated ? 0.3 : 0, [below, controller, animated] {
+            below->view()->hide();
+            controller->notifyDidAppear(animated);
+        });
+    TransitionGate::screensChange(slide);
 }
 
 void NavigationController::popViewController(bool animated) {
@@ -144,11 +147,12 @@ void NavigationController::popViewController(bool animated) {
     below->notifyWillAppear(animated);
     showItems();
     leaving->view()->raise();
-    Animation::animate(leaving->view(), "pos", QPoint(content_->width(), 0), animated ? 0.3 : 0,
-                       [leaving, below, animated] {
-                           leaving->deleteLater();
-                           below->notifyDidAppear(animated);
-                       });
+    QAbstractAnimation* slide = Animation::animate(leaving->view(), "pos", QPoint(content_->width(), 0),
+                                                   animated ? 0.3 : 0, [leaving, below, animated] {
+                                                       leaving->deleteLater();
+                                                       below->notifyDidAppear(animated);
+                                                   });
+    TransitionGate::screensChange(slide);
 }
 
 void NavigationController::setBarTintColor(const QColor& color) {

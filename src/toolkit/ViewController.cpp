@@ -2,6 +2,7 @@
 
 #include "toolkit/Animation.h"
 #include "toolkit/NavigationController.h"
+#include "toolkit/TransitionGate.h"
 #include "toolkit/Window.h"
 
 namespace tolvane::toolkit {
@@ -76,10 +77,12 @@ void ViewController::presentViewController(ViewController* controller, bool anim
     controller->notifyWillAppear(animated);
     shown->show();
     shown->raise();
-    Animation::animate(shown, "pos", QPoint(0, 0), animated ? 0.3 : 0, [controller, animated, completion] {
-        controller->notifyDidAppear(animated);
-        if (completion) completion();
-    });
+    QAbstractAnimation* slide =
+        Animation::animate(shown, "pos", QPoint(0, 0), animated ? 0.3 : 0, [controller, animated, completion] {
+            controller->notifyDidAppear(animated);
+            if (completion) completion();
+        });
+    TransitionGate::screensChange(slide);
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
@@ -93,12 +96,14 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     notifyWillAppear(animated);
     QWidget* shown = leaving->view();
     const int bottom = shown->parentWidget() ? shown->parentWidget()->height() : shown->height();
-    Animation::animate(shown, "pos", QPoint(0, bottom), animated ? 0.3 : 0, [this, leaving, animated, completion] {
-        leaving->view()->hide();
-        leaving->deleteLater();
-        notifyDidAppear(animated);
-        if (completion) completion();
-    });
+    QAbstractAnimation* slide =
+        Animation::animate(shown, "pos", QPoint(0, bottom), animated ? 0.3 : 0, [this, leaving, animated, completion] {
+            leaving->view()->hide();
+            leaving->deleteLater();
+            notifyDidAppear(animated);
+            if (completion) completion();
+        });
+    TransitionGate::screensChange(slide);
 }
 
 }  // namespace tolvane::toolkit

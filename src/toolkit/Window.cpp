@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "toolkit/Display.h"
+#include "toolkit/TransitionGate.h"
 
 namespace tolvane::toolkit {
 
@@ -55,6 +56,8 @@ bool Window::event(QEvent* event) {
 }
 
 bool Window::eventFilter(QObject*, QEvent* event) {
+    // Pointer input enters here, before Qt hands it to a widget.
+    if (TransitionGate::ignores(event)) return true;
     if (!painted_ && (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)) {
         // The frame is painted once this event has been handled.
         QTimer::singleShot(0, this, [this] {

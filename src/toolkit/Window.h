@@ -9,7 +9,7 @@ namespace tolvane::toolkit {
 
 // The application's one window, phone-sized (Display::size()), holding the root
 // screen's view. Modal screens and overlays (alerts, sheets, toasts) are laid
-// over it.
+// over it. Pointer input passes the TransitionGate before any widget sees it.
 class Window : public QWidget {
     Q_OBJECT
 public:
