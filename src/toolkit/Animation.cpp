@@ -22,12 +22,12 @@ bool& flag() {
 bool enabled() { return flag(); }
 void setEnabled(bool on) { flag() = on; }
 
-void animate(QObject* target, const QByteArray& property, const QVariant& end, double seconds,
-             std::function<void()> done) {
+QAbstractAnimation* animate(QObject* target, const QByteArray& property, const QVariant& end, double seconds,
+                            std::function<void()> done) {
     if (!enabled() || seconds <= 0) {
         target->setProperty(property.constData(), end);
         if (done) done();
-        return;
+        return nullptr;
     }
     auto* animation = new QPropertyAnimation(target, property, target);
     animation->setDuration(static_cast<int>(seconds * 1000));
@@ -35,6 +35,7 @@ void animate(QObject* target, const QByteArray& property, const QVariant& end, d
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     if (done) QObject::connect(animation, &QAbstractAnimation::finished, target, std::move(done));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return animation;
 }
 
 void run(QObject* owner, double seconds, std::function<void(double)> step, std::function<void()> done) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractAnimation>
 #include <QByteArray>
 #include <QObject>
 #include <QVariant>
@@ -15,8 +16,9 @@ bool enabled();
 void setEnabled(bool on);
 
 // Animates a Qt property of `target` to `end` over `seconds`, then runs `done`.
-void animate(QObject* target, const QByteArray& property, const QVariant& end, double seconds,
-             std::function<void()> done = {});
+// Returns the running animation, or null when the change landed at once.
+QAbstractAnimation* animate(QObject* target, const QByteArray& property, const QVariant& end, double seconds,
+                            std::function<void()> done = {});
 
 // Runs `step` with progress from 0 to 1 over `seconds` (once with 1 when animations are off).
 void run(QObject* owner, double seconds, std::function<void(double)> step, std::function<void()> done = {});

@@ -7,6 +7,7 @@
 #include "toolkit/Display.h"
 #include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
+#include "toolkit/TransitionGate.h"
 
 namespace tolvane::toolkit {
 
@@ -131,10 +132,12 @@ void NavigationController::pushViewController(ViewController* controller, bool a
     // Escape goes back, as the screen's back item does, unless the screen says otherwise.
     KeyCommands::of(shown).addDefault(Qt::Key_Escape, [this] { popViewController(true); });
     if (animated && Animation::enabled()) shown->move(content_->width(), 0);
-    Animation::animate(shown, "pos", QPoint(0, 0), animated ? 0.3 : 0, [below, controller, animated] {
-        below->view()->hide();
-        controller->notifyDidAppear(animated);
-    });
+    QAbstractAnimation* slide =
+        Animation::animate(shown, "pos", QPoint(0, 0), animated ? 0.3 : 0, [below, controller, animated] {
+            below->view()->hide();
+            controller->notifyDidAppear(animated);
+        });
+    TransitionGate::screensChange(slide);
 }
 
 void NavigationController::popViewController(bool animated) {
@@ -147,11 +150,12 @@ void NavigationController::popViewController(bool animated) {
     below->notifyWillAppear(animated);
     showItems();
     leaving->view()->raise();
-    Animation::animate(leaving->view(), "pos", QPoint(content_->width(), 0), animated ? 0.3 : 0,
-                       [leaving, below, animated] {
-                           leaving->deleteLater();
-                           below->notifyDidAppear(animated);
-                       });
+    QAbstractAnimation* slide = Animation::animate(leaving->view(), "pos", QPoint(content_->width(), 0),
+                                                   animated ? 0.3 : 0, [leaving, below, animated] {
+                                                       leaving->deleteLater();
+                                                       below->notifyDidAppear(animated);
+                                                   });
+    TransitionGate::screensChange(slide);
 }
 
 void NavigationController::setBarTintColor(const QColor& color) {

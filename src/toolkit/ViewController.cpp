@@ -3,6 +3,7 @@
 #include "toolkit/Animation.h"
 #include "toolkit/KeyCommands.h"
 #include "toolkit/NavigationController.h"
+#include "toolkit/TransitionGate.h"
 #include "toolkit/Window.h"
 
 namespace tolvane::toolkit {
@@ -79,10 +80,12 @@ void ViewController::presentViewController(ViewController* controller, bool anim
     shown->raise();
     // Escape leaves it as its ✕ does, unless the screen says otherwise.
     KeyCommands::of(shown).addDefault(Qt::Key_Escape, [controller] { controller->dismissViewController(true); });
-    Animation::animate(shown, "pos", QPoint(0, 0), animated ? 0.3 : 0, [controller, animated, completion] {
-        controller->notifyDidAppear(animated);
-        if (completion) completion();
-    });
+    QAbstractAnimation* slide =
+        Animation::animate(shown, "pos", QPoint(0, 0), animated ? 0.3 : 0, [controller, animated, completion] {
+            controller->notifyDidAppear(animated);
+            if (completion) completion();
+        });
+    TransitionGate::screensChange(slide);
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
@@ -96,12 +99,14 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     notifyWillAppear(animated);
     QWidget* shown = leaving->view();
     const int bottom = shown->parentWidget() ? shown->parentWidget()->height() : shown->height();
-    Animation::animate(shown, "pos", QPoint(0, bottom), animated ? 0.3 : 0, [this, leaving, animated, completion] {
-        leaving->view()->hide();
-        leaving->deleteLater();
-        notifyDidAppear(animated);
-        if (completion) completion();
-    });
+    QAbstractAnimation* slide =
+        Animation::animate(shown, "pos", QPoint(0, bottom), animated ? 0.3 : 0, [this, leaving, animated, completion] {
+            leaving->view()->hide();
+            leaving->deleteLater();
+            notifyDidAppear(animated);
+            if (completion) completion();
+        });
+    TransitionGate::screensChange(slide);
 }
 
 }  // namespace tolvane::toolkit

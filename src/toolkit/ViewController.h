@@ -53,7 +53,9 @@ public:
     NavigationController* navigationController() const;
 
     // Presents `controller` over the window, sliding up when animated. This
-    // screen owns it until it is dismissed.
+    // screen owns it until it is dismissed. While a screen slides, and for the
+    // second click of a double click that began before, the window ignores the
+    // pointer (TransitionGate), here and in the navigation stack.
     void presentViewController(ViewController* controller, bool animated, std::function<void()> completion = {});
     // Dismisses what this screen presented or, when it presented nothing, this
     // screen itself from its presenter. The presenter then appears again.

@@ -9,6 +9,7 @@
 
 #include "toolkit/Display.h"
 #include "toolkit/KeyCommands.h"
+#include "toolkit/TransitionGate.h"
 
 namespace tolvane::toolkit {
 
@@ -92,6 +93,11 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress)
         if (auto* receiver = qobject_cast<QWidget*>(watched); receiver && receiver->window() == this)
             return routeKey(receiver, static_cast<QKeyEvent&>(*event));
+    // Everything else is watched on the native window alone (the application's
+    // filter sees the same events again): pointer input enters there, before
+    // Qt hands it to a widget.
+    if (watched != windowHandle()) return false;
+    if (TransitionGate::ignores(event)) return true;
     if (!painted_ && (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)) {
         // The frame is painted once this event has been handled.
         QTimer::singleShot(0, this, [this] {

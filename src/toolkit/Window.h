@@ -10,8 +10,9 @@ namespace tolvane::toolkit {
 
 // The application's one window, phone-sized (Display::size()), holding the root
 // screen's view. Modal screens and overlays (alerts, sheets, toasts) are laid
-// over it. Keys go to the frontmost layer (see KeyCommands): its commands, its
-// focused field, and Tab moves only among its fields.
+// over it. Pointer input passes the TransitionGate before any widget sees it.
+// Keys go to the frontmost layer (see KeyCommands): its commands, its focused
+// field, and Tab moves only among its fields.
 class Window : public QWidget {
     Q_OBJECT
 public:

@@ -1,11 +1,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
+#include "app/LogoButton.h"
 #include "app/MainScreen.h"
 #include "app/SlotCell.h"
 #include "model/Calendar.h"
@@ -17,16 +20,19 @@
 #include "recording/PopMenuView.h"
 #include "recording/SlotTimePicker.h"
 #include "support/CategoryMenu.h"
+#include "support/SystemPointer.h"
 #include "support/TestHome.h"
 #include "support/Typing.h"
 #include "support/WheelGestures.h"
 #include "toolkit/Alert.h"
+#include "toolkit/Animation.h"
 #include "toolkit/Button.h"
 #include "toolkit/Display.h"
 #include "toolkit/NavigationController.h"
 #include "toolkit/PickerView.h"
 #include "toolkit/Style.h"
 #include "toolkit/TableView.h"
+#include "toolkit/TransitionGate.h"
 #include "toolkit/Window.h"
 
 namespace tolvane::app {
@@ -281,6 +287,118 @@ TEST_F(Editing, ALongPressOnARecordShowsItsCardAndEditOpensTheEditor) {
     EXPECT_EQ(editor()->nameField()->text(), "午饭");
     EXPECT_EQ(editor()->peopleField()->text(), "小王");
     EXPECT_EQ(editor()->categoryLabel()->text(), "尽情娱乐");
+}
+
+// A person in a hurry, with the pointer as the X server delivers it: double
+// clicks with the pause a person leaves between the clicks (150 ms) on the
+// editor's ✓ and ✕, which lie over the day's + and logo, with the screens
+// sliding as in the program (Animated) or changing at once (AtOnce).
+class Hurried : public Editing, public ::testing::WithParamInterface<bool> {
+protected:
+    // Longer than a change of screens and than a double click.
+    static constexpr int kSettle = 600;
+
+    ~Hurried() override { toolkit::Animation::setEnabled(false); }
+
+    // The animations of the program from now on, with the window shown.
+    testsupport::SystemPointer& pointer() {
+        if (!pointer_) {
+            toolkit::Animation::setEnabled(GetParam());
+            delegate.window()->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(delegate.window()));
+            pointer_.emplace(delegate.window());
+        }
+        return *pointer_;
+    }
+
+    bool noticeShown() const { return delegate.window()->findChild<QWidget*>(QStringLiteral("toast")) != nullptr; }
+
+    std::optional<testsupport::SystemPointer> pointer_;
+};
+
+TEST_P(Hurried, ADoubleClickOnConfirmSavesOnceAndOpensNothing) {
+    tap(row(4)->addEventButton());
+    testsupport::typeText(editor()->nameField(), QStringLiteral("读书"));
+    chooseCategory(QStringLiteral("高效工作"));
+    pointer().doubleClick(editor()->confirmButton(), 150);
+    pointer().wait(kSettle);
+    EXPECT_FALSE(editor()) << "the second click opened " << editor()->titleLabel()->text().toStdString();
+    EXPECT_TRUE(screen->sideMenu()->isHidden());
+    const std::vector<model::Event> stored = model::EventStore::instance().allEvents();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].name, "读书");
+    EXPECT_EQ(row(4)->nameLabel()->text(), "读书");
+    delegate.window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/after-double-click-on-confirm.png"));
+}
+
+TEST_P(Hurried, ADoubleClickOnCancelLeavesAndOpensNothing) {
+    tap(screen->addButton());
+    ASSERT_TRUE(editor());
+    testsupport::typeText(editor()->nameField(), QStringLiteral("读书"));
+    pointer().doubleClick(editor()->cancelButton(), 150);
+    pointer().wait(kSettle);
+    EXPECT_FALSE(editor());
+    EXPECT_TRUE(screen->sideMenu()->isHidden()) << "the second click opened the side menu";
+    EXPECT_TRUE(model::EventStore::instance().allEvents().empty());
+}
+
+TEST_P(Hurried, ADoubleClickOnPlusOpensOneUntouchedEditor) {
+    pointer().doubleClick(screen->addButton(), 150);
+    pointer().wait(kSettle);
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->titleLabel()->text(), "新建事项");
+    EXPECT_FALSE(noticeShown()) << "the second click reached the editor's ✓";
+    // Once the double click is over, the editor takes clicks: ✓ checks the form.
+    pointer().click(editor()->confirmButton());
+    EXPECT_TRUE(noticeShown());
+}
+
+TEST_P(Hurried, ClicksAfterTheDoubleClickActAsUsual) {
+    tap(screen->addButton());
+    pointer().doubleClick(editor()->cancelButton(), 150);
+    pointer().wait(kSettle);
+    ASSERT_FALSE(editor());
+    pointer().click(screen->addButton());
+    pointer().wait(kSettle);
+    ASSERT_TRUE(editor()) << "a click well after a double click is a click";
+    pointer().click(editor()->cancelButton());
+    pointer().wait(kSettle);
+    EXPECT_FALSE(editor());
+    pointer().click(screen->logoButton());
+    EXPECT_TRUE(screen->sideMenu()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointer, Hurried, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Animated" : "AtOnce"; });
+
+// Clicks while the editor slides away go nowhere: not to it, not under it.
+TEST_F(Editing, ClicksWhileTheEditorSlidesAwayAreIgnored) {
+    tap(row(4)->addEventButton());
+    testsupport::typeText(editor()->nameField(), QStringLiteral("读书"));
+    chooseCategory(QStringLiteral("高效工作"));
+    delegate.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(delegate.window()));
+    toolkit::Animation::setEnabled(true);
+    testsupport::SystemPointer pointer(delegate.window());
+    QSignalSpy confirmed(editor()->confirmButton(), SIGNAL(clicked()));
+    QSignalSpy cancelled(editor()->cancelButton(), SIGNAL(clicked()));
+    const QPoint confirm = pointer.centreOf(editor()->confirmButton());
+    const QPoint cancel = pointer.centreOf(editor()->cancelButton());
+    pointer.click(confirm);
+    EXPECT_TRUE(toolkit::TransitionGate::changing());
+    // Far from ✓, so no double clicks: clicks of their own, on the leaving editor.
+    pointer.click(cancel);
+    pointer.click(confirm);
+    pointer.wait(100);
+    // The day's logo, once the editor has slid off it.
+    if (toolkit::TransitionGate::changing()) pointer.click(pointer.centreOf(screen->logoButton()));
+    pointer.wait(600);
+    toolkit::Animation::setEnabled(false);
+    EXPECT_EQ(confirmed.count(), 1) << "✓ acts once";
+    EXPECT_EQ(cancelled.count(), 0);
+    EXPECT_FALSE(editor());
+    EXPECT_TRUE(screen->sideMenu()->isHidden());
+    EXPECT_EQ(model::EventStore::instance().allEvents().size(), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <sstream>
 
@@ -22,11 +23,13 @@
 #include "model/GoalBook.h"
 #include "platform/Preferences.h"
 #include "support/Keys.h"
+#include "support/SystemPointer.h"
 #include "support/TestHome.h"
 #include "support/TimedFinger.h"
 #include "support/Typing.h"
 #include "toolkit/ActionSheet.h"
 #include "toolkit/Alert.h"
+#include "toolkit/Animation.h"
 #include "toolkit/Button.h"
 #include "toolkit/DatePicker.h"
 #include "toolkit/NavigationController.h"
@@ -424,6 +427,80 @@ TEST_F(GoalScreens, ImageButtonsHaveNamesForScreenReaders) {
         EXPECT_FALSE(face->text(QAccessible::Description).isEmpty()) << c.name;
     }
 }
+
+// A person in a hurry, with the pointer as the X server delivers it: double
+// clicks with the pause a person leaves (150 ms) on the goal editor's ✓ and ✕,
+// which lie over the list's + and cancel image, and on the list's cancel
+// image, which lies over the day's logo; with the screens sliding as in the
+// program (Animated) or changing at once (AtOnce).
+class HurriedGoals : public GoalScreens, public ::testing::WithParamInterface<bool> {
+protected:
+    static constexpr int kSettle = 600;
+
+    ~HurriedGoals() override { toolkit::Animation::setEnabled(false); }
+
+    testsupport::SystemPointer& pointer() {
+        if (!pointer_) {
+            toolkit::Animation::setEnabled(GetParam());
+            window()->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window()));
+            pointer_.emplace(window());
+        }
+        return *pointer_;
+    }
+
+    std::optional<testsupport::SystemPointer> pointer_;
+};
+
+TEST_P(HurriedGoals, ADoubleClickOnConfirmSavesOnceAndOpensNothing) {
+    launch();
+    openList();
+    tap(list()->addButton());
+    pickDeadline(kJune1At2330);
+    typeGoal(QStringLiteral("跑完十公里"));
+    pointer().doubleClick(editor()->confirmButton(), 150);
+    pointer().wait(kSettle);
+    ASSERT_TRUE(list());
+    EXPECT_FALSE(editor()) << "the second click opened " << editor()->titleLabel()->text().toStdString();
+    ASSERT_EQ(model::EventStore::instance().goals(GoalState::Open).size(), 1u);
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 1);
+}
+
+TEST_P(HurriedGoals, ADoubleClickOnCancelLeavesTheEditorOnly) {
+    launch();
+    openList();
+    tap(list()->addButton());
+    ASSERT_TRUE(editor());
+    pointer().doubleClick(editor()->cancelButton(), 150);
+    pointer().wait(kSettle);
+    ASSERT_TRUE(list()) << "the second click went back to the day";
+    EXPECT_FALSE(editor());
+}
+
+TEST_P(HurriedGoals, ADoubleClickOnTheListsCancelGoesBackToTheDayOnly) {
+    launch();
+    openList();
+    pointer().wait(kSettle);
+    // The side menu from which the list was chosen is as it was left.
+    const bool menuShown = !main->sideMenu()->isHidden();
+    pointer().doubleClick(list()->cancelButton(), 150);
+    pointer().wait(kSettle);
+    EXPECT_EQ(app->mainNav()->topViewController(), main);
+    EXPECT_EQ(!main->sideMenu()->isHidden(), menuShown) << "the second click reached the logo";
+}
+
+TEST_P(HurriedGoals, ADoubleClickOnPlusOpensOneUntouchedEditor) {
+    launch();
+    openList();
+    pointer().wait(kSettle);
+    pointer().doubleClick(list()->addButton(), 150);
+    pointer().wait(kSettle);
+    ASSERT_TRUE(editor());
+    EXPECT_TRUE(notice().isEmpty()) << "the second click reached the editor's ✓: " << notice().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointer, HurriedGoals, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Animated" : "AtOnce"; });
 
 }  // namespace
 }  // namespace tolvane::goals
