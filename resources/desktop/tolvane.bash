@@ -17,16 +17,37 @@ _tolvane() {
 
     if [[ $cur == -* ]]; then
         words=(--json --no-color)
-        [[ $command == record ]] && words+=(--actor --location --description)
+        case $command in
+            record) words+=(--actor --location --description) ;;
+            export) words+=(--format --from --to) ;;
+            import) words+=(--replace --timewarrior --category) ;;
+            report) words+=(--by) ;;
+        esac
         mapfile -t COMPREPLY < <(compgen -W "${words[*]}" -- "$cur")
         return
     fi
     case ${COMP_WORDS[COMP_CWORD - 1]} in
         --actor | --location | --description) return ;;
+        --format)
+            mapfile -t COMPREPLY < <(compgen -W "json csv" -- "$cur")
+            return
+            ;;
+        --from | --to)
+            mapfile -t COMPREPLY < <(compgen -W "$(date +%F)" -- "$cur")
+            return
+            ;;
+        --by)
+            mapfile -t COMPREPLY < <(compgen -W "name" -- "$cur")
+            return
+            ;;
+        --category)
+            mapfile -t COMPREPLY < <(compgen -W "高效工作 尽情娱乐 休息放松 强迫工作 无效工作" -- "$cur")
+            return
+            ;;
     esac
 
     if ((position == 1)); then
-        words=(day week month stats record goals goal help)
+        words=(day week month stats record goals goal export import delete report help)
     else
         case $command in
             day | week)
@@ -46,6 +67,19 @@ _tolvane() {
                 elif [[ ${COMP_WORDS[2]} == edit ]] && ((position == 4)); then
                     words=("$(date +%F)")
                 fi
+                ;;
+            import)
+                mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+                return
+                ;;
+            delete)
+                case $position in
+                    2) words=("$(date +%F)") ;;
+                    3 | 4) mapfile -t words < <(_tolvane_boundaries) ;;
+                esac
+                ;;
+            report)
+                ((position <= 3)) && words=("$(date +%F)")
                 ;;
             record)
                 case $position in
