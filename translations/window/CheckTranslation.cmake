@@ -42,6 +42,6 @@ unfinished_entries(${original} "in the file" in_file)
 unfinished_entries(${TS} "for the sources" for_sources)
 if(in_file OR for_sources)
   message(FATAL_ERROR "${original} is not complete "
-    "(run the window_lupdate target, then translate in Qt Linguist):\n${in_file}${for_sources}")
+    "(run the window_translations_update target, then translate in Qt Linguist):\n${in_file}${for_sources}")
 endif()
 message(STATUS "${name}: every text of the sources is translated")
