@@ -117,6 +117,8 @@ BENCHMARK(BM_Sqlite3ShellGroupBy)->Unit(benchmark::kMillisecond)->Iterations(1)-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     ::setenv("TZ", "Asia/Shanghai", 1);
+    // The programs it runs keep their diagnostics to themselves.
+    ::setenv("TOLVANE_LOG", "0", 1);
     ::tzset();
     setup();
     tolvane::bench::RatioReporter reporter(
