@@ -1,5 +1,7 @@
 #include "recording/EventEditor.h"
 
+#include <QKeyEvent>
+
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,6 +177,12 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
     }
     case FormRow::Category: {
         categoryLabel_ = label(content, QRect(180, 5, 120, 34), Qt::AlignLeft, rgb(0x484850), 16);
+        // Between the name and the people in Tab's order; Space or Down opens
+        // the category menu from the keyboard.
+        categoryLabel_->setFocusPolicy(Qt::TabFocus);
+        categoryLabel_->setAccessibleName(tr("类别"));
+        categoryLabel_->setAccessibleDescription(tr("按空格键选择类别"));
+        categoryLabel_->installEventFilter(this);
         if (!category_.empty()) {
             categoryLabel_->setText(ui::categoryTitle(category_));
             setTextColor(categoryLabel_, rgb(model::slots::categoryColor(category_)));
@@ -229,7 +237,8 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
 void EventEditor::chainFields() {
     // Tab follows the form top to bottom, whatever order the table built its rows in.
     QWidget* previous = nullptr;
-    for (QWidget* field : std::initializer_list<QWidget*>{nameField_, peopleField_, placeField_, descriptionView_}) {
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{nameField_, categoryLabel_, peopleField_, placeField_, descriptionView_}) {
         // A row still being built is not in the window yet; it is chained once a field takes the focus.
         if (!field || field->window() != view()->window()) continue;
         if (previous) QWidget::setTabOrder(previous, field);
@@ -238,6 +247,7 @@ void EventEditor::chainFields() {
 }
 
 bool EventEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == categoryLabel_ && categoryRowTakes(event)) return true;
     // A field shows its clear button only while it is being edited.
     if (auto* field = qobject_cast<QLineEdit*>(watched);
         field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
@@ -251,6 +261,34 @@ bool EventEditor::eventFilter(QObject* watched, QEvent* event) {
             descriptionView_->clear();
     }
     return ui::Screen::eventFilter(watched, event);
+}
+
+bool EventEditor::categoryRowTakes(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        // Where the keyboard is: the row's label on a light ground.
+        const bool focused = event->type() == QEvent::FocusIn;
+        categoryLabel_->setAutoFillBackground(focused);
+        if (focused) ui::ViewHelpers::setBackgroundColor(categoryLabel_, rgb(0xE4E4EC));
+        return false;
+    }
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Down) return false;
+        // Claimed before the form's own keys, then opens the menu; Return stays ✓.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            menuFromKeyboard_ = true;
+            const toolkit::IndexPath path{0, static_cast<int>(FormRow::Category)};
+            showMenu(formTable_->rectForRow(path).translated(formTable_->pos() -
+                                                             QPoint(0, static_cast<int>(formTable_->contentOffset()))));
+        }
+        return true;
+    }
+    default: return false;
+    }
 }
 
 void EventEditor::endEditing() {
@@ -267,6 +305,7 @@ void EventEditor::didSelectRowAtIndexPath(toolkit::TableView& table, const toolk
     case FormRow::From: openPicker(true); break;
     case FormRow::To: openPicker(false); break;
     case FormRow::Category: {
+        menuFromKeyboard_ = false;
         const QRect row =
             table.rectForRow(path).translated(table.pos() - QPoint(0, static_cast<int>(table.contentOffset())));
         showMenu(row);
@@ -326,6 +365,8 @@ void EventEditor::pushMenuItem(PopMenuItem& item) {
     for (std::string_view category : model::slots::kCategories)
         if (ui::categoryTitle(category) == item.title()) category_ = category;
     if (categoryLabel_) {
+        // Chosen from the keyboard: it comes back to the category row, to go on with Tab.
+        if (menuFromKeyboard_) categoryLabel_->setFocus(Qt::OtherFocusReason);
         categoryLabel_->setText(item.title());
         setTextColor(categoryLabel_, rgb(model::slots::categoryColor(category_)));
     }

@@ -85,6 +85,9 @@ protected:
 private:
     void addNavigationBar();
     void endEditing();
+    // The category row's part of the editor's event filter: its focus and its keys.
+    bool categoryRowTakes(QEvent* event);
+    bool menuFromKeyboard_ = false;
     void chainFields();
     void openPicker(bool start);
     void refuseChoice();

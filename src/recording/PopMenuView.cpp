@@ -32,19 +32,28 @@ constexpr int kContentMarginY = 10;
 
 QColor grey() { return QColor::fromRgbF(0.49f, 0.49f, 0.49f); }
 
-// A row's button: its own background colour, and the blue highlight while the finger is down.
+// A row's button: its own background colour, the blue highlight while the
+// finger is down, and a dark frame while the keyboard is on it.
 class RowButton : public toolkit::Button {
 public:
-    RowButton(const QPixmap& highlight, QWidget* parent) : toolkit::Button(parent), highlight_(highlight) {}
+    RowButton(const QPixmap& highlight, QWidget* parent) : toolkit::Button(parent), highlight_(highlight) {
+        // Reached by the arrow keys, never taken by a tap.
+        setFocusPolicy(Qt::TabFocus);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        if (!isDown()) {
-            toolkit::Button::paintEvent(event);
+        if (isDown()) {
+            QPainter painter(this);
+            painter.drawPixmap(rect(), highlight_);
             return;
         }
-        QPainter painter(this);
-        painter.drawPixmap(rect(), highlight_);
+        toolkit::Button::paintEvent(event);
+        if (hasFocus()) {
+            QPainter painter(this);
+            painter.setPen(QPen(QColor(0x48, 0x48, 0x50), 2));
+            painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
     }
 
 private:
@@ -236,8 +245,13 @@ void PopMenuView::showMenuInView(QWidget* view, const QRectF& rect, Items items)
     contentView_->move(layout_.contentOrigin.toPoint());
 
     auto* overlay = new PopMenuOverlay(view);
-    // Escape closes the menu as a tap beside it does.
-    toolkit::KeyCommands::of(overlay).add(Qt::Key_Escape, [this] { dismissMenu(true); });
+    // Escape closes the menu as a tap beside it does; Up and Down go through
+    // the rows and Return or Space chooses the one the keyboard is on.
+    toolkit::KeyCommands& keys = toolkit::KeyCommands::of(overlay);
+    keys.add(Qt::Key_Escape, [this] { dismissMenu(true); });
+    keys.add(Qt::Key_Down, [this] { moveKeyboardRow(1); });
+    keys.add(Qt::Key_Up, [this] { moveKeyboardRow(-1); });
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) keys.add(key, [this] { chooseKeyboardRow(); });
     setParent(overlay);
     overlay->show();
     overlay->raise();
@@ -298,6 +312,33 @@ void PopMenuView::performAction(toolkit::Button* button) {
     const std::shared_ptr<PopMenuItem> item = menuItems_[static_cast<std::size_t>(index)];
     dismissMenu(true);
     item->performAction();
+}
+
+std::vector<toolkit::Button*> PopMenuView::rowButtons() const {
+    std::vector<toolkit::Button*> rows;
+    if (!contentView_) return rows;
+    for (auto* button : contentView_->findChildren<toolkit::Button*>()) rows.push_back(button);
+    std::sort(rows.begin(), rows.end(),
+              [](const toolkit::Button* a, const toolkit::Button* b) { return a->tag() < b->tag(); });
+    return rows;
+}
+
+void PopMenuView::moveKeyboardRow(int step) {
+    const std::vector<toolkit::Button*> rows = rowButtons();
+    if (rows.empty()) return;
+    const auto on = std::find_if(rows.begin(), rows.end(), [](const toolkit::Button* b) { return b->hasFocus(); });
+    // The first step from outside the rows lands on the first (Down) or the last (Up).
+    std::ptrdiff_t index = on == rows.end() ? (step > 0 ? 0 : std::ssize(rows) - 1) : (on - rows.begin()) + step;
+    index = std::clamp<std::ptrdiff_t>(index, 0, std::ssize(rows) - 1);
+    rows[static_cast<std::size_t>(index)]->setFocus(Qt::TabFocusReason);
+}
+
+void PopMenuView::chooseKeyboardRow() {
+    for (toolkit::Button* button : rowButtons())
+        if (button->hasFocus()) {
+            performAction(button);
+            return;
+        }
 }
 
 QPointF PopMenuView::arrowPoint() const {

@@ -52,6 +52,10 @@ public:
     void dismissMenu(bool animated);
     // Chooses the item of the tapped row.
     void performAction(toolkit::Button* button);
+    // The keyboard's way through the rows: the next (1) or the previous (-1)
+    // row, and choosing the row it is on.
+    void moveKeyboardRow(int step);
+    void chooseKeyboardRow();
     // Where the arrow's tip touches the source (the centre without an arrow), in the host.
     QPointF arrowPoint() const;
 
@@ -73,6 +77,8 @@ protected:
 
 private:
     QWidget* makeContentView();
+    // The buttons of the rows that can be chosen, top to bottom.
+    std::vector<toolkit::Button*> rowButtons() const;
     void remove();
 
     Items menuItems_;

@@ -111,7 +111,7 @@ TEST_F(Keyboard, ReturnSavesAsTheTickDoes) {
     ASSERT_TRUE(editor());
     testsupport::chooseCategory(window(), editor(), QStringLiteral("休息放松"));
     // In the description Return starts a line and saves nothing.
-    for (int field = 0; field < 4; ++field) press(Qt::Key_Tab);
+    for (int field = 0; field < 5; ++field) press(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), editor()->descriptionView());
     press(Qt::Key_Return);
     EXPECT_TRUE(editor());
@@ -193,14 +193,43 @@ TEST_F(Keyboard, TabWalksTheEditorsFieldsInReadingOrder) {
     launch();
     tap(row(4)->addEventButton());
     ASSERT_TRUE(editor());
-    const std::vector<QWidget*> order = {editor()->nameField(), editor()->peopleField(), editor()->placeField(),
-                                         editor()->descriptionView(), editor()->nameField()};
+    const std::vector<QWidget*> order = {editor()->nameField(),  editor()->categoryLabel(),   editor()->peopleField(),
+                                         editor()->placeField(), editor()->descriptionView(), editor()->nameField()};
     for (QWidget* expected : order) {
         press(Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected);
     }
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), editor()->descriptionView());
+}
+
+// Recording without the pointer: the category comes from its menu by arrows.
+TEST_F(Keyboard, AnEventIsRecordedFromTheKeyboardAlone) {
+    launch();
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(editor());
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), editor()->nameField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Reading"));
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), editor()->categoryLabel());
+    press(Qt::Key_Down);
+    QPointer<recording::PopMenuView> menu = window()->findChild<recording::PopMenuView*>();
+    ASSERT_TRUE(menu);
+    press(Qt::Key_Down);  // the first row, 高效工作
+    press(Qt::Key_Down);  // 尽情娱乐
+    press(Qt::Key_Down);  // 休息放松
+    press(Qt::Key_Up);    // back to 尽情娱乐
+    press(Qt::Key_Return);
+    EXPECT_TRUE(!menu || !menu->isVisible());
+    EXPECT_EQ(editor()->categoryLabel()->text(), "尽情娱乐");
+    EXPECT_EQ(QApplication::focusWidget(), editor()->categoryLabel());
+    press(Qt::Key_Return);
+    EXPECT_FALSE(editor());
+    ASSERT_EQ(stored(), 1u);
+    const model::Event saved = model::EventStore::instance().allEvents().front();
+    EXPECT_EQ(saved.name, "Reading");
+    EXPECT_EQ(saved.category, "尽情娱乐");
 }
 
 TEST_F(Keyboard, ControlQClosesTheWindowAsClosingItDoes) {

@@ -424,6 +424,14 @@ Enter a description</translation>
         <source>事项说明</source>
         <translation>Description</translation>
     </message>
+    <message>
+        <source>类别</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>按空格键选择类别</source>
+        <translation>Press Space to choose the category</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::settings::AboutScreen</name>
