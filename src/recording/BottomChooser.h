@@ -5,7 +5,8 @@
 
 namespace tolvane::toolkit {
 class Button;
-}
+class PickerView;
+}  // namespace tolvane::toolkit
 
 namespace tolvane::recording {
 
@@ -17,6 +18,9 @@ class BottomChooser : public QWidget {
 public:
     static constexpr int kHeight = 260;
 
+    // Opened from the keyboard: the first wheel is framed, ready for the arrows.
+    void takeKeyboard();
+
 protected:
     BottomChooser(const QRect& frame, QWidget* parent);
 
@@ -26,6 +30,11 @@ protected:
     virtual void confirm() = 0;
 
 private:
+    // The keyboard's wheel: turned by rows, or another one chosen.
+    toolkit::PickerView* wheels() const;
+    void turnKeyboardWheel(int rows);
+    void moveKeyboardWheel(int step);
+
     toolkit::Button* confirmButton_;
 };
 

@@ -31,8 +31,6 @@ using toolkit::rgb;
 
 namespace {
 
-// The form's rows, top to bottom.
-enum class FormRow { From, To, Name, Category, People, Place, Description };
 constexpr int kRows = static_cast<int>(FormRow::Description) + 1;
 
 FormRow formRow(const toolkit::IndexPath& path) { return static_cast<FormRow>(path.row); }
@@ -168,6 +166,7 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         clock->setPixmap(toolkit::imageNamed(QStringLiteral("time.png")));
         clock->show();
         (row == FormRow::From ? fromLabel_ : toLabel_) = time;
+        makeChooserRow(time, row == FormRow::From ? tr("开始时间") : tr("结束时间"), tr("按空格键选择时间"));
         break;
     }
     case FormRow::Name: {
@@ -177,12 +176,7 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
     }
     case FormRow::Category: {
         categoryLabel_ = label(content, QRect(180, 5, 120, 34), Qt::AlignLeft, rgb(0x484850), 16);
-        // Between the name and the people in Tab's order; Space or Down opens
-        // the category menu from the keyboard.
-        categoryLabel_->setFocusPolicy(Qt::TabFocus);
-        categoryLabel_->setAccessibleName(tr("类别"));
-        categoryLabel_->setAccessibleDescription(tr("按空格键选择类别"));
-        categoryLabel_->installEventFilter(this);
+        makeChooserRow(categoryLabel_, tr("类别"), tr("按空格键选择类别"));
         if (!category_.empty()) {
             categoryLabel_->setText(ui::categoryTitle(category_));
             setTextColor(categoryLabel_, rgb(model::slots::categoryColor(category_)));
@@ -234,11 +228,18 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
     return cell;
 }
 
+void EventEditor::viewDidAppear(bool animated) {
+    ui::Screen::viewDidAppear(animated);
+    // In the window now: Tab can start at the top of the form.
+    chainFields();
+}
+
 void EventEditor::chainFields() {
-    // Tab follows the form top to bottom, whatever order the table built its rows in.
-    QWidget* previous = nullptr;
-    for (QWidget* field :
-         std::initializer_list<QWidget*>{nameField_, categoryLabel_, peopleField_, placeField_, descriptionView_}) {
+    // Tab follows the form top to bottom, whatever order the table built its
+    // rows in, and the first Tab from nowhere lands on the first row.
+    QWidget* previous = view();
+    for (QWidget* field : std::initializer_list<QWidget*>{fromLabel_, toLabel_, nameField_, categoryLabel_,
+                                                          peopleField_, placeField_, descriptionView_}) {
         // A row still being built is not in the window yet; it is chained once a field takes the focus.
         if (!field || field->window() != view()->window()) continue;
         if (previous) QWidget::setTabOrder(previous, field);
@@ -247,7 +248,8 @@ void EventEditor::chainFields() {
 }
 
 bool EventEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == categoryLabel_ && categoryRowTakes(event)) return true;
+    for (const FormRow row : {FormRow::From, FormRow::To, FormRow::Category})
+        if (watched == chooserLabel(row) && chooserRowTakes(row, event)) return true;
     // A field shows its clear button only while it is being edited.
     if (auto* field = qobject_cast<QLineEdit*>(watched);
         field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
@@ -263,32 +265,62 @@ bool EventEditor::eventFilter(QObject* watched, QEvent* event) {
     return ui::Screen::eventFilter(watched, event);
 }
 
-bool EventEditor::categoryRowTakes(QEvent* event) {
+QLabel* EventEditor::chooserLabel(FormRow row) const {
+    switch (row) {
+    case FormRow::From: return fromLabel_;
+    case FormRow::To: return toLabel_;
+    case FormRow::Category: return categoryLabel_;
+    default: return nullptr;
+    }
+}
+
+void EventEditor::makeChooserRow(QLabel* label, const QString& name, const QString& description) {
+    // In Tab's order; Space or Down opens the row's chooser from the keyboard.
+    label->setFocusPolicy(Qt::TabFocus);
+    label->setAccessibleName(name);
+    label->setAccessibleDescription(description);
+    label->installEventFilter(this);
+}
+
+bool EventEditor::chooserRowTakes(FormRow row, QEvent* event) {
+    QLabel* label = chooserLabel(row);
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
         // Where the keyboard is: the row's label on a light ground.
         const bool focused = event->type() == QEvent::FocusIn;
-        categoryLabel_->setAutoFillBackground(focused);
-        if (focused) ui::ViewHelpers::setBackgroundColor(categoryLabel_, rgb(0xE4E4EC));
+        label->setAutoFillBackground(focused);
+        if (focused) ui::ViewHelpers::setBackgroundColor(label, rgb(0xE4E4EC));
         return false;
     }
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Space && key != Qt::Key_Down) return false;
-        // Claimed before the form's own keys, then opens the menu; Return stays ✓.
+        // Claimed before the form's own keys, then opens the chooser; Return stays ✓.
         event->accept();
         if (event->type() == QEvent::KeyPress) {
-            menuFromKeyboard_ = true;
-            const toolkit::IndexPath path{0, static_cast<int>(FormRow::Category)};
-            showMenu(formTable_->rectForRow(path).translated(formTable_->pos() -
-                                                             QPoint(0, static_cast<int>(formTable_->contentOffset()))));
+            keyboardRow_ = row;
+            if (row == FormRow::Category) {
+                const toolkit::IndexPath path{0, static_cast<int>(FormRow::Category)};
+                showMenu(formTable_->rectForRow(path).translated(
+                    formTable_->pos() - QPoint(0, static_cast<int>(formTable_->contentOffset()))));
+            } else {
+                openPicker(row == FormRow::From);
+                (row == FormRow::From ? fromPicker_ : toPicker_)->takeKeyboard();
+            }
         }
         return true;
     }
     default: return false;
     }
+}
+
+void EventEditor::returnKeyboard(FormRow row) {
+    // Chosen from the keyboard: it comes back to the row, to go on with Tab.
+    if (keyboardRow_ != row) return;
+    keyboardRow_.reset();
+    if (QLabel* label = chooserLabel(row)) label->setFocus(Qt::OtherFocusReason);
 }
 
 void EventEditor::endEditing() {
@@ -302,10 +334,16 @@ void EventEditor::didSelectRowAtIndexPath(toolkit::TableView& table, const toolk
     endEditing();
     table.deselectRow(path, true);
     switch (formRow(path)) {
-    case FormRow::From: openPicker(true); break;
-    case FormRow::To: openPicker(false); break;
+    case FormRow::From:
+        keyboardRow_.reset();
+        openPicker(true);
+        break;
+    case FormRow::To:
+        keyboardRow_.reset();
+        openPicker(false);
+        break;
     case FormRow::Category: {
-        menuFromKeyboard_ = false;
+        keyboardRow_.reset();
         const QRect row =
             table.rectForRow(path).translated(table.pos() - QPoint(0, static_cast<int>(table.contentOffset())));
         showMenu(row);
@@ -344,6 +382,7 @@ void EventEditor::didChooseBoundary(int index, SlotTimePicker* picker) {
         startIndex_ = index;
         from_ = cal::stampAt(model::slots::edgeText(index), day);
         formTable_->reloadData();
+        returnKeyboard(FormRow::From);
     } else if (picker == toPicker_) {
         // "24:30" lies past the day's end.
         if (index > model::slots::kLastBoundary || startIndex_ > index) {
@@ -353,6 +392,7 @@ void EventEditor::didChooseBoundary(int index, SlotTimePicker* picker) {
         endIndex_ = index;
         if (toLabel_) toLabel_->setText(toolkit::text(model::slots::edgeText(index)));
         to_ = model::EventRecorder::boundaryStamp(index, day);
+        returnKeyboard(FormRow::To);
     }
 }
 
@@ -366,11 +406,11 @@ void EventEditor::pushMenuItem(PopMenuItem& item) {
         if (ui::categoryTitle(category) == item.title()) category_ = category;
     if (categoryLabel_) {
         // Chosen from the keyboard: it comes back to the category row, to go on with Tab.
-        if (menuFromKeyboard_) categoryLabel_->setFocus(Qt::OtherFocusReason);
         categoryLabel_->setText(item.title());
         setTextColor(categoryLabel_, rgb(model::slots::categoryColor(category_)));
     }
     formTable_->scrollToTop();
+    returnKeyboard(FormRow::Category);
 }
 
 void EventEditor::save() {

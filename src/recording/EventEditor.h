@@ -16,6 +16,9 @@ namespace tolvane::recording {
 
 class PopMenuItem;
 
+// The event editor's form rows, top to bottom.
+enum class FormRow { From, To, Name, Category, People, Place, Description };
+
 // The form in which a person records what a run of slots of one day was spent
 // on: start and end on the day's grid, a name, one of the five categories,
 // people, place and description. It only collects the inputs; saving is the
@@ -52,6 +55,7 @@ public:
     void cancel();
 
     void didChooseBoundary(int index, SlotTimePicker* picker) override;
+    void viewDidAppear(bool animated) override;
     void showMenu(const QRect& anchor);
     void pushMenuItem(PopMenuItem& item);
 
@@ -85,9 +89,14 @@ protected:
 private:
     void addNavigationBar();
     void endEditing();
-    // The category row's part of the editor's event filter: its focus and its keys.
-    bool categoryRowTakes(QEvent* event);
-    bool menuFromKeyboard_ = false;
+    // The rows whose value comes from a chooser (the times' wheels, the
+    // category menu): their labels take the keyboard's focus and open the
+    // chooser; after a choice made from the keyboard the focus comes back.
+    QLabel* chooserLabel(FormRow row) const;
+    void makeChooserRow(QLabel* label, const QString& name, const QString& description);
+    bool chooserRowTakes(FormRow row, QEvent* event);
+    void returnKeyboard(FormRow row);
+    std::optional<FormRow> keyboardRow_;
     void chainFields();
     void openPicker(bool start);
     void refuseChoice();

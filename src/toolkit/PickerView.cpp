@@ -229,6 +229,20 @@ void PickerView::arrive(int component) {
     if (report && changed && delegate_) delegate_->didSelectRow(this, row, component);
 }
 
+void PickerView::turnBy(int component, int rows) {
+    if (component < 0 || component >= numberOfComponents()) return;
+    const Wheel& wheel = wheels_[component];
+    if (wheel.rows == 0) return;
+    const int from = wheel.target >= 0 ? wheel.target : std::max(wheel.selected, 0);
+    // At once: a key held down or pressed again must not wait for a turn to end.
+    settle(component, from + rows, false, true);
+}
+
+void PickerView::setKeyboardComponent(int component) {
+    keyboardComponent_ = component >= 0 && component < numberOfComponents() ? component : -1;
+    update();
+}
+
 void PickerView::resizeEvent(QResizeEvent*) { layoutColumns(); }
 
 void PickerView::mousePressEvent(QMouseEvent* event) {
@@ -353,6 +367,13 @@ void PickerView::paintEvent(QPaintEvent*) {
         const int top = static_cast<int>(std::lround(centre - bandHeight / 2.0));
         painter.drawLine(0, top, width(), top);
         painter.drawLine(0, top + bandHeight, width(), top + bandHeight);
+    }
+    if (keyboardComponent_ >= 0 && keyboardComponent_ < numberOfComponents() && bandHeight > 0) {
+        const QRectF column = wheels_[keyboardComponent_].column;
+        painter.setPen(QPen(kTitle, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(column.left() + 3, centre - bandHeight / 2.0, column.width() - 6, bandHeight), 4,
+                                4);
     }
 }
 

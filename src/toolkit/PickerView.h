@@ -63,6 +63,13 @@ public:
     // Turns a wheel to a row; the delegate is not told (it is the caller's choice, not the user's).
     void selectRow(int row, int component, bool animated);
 
+    // Turns a wheel by whole rows at once, the delegate told as after a
+    // finger's turn, stopping at its first and last rows: the keyboard's way to choose.
+    void turnBy(int component, int rows);
+    // The wheel the keyboard turns, framed across the band; -1 for none.
+    void setKeyboardComponent(int component);
+    int keyboardComponent() const { return keyboardComponent_; }
+
     // Asks the data source again; selections stay where they still fit.
     void reloadAllComponents();
     void reloadComponent(int component);
@@ -122,6 +129,7 @@ private:
     bool caught_ = false;
     std::vector<Sample> samples_;
     int wheelRemainder_ = 0;
+    int keyboardComponent_ = -1;
 };
 
 }  // namespace tolvane::toolkit

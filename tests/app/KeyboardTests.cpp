@@ -111,7 +111,7 @@ TEST_F(Keyboard, ReturnSavesAsTheTickDoes) {
     ASSERT_TRUE(editor());
     testsupport::chooseCategory(window(), editor(), QStringLiteral("休息放松"));
     // In the description Return starts a line and saves nothing.
-    for (int field = 0; field < 5; ++field) press(Qt::Key_Tab);
+    for (int field = 0; field < 7; ++field) press(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), editor()->descriptionView());
     press(Qt::Key_Return);
     EXPECT_TRUE(editor());
@@ -193,8 +193,9 @@ TEST_F(Keyboard, TabWalksTheEditorsFieldsInReadingOrder) {
     launch();
     tap(row(4)->addEventButton());
     ASSERT_TRUE(editor());
-    const std::vector<QWidget*> order = {editor()->nameField(),  editor()->categoryLabel(),   editor()->peopleField(),
-                                         editor()->placeField(), editor()->descriptionView(), editor()->nameField()};
+    const std::vector<QWidget*> order = {editor()->fromLabel(),       editor()->toLabel(),     editor()->nameField(),
+                                         editor()->categoryLabel(),   editor()->peopleField(), editor()->placeField(),
+                                         editor()->descriptionView(), editor()->fromLabel()};
     for (QWidget* expected : order) {
         press(Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected);
@@ -203,17 +204,29 @@ TEST_F(Keyboard, TabWalksTheEditorsFieldsInReadingOrder) {
     EXPECT_EQ(QApplication::focusWidget(), editor()->descriptionView());
 }
 
-// Recording without the pointer: the category comes from its menu by arrows.
+// Recording without the pointer: the end from its wheels, the category from
+// its menu, both by arrows.
 TEST_F(Keyboard, AnEventIsRecordedFromTheKeyboardAlone) {
     launch();
+    screen->setClock([] { return todayAt("8:45"); });
     press(Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(editor());
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), editor()->toLabel());
+    press(Qt::Key_Down);  // opens the wheels, at 7:00
+    for (int hour = 7; hour < 10; ++hour) press(Qt::Key_Down);
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);  // the half hour: 10:30
+    press(Qt::Key_Return);
+    EXPECT_EQ(editor()->toLabel()->text(), "10:30");
+    ASSERT_EQ(QApplication::focusWidget(), editor()->toLabel());
     press(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), editor()->nameField());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Reading"));
     press(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), editor()->categoryLabel());
-    press(Qt::Key_Down);
+    press(Qt::Key_Space);
     QPointer<recording::PopMenuView> menu = window()->findChild<recording::PopMenuView*>();
     ASSERT_TRUE(menu);
     press(Qt::Key_Down);  // the first row, 高效工作
@@ -226,10 +239,16 @@ TEST_F(Keyboard, AnEventIsRecordedFromTheKeyboardAlone) {
     EXPECT_EQ(QApplication::focusWidget(), editor()->categoryLabel());
     press(Qt::Key_Return);
     EXPECT_FALSE(editor());
-    ASSERT_EQ(stored(), 1u);
-    const model::Event saved = model::EventStore::instance().allEvents().front();
-    EXPECT_EQ(saved.name, "Reading");
-    EXPECT_EQ(saved.category, "尽情娱乐");
+    // From the slot running at 8:45 to 10:30: four slots.
+    ASSERT_EQ(stored(), 4u);
+    for (const model::Event& saved : model::EventStore::instance().allEvents()) {
+        EXPECT_EQ(saved.name, "Reading");
+        EXPECT_EQ(saved.category, "尽情娱乐");
+    }
+    EXPECT_EQ(row(3)->nameLabel()->text(), "Reading");
+    EXPECT_EQ(row(6)->nameLabel()->text(), "Reading");
+    EXPECT_TRUE(row(2)->row().isFree());
+    EXPECT_TRUE(row(7)->row().isFree());
 }
 
 TEST_F(Keyboard, ControlQClosesTheWindowAsClosingItDoes) {

@@ -432,6 +432,18 @@ Enter a description</translation>
         <source>按空格键选择类别</source>
         <translation>Press Space to choose the category</translation>
     </message>
+    <message>
+        <source>开始时间</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>结束时间</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>按空格键选择时间</source>
+        <translation>Press Space to choose the time</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::settings::AboutScreen</name>
