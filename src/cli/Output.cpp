@@ -143,14 +143,16 @@ std::string fit(std::string_view raw, int width, std::optional<std::uint32_t> co
     const std::string_view text = shown;
     std::string cut;
     int used = displayWidth(text);
-    if (used <= width) {
+    // The last column stays blank, so that a text filling its column never
+    // runs into the next one.
+    if (used < width) {
         cut = shown;
     } else {
         used = 0;
         for (std::size_t at = 0; at < text.size();) {
             const std::size_t begin = at;
             const int w = isWide(nextCharacter(text, at)) ? 2 : 1;
-            if (used + w > width - 1) break;
+            if (used + w > width - 2) break;
             cut.append(text.substr(begin, at - begin));
             used += w;
         }

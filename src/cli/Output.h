@@ -20,7 +20,8 @@ std::string visible(std::string_view text);
 
 // Columns a text takes in a terminal: Chinese characters take two.
 int displayWidth(std::string_view text);
-// The visible text padded with blanks to `width` columns, or cut (with "…") to fit.
+// The visible text padded with blanks to `width` columns, or cut (with "…") so
+// that the last column stays blank: a text never runs into the next column.
 // With a colour the text (not the padding) is painted, so columns line up the same.
 std::string fit(std::string_view text, int width, std::optional<std::uint32_t> colour = std::nullopt);
 

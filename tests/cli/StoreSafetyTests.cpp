@@ -213,7 +213,7 @@ TEST_F(StoreSafety, OddTextsStayOnTheirLinesAndBrokenTextNeverGetsIn) {
         EXPECT_EQ(line.find('\x1b'), std::string::npos);
     }
     EXPECT_EQ(count, 35);
-    EXPECT_NE(day.out.find("two\\nlines \\x1b[31mred\\t"), std::string::npos) << day.out;
+    EXPECT_NE(day.out.find("two\\nlines \\x1b[31mred… 高效工作"), std::string::npos) << day.out;
 
     // Bytes that are no UTF-8 are refused before anything is written.
     const ProgramOutcome broken = run({"record", "2026-05-04", "10:00", "10:30", "bad \xff\xfe name", "高效工作"});
