@@ -3,12 +3,12 @@
 #include <QContextMenuEvent>
 
 #include "model/Calendar.h"
+#include "model/CategoryNames.h"
 #include "model/Slots.h"
 #include "toolkit/Button.h"
 #include "toolkit/Images.h"
 #include "toolkit/LongPress.h"
 #include "toolkit/Style.h"
-#include "ui/CategoryTitle.h"
 #include "ui/ViewHelpers.h"
 
 namespace tolvane::app {
@@ -79,7 +79,7 @@ void SlotCell::setRow(const model::SlotRow& row) {
 
     const std::string category = row.event ? row.event->category : std::string();
     if (!category.empty()) {
-        badge_->setText(ui::categoryTitle(category));
+        badge_->setText(toolkit::text(model::categoryNames::shown(category)));
         // A category outside the five keeps the badge's previous colour.
         if (model::slots::isCategory(category)) setBadgeColor(rgb(model::slots::categoryColor(category)));
     } else {

@@ -5,10 +5,10 @@
 #include <array>
 
 #include "chart/PieView.h"
+#include "model/CategoryNames.h"
 #include "model/ChartFile.h"
 #include "toolkit/Display.h"
 #include "toolkit/Style.h"
-#include "ui/CategoryTitle.h"
 #include "ui/ViewHelpers.h"
 
 namespace tolvane::chart {
@@ -66,8 +66,8 @@ void ChartScreen::rebuild() {
     // The names' column is as wide as the longest name, at least 70 points; the shares follow it.
     int nameWidth = 70;
     for (std::string_view category : model::ChartFile::kChartCategories)
-        nameWidth =
-            std::max(nameWidth, QFontMetrics(toolkit::systemFont(14)).horizontalAdvance(ui::categoryTitle(category)));
+        nameWidth = std::max(nameWidth, QFontMetrics(toolkit::systemFont(14))
+                                            .horizontalAdvance(toolkit::text(model::categoryNames::shown(category))));
     std::vector<PieSlice> slices;
     for (std::size_t i = 0; i < values.size(); ++i) {
         PieSlice slice({}, model::ChartFile::shareOf(values[i]));
@@ -77,7 +77,8 @@ void ChartScreen::rebuild() {
         ui::ViewHelpers::setBackgroundColor(row.box, slice.color);
         // Past the five categories an entry has a slice and a box, but no words.
         const bool named = i < model::ChartFile::kChartCategories.size();
-        const QString name = named ? ui::categoryTitle(model::ChartFile::kChartCategories[i]) : QString();
+        const QString name =
+            named ? toolkit::text(model::categoryNames::shown(model::ChartFile::kChartCategories[i])) : QString();
         const QString share = named ? toolkit::text(values[i]) + QStringLiteral(" %") : QString();
         row.name = label(v, QRect(110, y, nameWidth, 20), name, slice.color, 14);
         row.share = label(v, QRect(110 + nameWidth, y, 80, 20), share, slice.color, 14);

@@ -1,12 +1,12 @@
 #include "overview/GridRowCell.h"
 
 #include "model/Calendar.h"
+#include "model/CategoryNames.h"
 #include "model/Slots.h"
 #include "overview/GridLines.h"
 #include "toolkit/Button.h"
 #include "toolkit/Images.h"
 #include "toolkit/Style.h"
-#include "ui/CategoryTitle.h"
 #include "ui/ViewHelpers.h"
 
 namespace tolvane::overview {
@@ -165,8 +165,9 @@ void GridRowCell::describe(Column& column, const model::SlotRow& entry) const {
                              .arg(toolkit::text(day), toolkit::text(cal::edgeTextOfStamp(entry.start)),
                                   toolkit::text(cal::edgeTextOfStamp(entry.end)));
     if (entry.event) {
-        column.button->setAccessibleName(
-            tr("%1, %2, %3").arg(when, toolkit::text(entry.event->name), ui::categoryTitle(entry.event->category)));
+        column.button->setAccessibleName(tr("%1, %2, %3")
+                                             .arg(when, toolkit::text(entry.event->name),
+                                                  toolkit::text(model::categoryNames::shown(entry.event->category))));
         column.button->setAccessibleDescription(tr("打开事项编辑器"));
     } else {
         column.button->setAccessibleName(tr("添加事项 %1").arg(when));

@@ -1,13 +1,15 @@
 #include "recording/CategoryPicker.h"
 
+#include "model/CategoryNames.h"
 #include "model/Slots.h"
-#include "ui/CategoryTitle.h"
+#include "toolkit/Style.h"
 
 namespace tolvane::recording {
 
 CategoryPicker::CategoryPicker(const QRect& frame, QWidget* parent)
     : BottomChooser(frame, parent), wheel_(new toolkit::PickerView(this)) {
-    for (std::string_view category : model::slots::kCategories) categories_.append(ui::categoryTitle(category));
+    for (std::string_view category : model::slots::kCategories)
+        categories_.append(toolkit::text(model::categoryNames::shown(category)));
     wheel_->setGeometry(pickerFrame());
     wheel_->setDataSource(this);
     wheel_->setDelegate(this);

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "model/Calendar.h"
+#include "model/CategoryNames.h"
 #include "model/Slots.h"
 #include "recording/EventEditor.h"
 #include "toolkit/Button.h"
@@ -18,7 +19,6 @@
 #include "toolkit/Display.h"
 #include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
-#include "ui/CategoryTitle.h"
 #include "ui/ViewHelpers.h"
 
 namespace tolvane::recording {
@@ -164,7 +164,7 @@ void EventCard::setEvent(const model::Event& event) {
 
     label(content, QRect(45, 161 - s, 245, 21), EventEditor::shownDescription(event.description), Qt::black, 18);
 
-    const QString category = ui::categoryTitle(event.category);
+    const QString category = toolkit::text(model::categoryNames::shown(event.category));
     // Unlike the other labels this one paints its own background: the category's colour.
     auto* cate = new QLabel(category, content);
     cate->setGeometry(52, 188 - s, 80, 24);

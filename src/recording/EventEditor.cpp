@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "model/Calendar.h"
+#include "model/CategoryNames.h"
 #include "model/EventRecorder.h"
 #include "model/EventStore.h"
 #include "model/Slots.h"
@@ -21,7 +22,6 @@
 #include "toolkit/Images.h"
 #include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
-#include "ui/CategoryTitle.h"
 #include "ui/ViewHelpers.h"
 
 namespace tolvane::recording {
@@ -178,10 +178,10 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         categoryLabel_ = label(content, QRect(180, 5, 120, 34), Qt::AlignLeft, rgb(0x484850), 16);
         makeChooserRow(categoryLabel_, tr("类别"), tr("按空格键选择类别"));
         if (!category_.empty()) {
-            categoryLabel_->setText(ui::categoryTitle(category_));
+            categoryLabel_->setText(toolkit::text(model::categoryNames::shown(category_)));
             setTextColor(categoryLabel_, rgb(model::slots::categoryColor(category_)));
         } else {
-            categoryLabel_->setText(ui::categoryTitle(startingEvent().category));
+            categoryLabel_->setText(toolkit::text(model::categoryNames::shown(startingEvent().category)));
         }
         break;
     }
@@ -402,10 +402,9 @@ void EventEditor::showMenu(const QRect& anchor) {
 
 void EventEditor::pushMenuItem(PopMenuItem& item) {
     // The menu shows the categories in the window's language; the store keeps their own names.
-    for (std::string_view category : model::slots::kCategories)
-        if (ui::categoryTitle(category) == item.title()) category_ = category;
+    if (std::string chosen = model::categoryNames::stored(toolkit::utf8(item.title())); !chosen.empty())
+        category_ = std::move(chosen);
     if (categoryLabel_) {
-        // Chosen from the keyboard: it comes back to the category row, to go on with Tab.
         categoryLabel_->setText(item.title());
         setTextColor(categoryLabel_, rgb(model::slots::categoryColor(category_)));
     }

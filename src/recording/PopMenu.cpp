@@ -3,9 +3,9 @@
 #include <QWidget>
 #include <utility>
 
+#include "model/CategoryNames.h"
 #include "model/Slots.h"
 #include "toolkit/Style.h"
-#include "ui/CategoryTitle.h"
 
 namespace tolvane::recording {
 
@@ -38,7 +38,7 @@ PopMenuView::Items PopMenu::categoryMenuItems(QObject* target, PopMenuItem::Acti
     PopMenuView::Items items;
     for (std::string_view category : model::slots::kCategories) {
         const std::string name(category);
-        items.push_back(PopMenuItem::menuItem(ui::categoryTitle(name), QPixmap(), target,
+        items.push_back(PopMenuItem::menuItem(toolkit::text(model::categoryNames::shown(name)), QPixmap(), target,
                                               toolkit::rgb(model::slots::categoryColor(name)), action));
     }
     return items;
