@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "model/SeedFiles.h"
+#include "model/StoreSchema.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
 
@@ -21,6 +22,40 @@ constexpr const char* kSchemaCheck[] = {
     "SELECT eventId, start, end, category, name, description, actor, location, lastmodify FROM event LIMIT 0",
     "SELECT goalId, achieveTime, goalTitle, isAchieve FROM target LIMIT 0",
 };
+
+// What this program adds to a store it opens, when missing: an index and a
+// table that older readers of the file never notice. The tables `event` and
+// `target` keep their shape.
+struct Addition {
+    const char* name;
+    const char* create;
+};
+constexpr Addition kAdditions[] = {
+    {"event_start_instant", "CREATE INDEX IF NOT EXISTS main.event_start_instant ON event (" TOLVANE_START_INSTANT ")"},
+    // The highest identifier this store ever gave, by kind ("event", "goal"):
+    // identifiers of removed records never come back, whatever becomes of the
+    // counters in the preferences.
+    {"highest_identifier",
+     "CREATE TABLE IF NOT EXISTS main.highest_identifier (kind TEXT PRIMARY KEY, value INTEGER NOT NULL)"},
+};
+
+// Adds what is missing. A store that cannot take it (read-only, or held by
+// another writer past the wait) still opens: reads work without the index,
+// and a write will report why the store refused it.
+void addMissing(sqlite3* handle) {
+    for (const Addition& addition : kAdditions) {
+        sqlite3_stmt* probe = nullptr;
+        bool present = false;
+        if (sqlite3_prepare_v2(handle, "SELECT 1 FROM sqlite_master WHERE name = ?1", -1, &probe, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(probe, 1, addition.name, -1, SQLITE_STATIC);
+            present = sqlite3_step(probe) == SQLITE_ROW;
+        }
+        sqlite3_finalize(probe);
+        if (!present && sqlite3_exec(handle, addition.create, nullptr, nullptr, nullptr) != SQLITE_OK)
+            platform::log(std::string("store: could not add ") + addition.name + " (" + sqlite3_errmsg(handle) + ")");
+    }
+}
 
 }  // namespace
 
@@ -76,6 +111,8 @@ bool StoreConnection::ensureOpen() {
         sqlite3_close(handle);
         return false;
     }
+
+    addMissing(handle);
 
     struct stat info {};
     ::stat(path.c_str(), &info);
