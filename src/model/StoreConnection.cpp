@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <cstring>
 
 #include "model/SeedFiles.h"
@@ -41,18 +43,20 @@ constexpr Addition kAdditions[] = {
 
 // Adds what is missing. A store that cannot take it (read-only, or held by
 // another writer past the wait) still opens: reads work without the index,
-// and a write will report why the store refused it.
+// and a write will report why the store refused it. One look at the schema
+// when all is there, as it nearly always is.
 void addMissing(sqlite3* handle) {
+    sqlite3_stmt* probe = nullptr;
+    std::vector<std::string> present;
+    if (sqlite3_prepare_v2(handle,
+                           "SELECT name FROM sqlite_master WHERE name IN ('event_start_instant', 'highest_identifier')",
+                           -1, &probe, nullptr) == SQLITE_OK)
+        while (sqlite3_step(probe) == SQLITE_ROW)
+            present.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(probe, 0)));
+    sqlite3_finalize(probe);
     for (const Addition& addition : kAdditions) {
-        sqlite3_stmt* probe = nullptr;
-        bool present = false;
-        if (sqlite3_prepare_v2(handle, "SELECT 1 FROM sqlite_master WHERE name = ?1", -1, &probe, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_bind_text(probe, 1, addition.name, -1, SQLITE_STATIC);
-            present = sqlite3_step(probe) == SQLITE_ROW;
-        }
-        sqlite3_finalize(probe);
-        if (!present && sqlite3_exec(handle, addition.create, nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (std::find(present.begin(), present.end(), addition.name) != present.end()) continue;
+        if (sqlite3_exec(handle, addition.create, nullptr, nullptr, nullptr) != SQLITE_OK)
             platform::log(std::string("store: could not add ") + addition.name + " (" + sqlite3_errmsg(handle) + ")");
     }
 }
