@@ -14,16 +14,17 @@ namespace {
 
 using Kind = StoreError::Kind;
 
-#define TOLVANE_EVENT_COLUMNS \
-    "eventId, " TOLVANE_START_INSTANT ", CAST(end AS INTEGER), category, name, description, actor, location, lastmodify"
+#define TOLVANE_EVENT_COLUMNS                                                                                  \
+    "eventId, " TOLVANE_START_INSTANT ", CAST(end AS INTEGER), category, name, description, actor, location, " \
+                                      "lastmodify"
 
 constexpr const char* kAllEvents = "SELECT " TOLVANE_EVENT_COLUMNS " FROM event";
-constexpr const char* kEventsInRange = "SELECT " TOLVANE_EVENT_COLUMNS " FROM event WHERE " TOLVANE_START_INSTANT
-                                       " >= ?1 AND " TOLVANE_START_INSTANT " < ?2 ORDER BY " TOLVANE_START_INSTANT
-                                       ", rowid";
-constexpr const char* kCategoriesInRange = "SELECT " TOLVANE_START_INSTANT ", category, name FROM event WHERE " TOLVANE_START_INSTANT
-                                           " >= ?1 AND " TOLVANE_START_INSTANT " < ?2 ORDER BY " TOLVANE_START_INSTANT
-                                           ", rowid";
+constexpr const char* kEventsInRange =
+    "SELECT " TOLVANE_EVENT_COLUMNS " FROM event WHERE " TOLVANE_START_INSTANT " >= ?1 AND " TOLVANE_START_INSTANT
+    " < ?2 ORDER BY " TOLVANE_START_INSTANT ", rowid";
+constexpr const char* kCategoriesInRange =
+    "SELECT " TOLVANE_START_INSTANT ", category, name FROM event WHERE " TOLVANE_START_INSTANT
+    " >= ?1 AND " TOLVANE_START_INSTANT " < ?2 ORDER BY " TOLVANE_START_INSTANT ", rowid";
 constexpr const char* kRemoveEventsInRange =
     "DELETE FROM main.event WHERE " TOLVANE_START_INSTANT " >= ?1 AND " TOLVANE_START_INSTANT " < ?2";
 #undef TOLVANE_EVENT_COLUMNS
@@ -60,7 +61,9 @@ std::string_view view(sqlite3_stmt* row, int column) {
                 : std::string_view();
 }
 
-Moment instant(sqlite3_stmt* row, int column) { return Moment(std::chrono::seconds(sqlite3_column_int64(row, column))); }
+Moment instant(sqlite3_stmt* row, int column) {
+    return Moment(std::chrono::seconds(sqlite3_column_int64(row, column)));
+}
 
 // Rows of kAllEvents and kEventsInRange, whose columns come in the order of Event's fields.
 EventStore::EventView eventViewOf(sqlite3_stmt* row) {
@@ -255,8 +258,9 @@ void EventStore::updateGoal(const Goal& g) {
 
 std::vector<Goal> EventStore::goals(GoalState state) {
     std::vector<Goal> goals;
-    each(kGoalsInState, [state](sqlite3_stmt* s) { bindText(s, 1, stateText(state)); },
-         [&goals](sqlite3_stmt* row) { goals.push_back(goalOf(row)); });
+    each(
+        kGoalsInState, [state](sqlite3_stmt* s) { bindText(s, 1, stateText(state)); },
+        [&goals](sqlite3_stmt* row) { goals.push_back(goalOf(row)); });
     return goals;
 }
 
@@ -270,33 +274,62 @@ long long EventStore::allocateGoalId(long long counter) {
 
 long long EventStore::allocate(long long counter, std::string_view kind, const char* inUse, const char* highestInUse) {
     constexpr long long kMost = std::numeric_limits<long long>::max();
-    const auto bindKind = [kind](sqlite3_stmt* s) { bindText(s, 1, kind); };
+    std::lock_guard guard(lock());
+    // Inside a transaction no other writer moves the highest given: it is read
+    // once and written back once, at the commit.
+    const bool inTransaction = db() && sqlite3_get_autocommit(db()) == 0;
+    std::optional<long long>& given = kind == "event" ? givenEvents_ : givenGoals_;
+    if (!given || !inTransaction)
+        given = single(kHighestGiven, [kind](sqlite3_stmt* s) { bindText(s, 1, kind); }).value_or(0);
     // Above the counter and above whatever this store gave before: the
     // preferences may have been set aside, or come from another machine.
-    long long above = std::max({counter, 0LL, single(kHighestGiven, bindKind).value_or(0)});
+    long long above = std::max({counter, 0LL, *given});
     if (above < kMost) {
         const std::string next = std::to_string(above + 1);
         if (single(inUse, [&next](sqlite3_stmt* s) { bindText(s, 1, next); }).value_or(0) != 0)
             above = std::max(above, single(highestInUse, kNothingToBind).value_or(0));
     }
     if (above >= kMost)
-        throw StoreError(Kind::WriteFailed, databasePath(), "every identifier up to " + std::to_string(kMost) +
-                                                                " has been given");
-    const long long id = above + 1;
-    write(kRaiseHighestGiven, [kind, id](sqlite3_stmt* s) {
-        bindText(s, 1, kind);
-        sqlite3_bind_int64(s, 2, id);
-    });
-    return id;
+        throw StoreError(Kind::WriteFailed, databasePath(),
+                         "every identifier up to " + std::to_string(kMost) + " has been given");
+    given = above + 1;
+    if (!inTransaction)
+        writeHighestGiven();
+    else
+        givenToWrite_ = true;
+    return above + 1;
+}
+
+void EventStore::writeHighestGiven() {
+    for (const auto& [kind, given] :
+         {std::pair<std::string_view, std::optional<long long>>{"event", givenEvents_}, {"goal", givenGoals_}}) {
+        if (!given) continue;
+        write(kRaiseHighestGiven, [kind = kind, value = *given](sqlite3_stmt* s) {
+            bindText(s, 1, kind);
+            sqlite3_bind_int64(s, 2, value);
+        });
+    }
+    givenToWrite_ = false;
 }
 
 void EventStore::begin() {
     if (!ensureOpen()) throw StoreError(Kind::Unavailable, databasePath(), openError());
+    givenEvents_.reset();
+    givenGoals_.reset();
+    givenToWrite_ = false;
     const int status = sqlite3_exec(db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (status != SQLITE_OK) throw failure(status, Kind::WriteFailed);
 }
 
 void EventStore::finish() {
+    if (givenToWrite_) {
+        try {
+            writeHighestGiven();
+        } catch (...) {
+            rollBack();
+            throw;
+        }
+    }
     const int status = sqlite3_exec(db(), "COMMIT", nullptr, nullptr, nullptr);
     if (status == SQLITE_OK) return;
     const StoreError error = failure(status, Kind::WriteFailed);
@@ -305,6 +338,9 @@ void EventStore::finish() {
 }
 
 void EventStore::rollBack() {
+    givenEvents_.reset();
+    givenGoals_.reset();
+    givenToWrite_ = false;
     if (sqlite3_get_autocommit(db()) == 0) sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 

@@ -108,9 +108,14 @@ private:
               const std::function<void(sqlite3_stmt*)>& row);
     std::optional<long long> single(const char* sql, const std::function<void(sqlite3_stmt*)>& bind);
     long long allocate(long long counter, std::string_view kind, const char* inUse, const char* highestInUse);
+    void writeHighestGiven();
     // The statement, ready to bind; throws when the store does not open.
     sqlite3_stmt* prepared(const char* sql);
     StoreError failure(int status, StoreError::Kind readOrWrite) const;
+
+    // The highest identifiers given, as the running transaction knows them.
+    std::optional<long long> givenEvents_, givenGoals_;
+    bool givenToWrite_ = false;
 };
 
 }  // namespace tolvane::model
