@@ -87,7 +87,7 @@ void StoreSync::takeIn(SyncReport& report) {
         for (const std::string& file : folder_.journalFiles()) {
             const auto known = journal.position(file);
             std::optional<SyncFolder::Position> from;
-            if (known) from = SyncFolder::Position{known->position, known->tail};
+            if (known) from = SyncFolder::Position{known->position, known->tail, known->tailLength};
             const SyncFolder::Reading reading = folder_.read(file, from, [&](JournalEntry&& entry) {
                 if (!newest || *newest < entry.stamp) newest = entry.stamp;
                 merge.take(std::move(entry));
@@ -104,11 +104,10 @@ void StoreSync::takeIn(SyncReport& report) {
                                   (reading.reason.empty() ? std::string(" (not a journal)") : " (" + reading.reason + ")"));
                 continue;
             }
-            if (!known || known->position != reading.position.position || known->tail != reading.position.tail) {
-                if (reading.position.position != (known ? known->position : 0) || reading.entries) ++report.filesRead;
+            if (reading.entries || reading.damagedLines) ++report.filesRead;
+            if (!known || known->position != reading.position.position || known->tail != reading.position.tail)
                 journal.savePosition(file, {reading.position.position, reading.position.tail,
-                                            known ? known->written : std::nullopt});
-            }
+                                            reading.position.tailLength, known ? known->written : std::nullopt});
         }
         if (newest) journal.observe(*newest);
 
@@ -162,7 +161,8 @@ void StoreSync::sendOut(SyncReport& report) {
                 // The months appended so far are on disk: their lines leave the outbox below.
                 break;
             }
-            journal.savePosition(file, {appending.end.position, appending.end.tail, appending.end.position});
+            journal.savePosition(file, {appending.end.position, appending.end.tail, appending.end.tailLength,
+                                        appending.end.position});
             journal.removeOutboxLines(month, lastSequence);
             report.sent += static_cast<int>(lines.size());
         }

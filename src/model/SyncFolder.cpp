@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kTailBytes = 64;
 constexpr std::size_t kChunkBytes = 1 << 20;
 // A line longer than this is no line of a journal; it is skipped unread.
 constexpr std::size_t kLongestLine = 1 << 20;
@@ -59,9 +58,9 @@ std::optional<std::string> readAt(int fd, std::uint64_t offset, std::size_t coun
     return bytes;
 }
 
-std::optional<std::uint64_t> tailAt(int fd, std::uint64_t position) {
-    const std::uint64_t from = position > kTailBytes ? position - kTailBytes : 0;
-    const auto bytes = readAt(fd, from, static_cast<std::size_t>(position - from));
+std::optional<std::uint64_t> tailAt(int fd, std::uint64_t position, std::uint64_t length) {
+    if (length > position) return std::nullopt;
+    const auto bytes = readAt(fd, position - length, static_cast<std::size_t>(length));
     if (!bytes) return std::nullopt;
     return SyncFolder::tailDigest(*bytes);
 }
@@ -93,7 +92,6 @@ std::string failure(const char* what, const fs::path& path) {
 SyncFolder::SyncFolder(fs::path root) : root_(std::move(root)) {}
 
 std::uint64_t SyncFolder::tailDigest(std::string_view bytes) {
-    if (bytes.size() > kTailBytes) bytes = bytes.substr(bytes.size() - kTailBytes);
     std::uint64_t hash = 0xcbf29ce484222325ULL ^ bytes.size();
     for (char c : bytes) {
         hash ^= static_cast<unsigned char>(c);
@@ -139,19 +137,20 @@ SyncFolder::Reading SyncFolder::read(std::string_view file, std::optional<Positi
     if (start > 0) {
         // Grown from what was read, or another file now? Another one (a
         // conflict resolved the other way, a file made anew) is read whole.
-        const auto tail = start <= size ? tailAt(fd.get(), start) : std::nullopt;
+        const auto tail = start <= size ? tailAt(fd.get(), start, known->tailLength) : std::nullopt;
         if (!tail || *tail != known->tail) {
             start = 0;
             reading.fromStart = true;
         }
     }
     if (start == size) {
-        reading.position = {start, start == 0 ? 0 : known->tail};
+        if (start == 0) reading.position = {};
         return reading;
     }
 
     bool headerRead = start > 0;
     std::uint64_t taken = start;  // the end of the last whole line
+    std::uint64_t lastLineLength = 0;
     std::string carry;            // a line begun in the previous chunk
     bool skippingLongLine = false;
     for (std::uint64_t offset = start; offset < size;) {
@@ -181,6 +180,7 @@ SyncFolder::Reading SyncFolder::read(std::string_view file, std::optional<Positi
                 line = carry;
             }
             taken = offset + end + 1;
+            lastLineLength = line.size() + 1;
             if (skippingLongLine || line.size() > kLongestLine) {
                 ++reading.damagedLines;
             } else if (line.find_first_not_of(" \t\r") == std::string_view::npos) {
@@ -217,17 +217,18 @@ SyncFolder::Reading SyncFolder::read(std::string_view file, std::optional<Positi
     }
     if (taken == start) {
         // Nothing whole arrived yet; where a read from the start found none, it stays at the start.
-        reading.position = {start, start == 0 ? 0 : known->tail};
+        if (start == 0) reading.position = {};
         return reading;
     }
-    // The digest covers the bytes just before the position: the last line and its end.
-    const auto tail = tailAt(fd.get(), taken);
+    // A line longer than kLongestLine (skipped unread) is counted by its end alone.
+    lastLineLength = std::min<std::uint64_t>(lastLineLength, kLongestLine);
+    const auto tail = tailAt(fd.get(), taken, lastLineLength);
     if (!tail) {
         reading.outcome = ReadOutcome::Unreadable;
         reading.reason = failure("cannot read", path);
         return reading;
     }
-    reading.position = {taken, *tail};
+    reading.position = {taken, *tail, lastLineLength};
     return reading;
 }
 
@@ -313,13 +314,12 @@ SyncFolder::Appending SyncFolder::append(std::string_view device, std::string_vi
     if ((madeFile && !syncFolder(folder)) || (madeFolder && !syncFolder(root_)))
         return failed(failure("cannot write", folder));
 
+    // Where a reader that read it all stands: after the last line written.
     const std::uint64_t end = size + bytes.size();
-    {
-        Descriptor reader(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        const auto tail = reader.get() < 0 ? std::nullopt : tailAt(reader.get(), end);
-        if (!tail) return failed(failure("cannot read", path));
-        appending.end = {end, *tail};
-    }
+    const std::size_t lastLine = bytes.rfind('\n', bytes.size() - 2);
+    const std::string_view tail =
+        lastLine == std::string::npos ? std::string_view(bytes) : std::string_view(bytes).substr(lastLine + 1);
+    appending.end = {end, tailDigest(tail), tail.size()};
     return appending;
 }
 

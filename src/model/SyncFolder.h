@@ -36,10 +36,13 @@ public:
     std::vector<std::string> journalFiles() const;
 
     // Where reading a file stopped: the bytes taken, and a digest of the last
-    // of them, by which a file replaced by another is told from one that grew.
+    // line among them, by which a file replaced by another is told from one
+    // that grew. (Each line begins with its own stamp: two files that end in
+    // the same line share what came before it.)
     struct Position {
         std::uint64_t position = 0;
-        std::uint64_t tail = 0;
+        std::uint64_t tail = 0;        // digest of the tailLength bytes before position
+        std::uint64_t tailLength = 0;
     };
 
     enum class ReadOutcome {
@@ -86,9 +89,8 @@ public:
                      std::optional<std::uint64_t> written,
                      const std::function<bool(std::string_view line)>& ours) const;
 
-    // The digest of the up to 64 bytes before `position` in `bytes` (the
-    // file's first bytes up to position).
-    static std::uint64_t tailDigest(std::string_view bytesBeforePosition);
+    // The digest of a tail's bytes.
+    static std::uint64_t tailDigest(std::string_view bytes);
 
 private:
     std::filesystem::path root_;

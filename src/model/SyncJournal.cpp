@@ -21,7 +21,7 @@ constexpr const char* kCreateTables =
     "CREATE TABLE IF NOT EXISTS sync_device (singleton INTEGER PRIMARY KEY CHECK (singleton = 1), "
     "device TEXT NOT NULL, machine TEXT NOT NULL, storeFile TEXT NOT NULL, clockWall INTEGER NOT NULL, "
     "clockCounter INTEGER NOT NULL, folder TEXT NOT NULL DEFAULT '');"
-    "CREATE TABLE IF NOT EXISTS sync_outbox (sequence INTEGER PRIMARY KEY AUTOINCREMENT, month TEXT NOT NULL, "
+    "CREATE TABLE IF NOT EXISTS sync_outbox (sequence INTEGER PRIMARY KEY, month TEXT NOT NULL, "
     "line TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS sync_slot (start INTEGER PRIMARY KEY, wall INTEGER NOT NULL, "
     "counter INTEGER NOT NULL, device TEXT NOT NULL, digest INTEGER NOT NULL);"
@@ -30,7 +30,7 @@ constexpr const char* kCreateTables =
     "PRIMARY KEY (device, number));"
     "CREATE INDEX IF NOT EXISTS sync_goal_local ON sync_goal (goalId);"
     "CREATE TABLE IF NOT EXISTS sync_file (path TEXT PRIMARY KEY, position INTEGER NOT NULL, "
-    "tail INTEGER NOT NULL, written INTEGER);";
+    "tail INTEGER NOT NULL, tailLength INTEGER NOT NULL, written INTEGER);";
 
 constexpr const char* kHasTables = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'sync_device'";
 constexpr const char* kDevice = "SELECT device, machine, storeFile, clockWall, clockCounter, folder FROM sync_device";
@@ -42,10 +42,11 @@ constexpr const char* kNoLongerWriter = "UPDATE sync_file SET written = NULL";
 constexpr const char* kSaveClock = "UPDATE sync_device SET clockWall = ?1, clockCounter = ?2";
 constexpr const char* kSetFolder = "UPDATE sync_device SET folder = ?1";
 
-constexpr const char* kPosition = "SELECT position, tail, written FROM sync_file WHERE path = ?1";
+constexpr const char* kPosition = "SELECT position, tail, tailLength, written FROM sync_file WHERE path = ?1";
 constexpr const char* kSavePosition =
-    "INSERT INTO sync_file (path, position, tail, written) VALUES (?1, ?2, ?3, ?4) "
-    "ON CONFLICT (path) DO UPDATE SET position = excluded.position, tail = excluded.tail, written = excluded.written";
+    "INSERT INTO sync_file (path, position, tail, tailLength, written) VALUES (?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT (path) DO UPDATE SET position = excluded.position, tail = excluded.tail, "
+    "tailLength = excluded.tailLength, written = excluded.written";
 constexpr const char* kForgetPositions = "DELETE FROM sync_file";
 
 constexpr const char* kAppendOutbox = "INSERT INTO sync_outbox (month, line) VALUES (?1, ?2)";
@@ -302,8 +303,9 @@ std::optional<SyncJournal::FilePosition> SyncJournal::position(std::string_view 
     FilePosition position;
     position.position = static_cast<std::uint64_t>(sqlite3_column_int64(query, 0));
     position.tail = static_cast<std::uint64_t>(sqlite3_column_int64(query, 1));
-    if (sqlite3_column_type(query, 2) != SQLITE_NULL)
-        position.written = static_cast<std::uint64_t>(sqlite3_column_int64(query, 2));
+    position.tailLength = static_cast<std::uint64_t>(sqlite3_column_int64(query, 2));
+    if (sqlite3_column_type(query, 3) != SQLITE_NULL)
+        position.written = static_cast<std::uint64_t>(sqlite3_column_int64(query, 3));
     return position;
 }
 
@@ -312,10 +314,11 @@ void SyncJournal::savePosition(std::string_view file, const FilePosition& positi
     bindText(save, 1, file);
     bindNumber(save, 2, static_cast<std::int64_t>(position.position));
     bindNumber(save, 3, static_cast<std::int64_t>(position.tail));
+    bindNumber(save, 4, static_cast<std::int64_t>(position.tailLength));
     if (position.written)
-        bindNumber(save, 4, static_cast<std::int64_t>(*position.written));
+        bindNumber(save, 5, static_cast<std::int64_t>(*position.written));
     else
-        sqlite3_bind_null(save, 4);
+        sqlite3_bind_null(save, 5);
     step(save);
 }
 

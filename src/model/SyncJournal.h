@@ -76,7 +76,8 @@ public:
 
     struct FilePosition {
         std::uint64_t position = 0;  // bytes read
-        std::uint64_t tail = 0;      // digest of the bytes just before position
+        std::uint64_t tail = 0;      // digest of the last line read
+        std::uint64_t tailLength = 0;
         std::optional<std::uint64_t> written;  // for a file this device writes: its length after the last append
     };
     std::optional<FilePosition> position(std::string_view file);
