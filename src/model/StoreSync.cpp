@@ -127,6 +127,11 @@ void StoreSync::takeIn(SyncReport& report) {
 }
 
 void StoreSync::sendOut(SyncReport& report) {
+    {
+        // Most syncs have nothing to send: they need not wait for the store's writers.
+        SyncJournal journal(db_, wallClock_);
+        if (!journal.joined() || !journal.hasOutbox()) return;
+    }
     transaction([&] {
         SyncJournal journal(db_, wallClock_);
         if (!journal.joined()) return;

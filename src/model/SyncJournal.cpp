@@ -51,6 +51,7 @@ constexpr const char* kForgetPositions = "DELETE FROM sync_file";
 
 constexpr const char* kAppendOutbox = "INSERT INTO sync_outbox (month, line) VALUES (?1, ?2)";
 constexpr const char* kOutbox = "SELECT sequence, month, line FROM sync_outbox ORDER BY sequence";
+constexpr const char* kAnyOutbox = "SELECT EXISTS (SELECT 1 FROM sync_outbox)";
 constexpr const char* kRemoveOutbox = "DELETE FROM sync_outbox WHERE month = ?1 AND sequence <= ?2";
 
 constexpr const char* kSlotWinner = "SELECT wall, counter, device, digest FROM sync_slot WHERE start = ?1";
@@ -649,6 +650,14 @@ std::vector<SyncJournal::OutboxLine> SyncJournal::outbox() {
         lines.push_back({sqlite3_column_int64(rows, 0), columnText(rows, 1), columnText(rows, 2)});
     if (status != SQLITE_DONE) fail(status);
     return lines;
+}
+
+bool SyncJournal::hasOutbox() {
+    sqlite3_stmt* query = statement(kAnyOutbox);
+    Reset reset(query);
+    const int status = sqlite3_step(query);
+    if (status != SQLITE_ROW) fail(status);
+    return sqlite3_column_int64(query, 0) != 0;
 }
 
 void SyncJournal::removeOutboxLines(std::string_view month, std::int64_t throughSequence) {

@@ -112,6 +112,7 @@ public:
         std::string line;
     };
     std::vector<OutboxLine> outbox();
+    bool hasOutbox();
     // Takes the lines of a month's file out, up to a sequence, once they are on disk.
     void removeOutboxLines(std::string_view month, std::int64_t throughSequence);
 
