@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -696,15 +697,14 @@ std::optional<std::int64_t> SyncJournal::lastModifySeconds(std::string_view text
                     &sign, &offsetHours, &offsetMinutes, &consumed) != 9 ||
         static_cast<std::size_t>(consumed) != copy.size() || (sign != '+' && sign != '-'))
         return std::nullopt;
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
+    using namespace std::chrono;
+    const year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                              std::chrono::day(static_cast<unsigned>(day))};
+    if (!date.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
     const std::int64_t offset = (offsetHours * 3600 + offsetMinutes * 60) * (sign == '-' ? -1 : 1);
-    const std::int64_t seconds = static_cast<std::int64_t>(::timegm(&parts)) - offset;
+    const std::int64_t seconds =
+        duration_cast<std::chrono::seconds>(sys_days(date).time_since_epoch()).count() + hour * 3600 + minute * 60 +
+        second - offset;
     return seconds < 0 ? std::nullopt : std::optional<std::int64_t>(seconds);
 }
 

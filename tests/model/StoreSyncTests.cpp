@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "model/SyncLine.h"
 #include "SyncDevice.h"
@@ -279,6 +280,42 @@ TEST_F(StoreSyncTest, SomethingInThePlaceOfTheDeviceFolderMakesTheStoreWriteElse
     EXPECT_EQ(testsupport::fileBytes(device), "in the way");
     b.sync(folder);
     EXPECT_EQ(names(b), (std::vector<std::string>{"读书"}));
+}
+
+TEST(SyncJournalTest, ALastModifyTextGivesItsInstant) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> seconds;
+    };
+    const Case cases[] = {
+        {"2014-05-01 03:04:05 +0000", 1'398'913'445},
+        {"2014-05-01 11:04:05 +0800", 1'398'913'445},
+        {"2014-04-30 22:34:05 -0430", 1'398'913'445},
+        {"2024-02-29 00:00:00 +0000", 1'709'164'800},
+        {"2023-02-29 00:00:00 +0000", std::nullopt},
+        {"2014-13-01 03:04:05 +0000", std::nullopt},
+        {"2014-05-01 24:04:05 +0000", std::nullopt},
+        {"2014-05-01 03:04:05", std::nullopt},
+        {"2014-05-01 03:04:05 +0000 ", std::nullopt},
+        {"", std::nullopt},
+        {"1960-01-01 00:00:00 +0000", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SyncJournal::lastModifySeconds(c.text), c.seconds) << c.text;
+}
+
+TEST(SyncJournalTest, AChangeGoesToTheFileOfItsMonth) {
+    EXPECT_EQ(SyncJournal::monthOf(0), "1970-01");
+    EXPECT_EQ(SyncJournal::monthOf(1'764'547'199'999), "2025-11");
+    EXPECT_EQ(SyncJournal::monthOf(1'764'547'200'000), "2025-12");
+}
+
+TEST(SyncJournalTest, DeviceIdentitiesAreNewEachTime) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 100; ++i) {
+        const std::string id = SyncJournal::newDeviceIdentity();
+        EXPECT_TRUE(isDeviceIdentity(id)) << id;
+        EXPECT_TRUE(seen.insert(id).second) << id;
+    }
 }
 
 }  // namespace
