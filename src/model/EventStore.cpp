@@ -27,6 +27,10 @@ constexpr const char* kCategoriesInRange =
     " >= ?1 AND " TOLVANE_START_INSTANT " < ?2 ORDER BY " TOLVANE_START_INSTANT ", rowid";
 constexpr const char* kRemoveEventsInRange =
     "DELETE FROM main.event WHERE " TOLVANE_START_INSTANT " >= ?1 AND " TOLVANE_START_INSTANT " < ?2";
+constexpr const char* kStartsInRange =
+    "SELECT DISTINCT " TOLVANE_START_INSTANT " FROM event WHERE " TOLVANE_START_INSTANT " >= ?1 AND "
+    TOLVANE_START_INSTANT " < ?2";
+constexpr const char* kStartOfEvent = "SELECT " TOLVANE_START_INSTANT " FROM event WHERE eventId = ?1";
 #undef TOLVANE_EVENT_COLUMNS
 
 // Instants are bound as integers: into the TEXT columns they go as their
@@ -43,6 +47,8 @@ constexpr const char* kUpdateGoal =
     "UPDATE main.target SET achieveTime = ?1, goalTitle = ?2, isAchieve = ?3 WHERE goalId = ?4";
 constexpr const char* kGoalsInState =
     "SELECT goalId, achieveTime, goalTitle, isAchieve FROM target WHERE isAchieve = ?1";
+constexpr const char* kGoalById = "SELECT goalId, achieveTime, goalTitle, isAchieve FROM target WHERE goalId = ?1";
+constexpr const char* kRemoveGoal = "DELETE FROM main.target WHERE goalId = ?1";
 constexpr const char* kHighestEventId = "SELECT max(CAST(eventId AS INTEGER)) FROM event";
 constexpr const char* kHighestGoalId = "SELECT max(CAST(goalId AS INTEGER)) FROM target";
 constexpr const char* kEventIdInUse = "SELECT count(*) FROM event WHERE eventId = ?1";
@@ -125,9 +131,22 @@ const std::function<void(sqlite3_stmt*)> kNothingToBind = [](sqlite3_stmt*) {};
 
 }  // namespace
 
+EventStore::EventStore() = default;
+
+EventStore::EventStore(std::filesystem::path file) : StoreConnection(std::move(file)) {}
+
+EventStore::~EventStore() = default;
+
 EventStore& EventStore::instance() {
     static EventStore store;
     return store;
+}
+
+bool EventStore::inTransaction() const { return db() && sqlite3_get_autocommit(db()) == 0; }
+
+void EventStore::setJournaledObserver(std::function<void()> observer) {
+    std::lock_guard guard(lock());
+    journaledObserver_ = std::move(observer);
 }
 
 bool EventStore::isAvailable() {
@@ -136,7 +155,7 @@ bool EventStore::isAvailable() {
 }
 
 sqlite3_stmt* EventStore::prepared(const char* sql) {
-    if (!ensureOpen()) throw StoreError(Kind::Unavailable, databasePath(), openError());
+    if (!ensureOpen()) throw StoreError(Kind::Unavailable, filePath(), openError());
     sqlite3_stmt* statement = this->statement(sql);
     if (!statement) throw failure(sqlite3_errcode(db()), Kind::ReadFailed);
     return statement;
@@ -144,7 +163,7 @@ sqlite3_stmt* EventStore::prepared(const char* sql) {
 
 StoreError EventStore::failure(int status, Kind readOrWrite) const {
     const std::string reason = db() ? sqlite3_errmsg(db()) : sqlite3_errstr(status);
-    return StoreError(StoreError::kindOf(status, readOrWrite), databasePath(), reason);
+    return StoreError(StoreError::kindOf(status, readOrWrite), filePath(), reason);
 }
 
 void EventStore::each(const char* sql, const std::function<void(sqlite3_stmt*)>& bind,
@@ -175,7 +194,7 @@ std::optional<long long> EventStore::single(const char* sql, const std::function
 
 int EventStore::write(const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
     std::lock_guard guard(lock());
-    if (!ensureOpen()) throw StoreError(Kind::Unavailable, databasePath(), openError());
+    if (!ensureOpen()) throw StoreError(Kind::Unavailable, filePath(), openError());
     sqlite3_stmt* change = statement(sql);
     if (!change) throw failure(sqlite3_errcode(db()), Kind::WriteFailed);
     bind(change);
@@ -215,7 +234,66 @@ void EventStore::visitCategoriesStartingBetween(Moment from, Moment until, const
     });
 }
 
+// The changes a person makes, each journaled in its own transaction.
+
 void EventStore::insertEvent(const Event& e) {
+    journaled([&] {
+        putEvent(e);
+        journal_.recordSlot(SlotChange::written(e));
+    });
+}
+
+void EventStore::updateEvent(const Event& e) {
+    journaled([&] {
+        // An event moved to another start leaves its old slot empty, unless
+        // another event of that start stays there.
+        std::optional<Moment> before;
+        if (journal_.joined()) before = startOf(e.id);
+        if (rewriteEvent(e) == 0) return;
+        journal_.recordSlot(SlotChange::written(e));
+        if (before && *before != e.start && eventsStartingBetween(*before, *before + std::chrono::seconds(1)).empty())
+            journal_.recordSlot(SlotChange::cleared(*before));
+    });
+}
+
+int EventStore::removeEventsStartingBetween(Moment from, Moment until) {
+    if (from >= until) return 0;
+    int removed = 0;
+    journaled([&] {
+        // The starts are read inside the removal's transaction: no other
+        // writer adds one between the read and the removal.
+        const std::vector<Moment> starts = journal_.joined() ? startsBetween(from, until) : std::vector<Moment>();
+        removed = eraseEventsStartingBetween(from, until);
+        for (const Moment start : starts) journal_.recordSlot(SlotChange::cleared(start));
+    });
+    return removed;
+}
+
+void EventStore::insertGoal(const Goal& g) {
+    journaled([&] {
+        putGoal(g);
+        journal_.recordGoal(g);
+    });
+}
+
+void EventStore::updateGoal(const Goal& g) {
+    journaled([&] {
+        if (rewriteGoal(g) > 0) journal_.recordGoal(g);
+    });
+}
+
+bool EventStore::removeGoal(std::string_view goalId) {
+    bool removed = false;
+    journaled([&] {
+        removed = eraseGoal(goalId) > 0;
+        if (removed) journal_.recordGoalRemoved(goalId);
+    });
+    return removed;
+}
+
+// The statements themselves.
+
+void EventStore::putEvent(const Event& e) {
     write(kInsertEvent, [&e](sqlite3_stmt* s) {
         bindText(s, 1, e.id);
         bindInstant(s, 2, e.start);
@@ -224,8 +302,8 @@ void EventStore::insertEvent(const Event& e) {
     });
 }
 
-void EventStore::updateEvent(const Event& e) {
-    write(kUpdateEvent, [&e](sqlite3_stmt* s) {
+int EventStore::rewriteEvent(const Event& e) {
+    return write(kUpdateEvent, [&e](sqlite3_stmt* s) {
         bindInstant(s, 1, e.start);
         bindInstant(s, 2, e.end);
         bindEventTexts(s, e, 3);
@@ -233,12 +311,24 @@ void EventStore::updateEvent(const Event& e) {
     });
 }
 
-int EventStore::removeEventsStartingBetween(Moment from, Moment until) {
+int EventStore::eraseEventsStartingBetween(Moment from, Moment until) {
     if (from >= until) return 0;
     return write(kRemoveEventsInRange, range(from, until));
 }
 
-void EventStore::insertGoal(const Goal& g) {
+std::vector<Moment> EventStore::startsBetween(Moment from, Moment until) {
+    std::vector<Moment> starts;
+    each(kStartsInRange, range(from, until), [&starts](sqlite3_stmt* row) { starts.push_back(instant(row, 0)); });
+    return starts;
+}
+
+std::optional<Moment> EventStore::startOf(std::string_view eventId) {
+    const auto seconds = single(kStartOfEvent, [eventId](sqlite3_stmt* s) { bindText(s, 1, eventId); });
+    if (!seconds) return std::nullopt;
+    return Moment(std::chrono::seconds(*seconds));
+}
+
+void EventStore::putGoal(const Goal& g) {
     write(kInsertGoal, [&g](sqlite3_stmt* s) {
         bindText(s, 1, g.id);
         bindText(s, 2, g.deadline);
@@ -247,13 +337,34 @@ void EventStore::insertGoal(const Goal& g) {
     });
 }
 
-void EventStore::updateGoal(const Goal& g) {
-    write(kUpdateGoal, [&g](sqlite3_stmt* s) {
+int EventStore::rewriteGoal(const Goal& g) {
+    return write(kUpdateGoal, [&g](sqlite3_stmt* s) {
         bindText(s, 1, g.deadline);
         bindText(s, 2, g.title);
         bindText(s, 3, stateText(g.state));
         bindText(s, 4, g.id);
     });
+}
+
+int EventStore::eraseGoal(std::string_view goalId) {
+    return write(kRemoveGoal, [goalId](sqlite3_stmt* s) { bindText(s, 1, goalId); });
+}
+
+std::optional<Goal> EventStore::goal(std::string_view goalId) {
+    std::optional<Goal> found;
+    each(
+        kGoalById, [goalId](sqlite3_stmt* s) { bindText(s, 1, goalId); },
+        [&found](sqlite3_stmt* row) {
+            if (!found) found = goalOf(row);
+        });
+    return found;
+}
+
+void EventStore::execute(const char* sql) {
+    std::lock_guard guard(lock());
+    if (!ensureOpen()) throw StoreError(Kind::Unavailable, filePath(), openError());
+    const int status = sqlite3_exec(db(), sql, nullptr, nullptr, nullptr);
+    if (status != SQLITE_OK) throw failure(status, Kind::WriteFailed);
 }
 
 std::vector<Goal> EventStore::goals(GoalState state) {
@@ -290,7 +401,7 @@ long long EventStore::allocate(long long counter, std::string_view kind, const c
             above = std::max(above, single(highestInUse, kNothingToBind).value_or(0));
     }
     if (above >= kMost)
-        throw StoreError(Kind::WriteFailed, databasePath(),
+        throw StoreError(Kind::WriteFailed, filePath(),
                          "every identifier up to " + std::to_string(kMost) + " has been given");
     given = above + 1;
     if (!inTransaction)
@@ -313,25 +424,28 @@ void EventStore::writeHighestGiven() {
 }
 
 void EventStore::begin() {
-    if (!ensureOpen()) throw StoreError(Kind::Unavailable, databasePath(), openError());
+    if (!ensureOpen()) throw StoreError(Kind::Unavailable, filePath(), openError());
     givenEvents_.reset();
     givenGoals_.reset();
     givenToWrite_ = false;
+    journal_.transactionBegins();
     const int status = sqlite3_exec(db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (status != SQLITE_OK) throw failure(status, Kind::WriteFailed);
 }
 
 void EventStore::finish() {
-    if (givenToWrite_) {
-        try {
-            writeHighestGiven();
-        } catch (...) {
-            rollBack();
-            throw;
-        }
+    try {
+        if (givenToWrite_) writeHighestGiven();
+        journal_.beforeCommit();
+    } catch (...) {
+        rollBack();
+        throw;
     }
     const int status = sqlite3_exec(db(), "COMMIT", nullptr, nullptr, nullptr);
-    if (status == SQLITE_OK) return;
+    if (status == SQLITE_OK) {
+        if (journal_.takeRecorded() && journaledObserver_) journaledObserver_();
+        return;
+    }
     const StoreError error = failure(status, Kind::WriteFailed);
     rollBack();
     throw error;
@@ -341,6 +455,7 @@ void EventStore::rollBack() {
     givenEvents_.reset();
     givenGoals_.reset();
     givenToWrite_ = false;
+    journal_.rolledBack();
     if (sqlite3_get_autocommit(db()) == 0) sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 

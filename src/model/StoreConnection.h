@@ -23,6 +23,9 @@ namespace tolvane::model {
 class StoreConnection {
 public:
     StoreConnection() = default;
+    // The store at one file, which must exist, rather than the one of the
+    // documents folder in use.
+    explicit StoreConnection(std::filesystem::path file);
     virtual ~StoreConnection();
     StoreConnection(const StoreConnection&) = delete;
     StoreConnection& operator=(const StoreConnection&) = delete;
@@ -31,6 +34,8 @@ public:
     // How long a statement waits for another connection's lock before it fails.
     static constexpr int kBusyMilliseconds = 5000;
     static std::filesystem::path databasePath();
+    // This connection's file: databasePath(), or the file it was made for.
+    std::filesystem::path filePath() const;
 
     // Makes sure the file exists and is open as a store of events and goals.
     // The caller holds lock().
@@ -54,6 +59,7 @@ private:
     bool stillCurrent(const std::filesystem::path& path) const;
 
     mutable std::recursive_mutex mutex_;
+    std::filesystem::path fixedFile_;
     sqlite3* db_ = nullptr;
     std::filesystem::path openPath_;
     dev_t openDevice_ = 0;

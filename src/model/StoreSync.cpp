@@ -1,12 +1,12 @@
 #include "model/StoreSync.h"
 
-#include <sqlite3.h>
-
+#include <cstdlib>
 #include <map>
 #include <unordered_set>
 
 #include "model/EventRecorder.h"
-#include "model/StoreError.h"
+#include "model/EventStore.h"
+#include "model/GoalBook.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 
@@ -16,40 +16,42 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The counter that numbers goals, as the goal book keeps it.
-constexpr const char* kGoalCounterKey = "pageMark";
+// The new position of a file read, to be kept once what it brought is in the store.
+struct Moved {
+    std::string file;
+    SyncJournal::FilePosition position;
+};
 
-[[noreturn]] void fail(sqlite3* db, int status) {
-    const char* file = sqlite3_db_filename(db, "main");
-    throw StoreError(StoreError::kindOf(status), file ? file : "", sqlite3_errmsg(db));
-}
-
-std::string folderText(const fs::path& folder) {
+fs::path withoutLinks(const fs::path& path) {
     std::error_code error;
-    const fs::path canonical = fs::weakly_canonical(fs::absolute(folder), error);
-    return (error ? folder : canonical).string();
+    const fs::path canonical = fs::weakly_canonical(fs::absolute(path, error), error);
+    return error ? path : canonical;
 }
 
 }  // namespace
 
-StoreSync::StoreSync(sqlite3* db, fs::path folder, platform::Preferences& preferences,
-                     SyncJournal::WallClock wallClock)
-    : db_(db), folder_(std::move(folder)), preferences_(preferences), wallClock_(std::move(wallClock)) {}
+StoreSync::StoreSync(EventStore& store, fs::path folder, platform::Preferences& preferences)
+    : store_(store), folder_(std::move(folder)), preferences_(preferences) {}
 
-template <typename Work>
-void StoreSync::transaction(Work&& work) {
-    if (const int status = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); status != SQLITE_OK)
-        fail(db_, status);
-    try {
-        work();
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+std::string StoreSync::folderText(const fs::path& folder) { return withoutLinks(folder).string(); }
+
+bool StoreSync::storeInside(EventStore& store, const fs::path& folder) {
+    const fs::path root = withoutLinks(folder);
+    for (const fs::path& file : {withoutLinks(store.filePath().parent_path()), withoutLinks(store.filePath())}) {
+        for (fs::path at = file; !at.empty(); at = at.parent_path()) {
+            if (at == root) return true;
+            if (at == at.parent_path()) break;
+        }
     }
-    if (const int status = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); status != SQLITE_OK) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        fail(db_, status);
-    }
+    return false;
+}
+
+std::optional<fs::path> StoreSync::chosenFolder(EventStore& store, const std::optional<fs::path>& given) {
+    if (given) return given;
+    if (const char* named = std::getenv("TOLVANE_SYNC_FOLDER"); named && *named) return fs::path(named);
+    const std::string remembered = store.journal().folder();
+    if (remembered.empty()) return std::nullopt;
+    return fs::path(remembered);
 }
 
 SyncReport StoreSync::run() {
@@ -59,20 +61,64 @@ SyncReport StoreSync::run() {
         report.outcome = SyncReport::Outcome::FolderMissing;
         return report;
     }
-    takeIn(report);
-    sendOut(report);
-    return report;
-}
+    // The live store in a folder that another program copies about gets
+    // conflict copies and torn pages: it never goes there.
+    if (storeInside(store_, folder_.root())) {
+        report.outcome = SyncReport::Outcome::StoreInsideFolder;
+        return report;
+    }
+    SyncJournal& journal = store_.journal();
+    const std::string folder = folderText(folder_.root());
 
-void StoreSync::takeIn(SyncReport& report) {
+    // What the store knows of the folder, read without holding the store
+    // while the files are read. Another folder has none of this store's
+    // journal and is read from its start.
+    const bool joined = journal.joined();
+    const bool sameFolder = joined && journal.folder() == folder;
+    const auto known = sameFolder ? journal.positions() : std::unordered_map<std::string, SyncJournal::FilePosition>();
+
+    SyncMerge merge;
+    std::optional<SyncStamp> newest;
+    std::vector<Moved> moved;
+    for (const std::string& file : folder_.journalFiles()) {
+        const auto found = known.find(file);
+        std::optional<SyncFolder::Position> from;
+        if (found != known.end())
+            from = SyncFolder::Position{found->second.position, found->second.tail, found->second.tailLength};
+        const SyncFolder::Reading reading = folder_.read(file, from, [&](JournalEntry&& entry) {
+            if (!newest || *newest < entry.stamp) newest = entry.stamp;
+            merge.take(std::move(entry));
+        });
+        report.changesRead += reading.entries;
+        report.damagedLines += reading.damagedLines;
+        if (reading.outcome != SyncFolder::ReadOutcome::Read) {
+            report.skipped.push_back({file, reading.outcome, reading.version, reading.reason});
+            if (reading.outcome == SyncFolder::ReadOutcome::NewerVersion)
+                platform::log("sync: " + file + " is of a newer journal version (" + std::to_string(reading.version) +
+                              "); left for a newer Tolvane");
+            else
+                platform::log("sync: " + file + " skipped" +
+                              (reading.reason.empty() ? std::string(" (not a journal)") : " (" + reading.reason + ")"));
+            continue;
+        }
+        if (reading.entries || reading.damagedLines) ++report.filesRead;
+        if (found == known.end() || found->second.position != reading.position.position ||
+            found->second.tail != reading.position.tail)
+            moved.push_back({file,
+                             {reading.position.position, reading.position.tail, reading.position.tailLength,
+                              found != known.end() ? found->second.written : std::nullopt}});
+    }
+
+    // Nothing new and nothing to send: the store is not written, not even a commit.
+    if (sameFolder && merge.empty() && moved.empty() && journal.waiting() == 0) return report;
+
     SyncJournal::Counters counters;
-    transaction([&] {
-        SyncJournal journal(db_, wallClock_);
+    long long firstEvents = 0, firstGoals = 0;
+    store_.performBatch([&] {
         report.joinedNow = journal.join();
-        report.newIdentity = journal.keepIdentityOwn() || report.newIdentity;
-        // Another folder has none of this store's journal: it gets the whole record, and is read from its start.
-        const std::string folder = folderText(folder_.root());
+        report.newIdentity = journal.keepIdentityOwn();
         if (journal.folder() != folder) {
+            // The whole record goes to the new folder, from files of a new identity.
             if (!report.joinedNow && !journal.folder().empty()) {
                 journal.forgetPositions();
                 journal.takeNewIdentity();
@@ -81,97 +127,96 @@ void StoreSync::takeIn(SyncReport& report) {
             }
             journal.setFolder(folder);
         }
-
-        SyncMerge merge;
-        std::optional<SyncStamp> newest;
-        for (const std::string& file : folder_.journalFiles()) {
-            const auto known = journal.position(file);
-            std::optional<SyncFolder::Position> from;
-            if (known) from = SyncFolder::Position{known->position, known->tail, known->tailLength};
-            const SyncFolder::Reading reading = folder_.read(file, from, [&](JournalEntry&& entry) {
-                if (!newest || *newest < entry.stamp) newest = entry.stamp;
-                merge.take(std::move(entry));
-            });
-            report.changesRead += reading.entries;
-            report.damagedLines += reading.damagedLines;
-            if (reading.outcome != SyncFolder::ReadOutcome::Read) {
-                report.skipped.push_back({file, reading.outcome, reading.version, reading.reason});
-                if (reading.outcome == SyncFolder::ReadOutcome::NewerVersion)
-                    platform::log("sync: " + file + " is of a newer journal version (" +
-                                  std::to_string(reading.version) + "); left for a newer Tolvane");
-                else
-                    platform::log("sync: " + file + " skipped" +
-                                  (reading.reason.empty() ? std::string(" (not a journal)") : " (" + reading.reason + ")"));
-                continue;
-            }
-            if (reading.entries || reading.damagedLines) ++report.filesRead;
-            if (!known || known->position != reading.position.position || known->tail != reading.position.tail)
-                journal.savePosition(file, {reading.position.position, reading.position.tail,
-                                            reading.position.tailLength, known ? known->written : std::nullopt});
-        }
+        // A change made here after this sync sorts after everything it read.
         if (newest) journal.observe(*newest);
 
-        counters.events = EventRecorder::recordCounter(preferences_);
-        counters.goals = preferences_.integer(kGoalCounterKey);
-        const long long firstEvents = counters.events, firstGoals = counters.goals;
+        // New rows are numbered on from the preferences' counters, inside the transaction.
+        counters.events = firstEvents = EventRecorder::recordCounter(preferences_);
+        counters.goals = firstGoals = GoalBook::goalCounter(preferences_);
         for (const auto& [start, winner] : merge.slots())
             if (journal.apply(winner, counters)) ++report.slotsChanged;
         for (const auto& [key, winner] : merge.goals())
             if (journal.apply(winner, counters)) ++report.goalsChanged;
-        if (counters.events == firstEvents) counters.events = 0;
-        if (counters.goals == firstGoals) counters.goals = 0;
+        for (const Moved& file : moved) journal.savePosition(file.file, file.position);
+
+        sendOut(report);
+        return true;
     });
+    report.storeWritten = true;
     // Raised once the rows that took them are stored, as recording does.
-    if (counters.events) EventRecorder::saveRecordCounter(preferences_, counters.events);
-    if (counters.goals) preferences_.raiseInteger(kGoalCounterKey, counters.goals);
+    if (counters.events != firstEvents) EventRecorder::saveRecordCounter(preferences_, counters.events);
+    if (counters.goals != firstGoals) GoalBook::saveGoalCounter(preferences_, counters.goals);
+    return report;
 }
 
 void StoreSync::sendOut(SyncReport& report) {
-    {
-        // Most syncs have nothing to send: they need not wait for the store's writers.
-        SyncJournal journal(db_, wallClock_);
-        if (!journal.joined() || !journal.hasOutbox()) return;
-    }
-    transaction([&] {
-        SyncJournal journal(db_, wallClock_);
-        if (!journal.joined()) return;
-        const std::vector<SyncJournal::OutboxLine> outbox = journal.outbox();
-        if (outbox.empty()) return;
-        std::unordered_set<std::string_view> waiting;
-        for (const SyncJournal::OutboxLine& line : outbox) waiting.insert(line.line);
-        const auto ours = [&](std::string_view line) { return waiting.count(line) > 0; };
+    SyncJournal& journal = store_.journal();
+    const std::vector<SyncJournal::OutboxLine> outbox = journal.outbox();
+    if (outbox.empty()) return;
+    std::unordered_set<std::string_view> waiting;
+    for (const SyncJournal::OutboxLine& line : outbox) waiting.insert(line.line);
+    const auto ours = [&](std::string_view line) { return waiting.count(line) > 0; };
 
-        std::map<std::string, std::vector<std::string>> byMonth;
-        for (const SyncJournal::OutboxLine& line : outbox) byMonth[line.month].push_back(line.line);
-        const std::int64_t lastSequence = outbox.back().sequence;
-        for (const auto& [month, lines] : byMonth) {
-            SyncFolder::Appending appending;
-            std::string file;
-            // Twice at most: a file that turns out not to be this store's
-            // alone makes it take an identity of its own, whose files are new.
-            for (int attempt = 0; attempt < 2; ++attempt) {
-                const std::string device = journal.device();
-                const std::string name = month + ".jsonl";
-                file = device + '/' + name;
-                const auto known = journal.position(file);
-                appending = folder_.append(device, name, lines, known ? known->written : std::nullopt, ours);
-                if (appending.outcome != SyncFolder::AppendOutcome::NotOurs) break;
-                journal.takeNewIdentity();
-                report.newIdentity = true;
-            }
-            if (appending.outcome != SyncFolder::AppendOutcome::Appended) {
-                report.outcome = SyncReport::Outcome::SendingFailed;
-                report.sendingFailure = appending.reason;
-                platform::log("sync: " + appending.reason);
-                // The months appended so far are on disk: their lines leave the outbox below.
-                break;
-            }
-            journal.savePosition(file, {appending.end.position, appending.end.tail, appending.end.tailLength,
-                                        appending.end.position});
-            journal.removeOutboxLines(month, lastSequence);
-            report.sent += static_cast<int>(lines.size());
+    std::map<std::string, std::vector<std::string>> byMonth;
+    for (const SyncJournal::OutboxLine& line : outbox) byMonth[line.month].push_back(line.line);
+    const std::int64_t lastSequence = outbox.back().sequence;
+    auto positions = journal.positions();
+    for (const auto& [month, lines] : byMonth) {
+        SyncFolder::Appending appending;
+        std::string file;
+        // Twice at most: a file that turns out not to be this store's alone
+        // makes it take an identity of its own, whose files are new.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::string device = journal.device();
+            const std::string name = month + ".jsonl";
+            file = device + '/' + name;
+            const auto known = positions.find(file);
+            appending = folder_.append(device, name, lines,
+                                       known != positions.end() ? known->second.written : std::nullopt, ours);
+            if (appending.outcome != SyncFolder::AppendOutcome::NotOurs) break;
+            journal.takeNewIdentity();
+            positions.clear();
+            report.newIdentity = true;
         }
-    });
+        if (appending.outcome != SyncFolder::AppendOutcome::Appended) {
+            report.outcome = SyncReport::Outcome::SendingFailed;
+            report.sendingFailure = appending.reason;
+            platform::log("sync: " + appending.reason);
+            // The months appended so far are on disk: their lines have left the outbox.
+            break;
+        }
+        journal.savePosition(file, {appending.end.position, appending.end.tail, appending.end.tailLength,
+                                    appending.end.position});
+        journal.removeOutboxLines(month, lastSequence);
+        report.sent += static_cast<int>(lines.size());
+    }
+}
+
+SyncStatus StoreSync::status(EventStore& store, const std::optional<fs::path>& folder) {
+    SyncStatus status;
+    SyncJournal& journal = store.journal();
+    status.joined = journal.joined();
+    status.device = journal.device();
+    status.folder = journal.folder();
+    status.waiting = journal.waiting();
+    if (!folder) return status;
+    std::error_code error;
+    status.folderFound = fs::is_directory(*folder, error);
+    if (!status.folderFound) return status;
+    // Positions count only for the folder they were read in.
+    const auto known = status.folder == folderText(*folder) ? journal.positions()
+                                                             : std::unordered_map<std::string, SyncJournal::FilePosition>();
+    for (const std::string& file : SyncFolder(*folder).journalFiles()) {
+        const std::string device = file.substr(0, file.find('/'));
+        if (status.devices.empty() || status.devices.back().id != device)
+            status.devices.push_back({.id = device, .ownDevice = device == status.device});
+        SyncStatus::Device& entry = status.devices.back();
+        ++entry.files;
+        const auto size = fs::file_size(*folder / file, error);
+        const auto read = known.find(file);
+        if (!error && (read == known.end() || read->second.position != size)) entry.unread = true;
+    }
+    return status;
 }
 
 }  // namespace tolvane::model

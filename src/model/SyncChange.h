@@ -18,16 +18,48 @@ enum class ChangeKind { Written, Removed };
 // The whole state of one slot after a change. The journal knows a slot by its
 // start instant alone; the local eventId never leaves the store.
 struct SlotChange {
-    std::int64_t start = 0;  // seconds since 1970
+    Moment start{};
     ChangeKind kind = ChangeKind::Written;
     // The rest only for a written slot.
-    std::int64_t end = 0;
-    std::string category;  // the stored name
+    Moment end{};
+    Category category;
     std::string name;
     std::string description;
-    std::string actor;
-    std::string location;
-    std::string lastModify;
+    std::string people;
+    std::string place;
+    std::string lastModified;
+
+    // What a stored event leaves in its slot.
+    static SlotChange written(const Event& event) {
+        return {.start = event.start,
+                .kind = ChangeKind::Written,
+                .end = event.end,
+                .category = event.category,
+                .name = event.name,
+                .description = event.description,
+                .people = event.people,
+                .place = event.place,
+                .lastModified = event.lastModified};
+    }
+    static SlotChange cleared(Moment start) {
+        SlotChange change;
+        change.start = start;
+        change.kind = ChangeKind::Removed;
+        return change;
+    }
+
+    // The event this change leaves in its slot, under a local identifier.
+    Event event(std::string id) const {
+        return {.id = std::move(id),
+                .start = start,
+                .end = end,
+                .category = category,
+                .name = name,
+                .description = description,
+                .people = people,
+                .place = place,
+                .lastModified = lastModified};
+    }
 
     bool operator==(const SlotChange&) const = default;
 };
@@ -50,6 +82,13 @@ struct GoalChange {
     std::string deadline;
     std::string title;
     GoalState state = GoalState::Open;
+
+    static GoalChange removed(GoalKey goal) {
+        GoalChange change;
+        change.goal = std::move(goal);
+        change.kind = ChangeKind::Removed;
+        return change;
+    }
 
     bool operator==(const GoalChange&) const = default;
 };

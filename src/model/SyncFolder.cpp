@@ -101,6 +101,19 @@ std::uint64_t SyncFolder::tailDigest(std::string_view bytes) {
     return hash >> 1;
 }
 
+std::optional<fs::path> SyncFolder::syncthingFolderAround(const fs::path& file) {
+    std::error_code error;
+    const fs::path given = fs::absolute(file, error).lexically_normal();
+    const fs::path resolved = fs::weakly_canonical(given, error);
+    for (const fs::path& path : {given, resolved}) {
+        for (fs::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+            if (fs::exists(folder / ".stfolder", error)) return folder;
+            if (folder == folder.parent_path()) break;
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> SyncFolder::journalFiles() const {
     std::vector<std::string> files;
     std::error_code error;

@@ -92,6 +92,11 @@ public:
     // The digest of a tail's bytes.
     static std::uint64_t tailDigest(std::string_view bytes);
 
+    // The folder around `file` (any folder it lies in, through links too) that
+    // Syncthing keeps in step, known by the marker ".stfolder" Syncthing keeps
+    // in it; none when no folder around it holds one.
+    static std::optional<std::filesystem::path> syncthingFolderAround(const std::filesystem::path& file);
+
 private:
     std::filesystem::path root_;
 };

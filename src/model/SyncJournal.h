@@ -12,13 +12,11 @@
 #include "model/SyncChange.h"
 #include "model/SyncMerge.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace tolvane::model {
 
-// The store's side of sync, in tables of its own beside `event` and `target`
-// (which it reads and writes but never reshapes):
+class EventStore;
+
+// The store's side of sync, in tables of its own beside `event` and `target`:
 //
 //   sync_device  the device identity, where it was made (machine and store
 //                file), the hybrid clock's last stamp and the sync folder
@@ -28,19 +26,24 @@ namespace tolvane::model {
 //   sync_file    per journal file: how far it has been read, and for the
 //                files this device writes, how long it made them
 //
-// A store that has never synced has none of these tables and behaves as one
-// without sync: recording a change does nothing until join().
+// Every statement on those tables is here, run on the store's own connection
+// under its lock; `event` and `target` are read and written only through the
+// store. A store that has never synced has none of these tables and behaves
+// as one without sync: recording a change does nothing until join().
 //
-// Works on a connection whose transaction the caller holds; one object for one
-// transaction. Every failure of the store throws StoreError.
+// What the store caches of the tables (the identity, the clock) lives for one
+// transaction: another program may sync the same file in between.
 class SyncJournal {
 public:
     using WallClock = std::function<std::int64_t()>;
 
-    explicit SyncJournal(sqlite3* db, WallClock wallClock = HybridClock::systemMilliseconds);
-    ~SyncJournal();
+    explicit SyncJournal(EventStore& store);
     SyncJournal(const SyncJournal&) = delete;
     SyncJournal& operator=(const SyncJournal&) = delete;
+
+    // The wall clock the stamps of this store's changes are read from (the
+    // system's, in milliseconds); tests give each store a clock of its own.
+    void setWallClock(WallClock clock);
 
     // Whether the store takes part in sync.
     bool joined();
@@ -48,29 +51,31 @@ public:
     // already stored put out as changes (a record stamped with the time of its
     // last save, so that the newest save of a slot wins when two stores that
     // recorded before they synced meet). Answers whether it joined just now.
+    // Inside the caller's transaction.
     bool join();
 
-    // --- what a write of the store records, in the write's own transaction ---
+    // --- what the store's writes record, inside the write's transaction ---
 
     // A slot's state after a write: Written with all its texts, or Removed.
     void recordSlot(const SlotChange& change);
     // A goal's state after a write, by its local goalId.
-    void recordGoal(std::string_view goalId, std::string_view deadline, std::string_view title, GoalState state);
-    void removeGoal(std::string_view goalId);
+    void recordGoal(const Goal& goal);
+    void recordGoalRemoved(std::string_view goalId);
 
     // --- identity ---
 
     // This device's identity; empty before join().
     std::string device();
-    // A store copied to another machine, or restored from a backup, is no longer
-    // the only writer of its device's files: it takes a new identity of its
-    // own. Answers whether it did.
+    // A store copied to another machine, or restored from a backup, is no
+    // longer the only writer of its device's files: it takes a new identity
+    // of its own. Answers whether it did.
     bool keepIdentityOwn();
     // Takes a new identity: what this store writes from now on goes to files of its own.
     void takeNewIdentity();
 
     // --- the folder and the positions in its files ---
 
+    // The folder the store's journal goes to; empty before the first sync.
     std::string folder();
     void setFolder(std::string_view folder);
 
@@ -80,22 +85,24 @@ public:
         std::uint64_t tailLength = 0;
         std::optional<std::uint64_t> written;  // for a file this device writes: its length after the last append
     };
-    std::optional<FilePosition> position(std::string_view file);
+    // Every journal file read so far ("DEVICE/NAME.jsonl"), in one read.
+    std::unordered_map<std::string, FilePosition> positions();
     void savePosition(std::string_view file, const FilePosition& position);
     void forgetPositions();
 
     // --- merging ---
 
     // The local identifiers of new rows: counted on from the preferences'
-    // counters inside the transaction, as recording does.
+    // counters inside the transaction, by the store's allocation.
     struct Counters {
         long long events = 0;
         long long goals = 0;
     };
     // Lays a winner over the store when it is newer than what the store holds
-    // for its slot or goal: updates the slot's row keeping its eventId, inserts
-    // a row with a new identifier, or deletes it. Answers whether the store
-    // changed. The caller lets the clock observe what it read.
+    // for its slot or goal: updates the slot's rows keeping their eventId,
+    // inserts a row with a new identifier, or removes it. Answers whether the
+    // store changed. Nothing of it is journaled again: it is already in a
+    // journal.
     bool apply(const SyncMerge::Winner& winner, Counters& counters);
     // Every later stamp of this device sorts after `remote`.
     void observe(const SyncStamp& remote);
@@ -112,9 +119,19 @@ public:
         std::string line;
     };
     std::vector<OutboxLine> outbox();
-    bool hasOutbox();
+    // How many changes wait to be sent.
+    std::int64_t waiting();
     // Takes the lines of a month's file out, up to a sequence, once they are on disk.
     void removeOutboxLines(std::string_view month, std::int64_t throughSequence);
+
+    // --- the store's transactions ---
+
+    // Called by the store as a transaction begins, ends or is rolled back.
+    void transactionBegins();
+    void beforeCommit();
+    void rolledBack();
+    // Whether a change made here was journaled since the last call.
+    bool takeRecorded();
 
     // "2026-12": the month (UTC) of a wall time in milliseconds.
     static std::string monthOf(std::int64_t wallMilliseconds);
@@ -130,10 +147,7 @@ private:
         std::string storeFile;
     };
 
-    sqlite3_stmt* statement(const char* sql);
-    void run(const char* sql);
-    [[noreturn]] void fail(int status);
-    void step(sqlite3_stmt* statement);
+    void forget();
     std::optional<Device> loadDevice();
     HybridClock& clock();
     void saveClock();
@@ -141,19 +155,23 @@ private:
     std::string whereMade() const;
     std::string storeFileIdentity() const;
     void storeWinner(const SyncMerge::Winner& winner, std::string_view goalId);
+    std::optional<SyncVersion> heldSlot(Moment start);
     bool applySlot(const SlotChange& slot, Counters& counters);
     bool applyGoal(const GoalChange& goal, std::optional<std::string>& goalId, Counters& counters);
-    long long nextFree(long long counter, const char* inUse, const char* highest);
     std::optional<GoalKey> goalKeyOf(std::string_view goalId);
     void recordGoalChange(std::string_view goalId, GoalChange change);
+    void stampAndPutOut(JournalEntry entry, std::string_view goalId);
 
-    sqlite3* db_;
+    EventStore& store_;
     WallClock wallClock_;
-    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+    // Known for the running transaction only.
     std::optional<bool> joined_;
     std::optional<Device> device_;
     std::optional<HybridClock> clock_;
     bool identityChecked_ = false;
+    bool clockToSave_ = false;
+    bool recorded_ = false;
+    bool recordedCommitted_ = false;
 };
 
 }  // namespace tolvane::model

@@ -1,6 +1,7 @@
 #include "model/SyncLine.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/JsonReader.h"
@@ -96,26 +97,26 @@ std::optional<ValueMap> objectOf(std::string_view line) {
 }
 
 std::optional<SlotChange> slotOf(const ValueMap& map, std::int64_t start) {
-    SlotChange slot;
-    slot.start = start;
-    if (isTrue(map, "cleared")) {
-        slot.kind = ChangeKind::Removed;
-        return slot;
-    }
+    const Moment instant{std::chrono::seconds(start)};
+    if (isTrue(map, "cleared")) return SlotChange::cleared(instant);
     const auto end = numberOf(map, "end");
     if (!end) return std::nullopt;
-    slot.end = *end;
+    SlotChange slot;
+    slot.start = instant;
+    slot.end = Moment{std::chrono::seconds(*end)};
+    std::string category;
     struct Field {
         const char* key;
         std::string* into;
     };
-    for (const Field& field : {Field{"category", &slot.category}, Field{"name", &slot.name},
-                               Field{"description", &slot.description}, Field{"actor", &slot.actor},
-                               Field{"location", &slot.location}, Field{"lastmodify", &slot.lastModify}}) {
+    for (const Field& field : {Field{"category", &category}, Field{"name", &slot.name},
+                               Field{"description", &slot.description}, Field{"actor", &slot.people},
+                               Field{"location", &slot.place}, Field{"lastmodify", &slot.lastModified}}) {
         const std::string* text = textOf(map, field.key);
         if (!text) return std::nullopt;
         *field.into = *text;
     }
+    slot.category = Category::fromStored(category);
     return slot;
 }
 
@@ -175,18 +176,19 @@ HeaderReading readHeader(std::string_view line) {
 std::string line(const JournalEntry& entry) {
     std::string out = "{\"at\":\"" + entry.stamp.text() + '"';
     if (const auto* slot = std::get_if<SlotChange>(&entry.change)) {
-        appendNumber(out, "slot", slot->start);
+        // Instants go out as the integer seconds the store keeps.
+        appendNumber(out, "slot", slot->start.time_since_epoch().count());
         if (slot->kind == ChangeKind::Removed) {
             out += ",\"cleared\":true}";
             return out;
         }
-        appendNumber(out, "end", slot->end);
-        appendField(out, "category", slot->category);
+        appendNumber(out, "end", slot->end.time_since_epoch().count());
+        appendField(out, "category", slot->category.storedName());
         appendField(out, "name", slot->name);
         appendField(out, "description", slot->description);
-        appendField(out, "actor", slot->actor);
-        appendField(out, "location", slot->location);
-        appendField(out, "lastmodify", slot->lastModify);
+        appendField(out, "actor", slot->people);
+        appendField(out, "location", slot->place);
+        appendField(out, "lastmodify", slot->lastModified);
     } else {
         const auto& goal = std::get<GoalChange>(entry.change);
         appendField(out, "goal", goalText(goal.goal));

@@ -35,12 +35,13 @@ std::uint64_t SyncMerge::digestOf(const JournalEntry& entry) {
     Digest digest;
     if (const auto* slot = std::get_if<SlotChange>(&entry.change)) {
         digest.add(std::string_view("slot"));
-        digest.add(slot->start);
+        digest.add(slot->start.time_since_epoch().count());
         digest.add(static_cast<std::int64_t>(slot->kind));
         if (slot->kind == ChangeKind::Written) {
-            digest.add(slot->end);
-            for (const std::string* text : {&slot->category, &slot->name, &slot->description, &slot->actor,
-                                            &slot->location, &slot->lastModify})
+            digest.add(slot->end.time_since_epoch().count());
+            digest.add(slot->category.storedName());
+            for (const std::string* text :
+                 {&slot->name, &slot->description, &slot->people, &slot->place, &slot->lastModified})
                 digest.add(*text);
         }
     } else {
@@ -71,7 +72,7 @@ bool SyncMerge::take(JournalEntry entry) {
         return true;
     };
     if (const auto* slot = std::get_if<SlotChange>(&entry.change)) {
-        const std::int64_t start = slot->start;
+        const Moment::rep start = slot->start.time_since_epoch().count();
         return keep(slots_, start);
     }
     const GoalKey key = std::get<GoalChange>(entry.change).goal;

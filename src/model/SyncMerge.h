@@ -35,6 +35,7 @@ public:
         SyncVersion version;
         JournalEntry entry;
     };
+    // Slots by the seconds of their start.
     const std::unordered_map<std::int64_t, Winner>& slots() const { return slots_; }
     const std::map<GoalKey, Winner>& goals() const { return goals_; }
     bool empty() const { return slots_.empty() && goals_.empty(); }

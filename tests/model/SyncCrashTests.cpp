@@ -21,8 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::SyncDevice;
 
-constexpr std::int64_t kFirst = 1'796'090'400;
-
 // The bytes of a device's journal files, all together.
 std::uintmax_t journalBytes(const fs::path& deviceFolder) {
     std::uintmax_t bytes = 0;
@@ -32,8 +30,8 @@ std::uintmax_t journalBytes(const fs::path& deviceFolder) {
 }
 
 // The slot starts a folder's journals hold.
-std::set<std::int64_t> journaledSlots(const fs::path& folder) {
-    std::set<std::int64_t> starts;
+std::set<Moment> journaledSlots(const fs::path& folder) {
+    std::set<Moment> starts;
     SyncFolder sync(folder);
     for (const std::string& file : sync.journalFiles())
         sync.read(file, std::nullopt, [&](JournalEntry&& entry) {
@@ -44,17 +42,18 @@ std::set<std::int64_t> journaledSlots(const fs::path& folder) {
 
 TEST(SyncCrashTest, ASyncKilledPartWayThroughItsAppendLosesNothing) {
     testsupport::TestHome home;
+    testsupport::ZoneScope zone("UTC");
     const fs::path folder = home.root() / "Sync";
     fs::create_directories(folder);
     SyncDevice a(home.root() / "a"), b(home.root() / "b");
     a.sync(folder);
-    const fs::path deviceFolder = folder / a.rows("SELECT device FROM sync_device")[0][0];
+    const fs::path deviceFolder = folder / a.identity();
 
     int recorded = 0;
     for (int round = 0; round < 4; ++round) {
         // Enough waiting changes that appending them takes many writes.
         const int count = 20000;
-        a.recordMany(kFirst + 1800LL * recorded, count, "第" + std::to_string(round) + "轮");
+        a.recordMany(recorded, count, "第" + std::to_string(round) + "轮");
         recorded += count;
         const std::uintmax_t before = journalBytes(deviceFolder);
 
@@ -88,16 +87,16 @@ TEST(SyncCrashTest, ASyncKilledPartWayThroughItsAppendLosesNothing) {
         // The next sync finishes what the killed one began.
         const SyncReport report = a.sync(folder);
         EXPECT_EQ(report.outcome, SyncReport::Outcome::Done);
-        EXPECT_EQ(a.count("SELECT count(*) FROM sync_outbox"), 0);
-        const std::set<std::int64_t> journaled = journaledSlots(folder);
+        EXPECT_EQ(a.store().journal().waiting(), 0);
+        const std::set<Moment> journaled = journaledSlots(folder);
         for (int i = 0; i < recorded; ++i)
-            if (!journaled.count(kFirst + 1800LL * i)) {
+            if (!journaled.count(testsupport::slotStart(i))) {
                 ADD_FAILURE() << "round " << round << ": slot " << i << " is missing from the journal";
                 break;
             }
         b.sync(folder);
         EXPECT_EQ(b.content(), a.content()) << "round " << round;
-        EXPECT_EQ(b.count("SELECT count(*) FROM event"), recorded);
+        EXPECT_EQ(b.store().allEvents().size(), static_cast<std::size_t>(recorded));
     }
 }
 

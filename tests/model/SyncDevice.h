@@ -8,13 +8,18 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "model/Calendar.h"
+#include "model/EventImport.h"
+#include "model/EventRecorder.h"
+#include "model/EventRemoval.h"
+#include "model/EventStore.h"
+#include "model/GoalBook.h"
+#include "model/Slots.h"
 #include "model/StoreSync.h"
-#include "model/SyncJournal.h"
 #include "platform/Preferences.h"
 
 namespace tolvane::testsupport {
@@ -24,136 +29,109 @@ inline std::string fileBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// One machine's store for the sync tests: a copy of the seed database in a
-// folder of its own, its own preferences, its own connection, and a wall clock
-// the test sets. Local writes go the way the store's writes go once they
-// record into the journal: the row and the journal in one transaction.
+// The slots the sync tests record in: slot n is slot n % 34 of the n / 34-th
+// day after 2026-12-01, in the zone in use.
+inline model::Date syncDay(int slot) {
+    return model::calendar::addDays(model::Date{std::chrono::year(2026), std::chrono::month(12), std::chrono::day(1)},
+                                    slot / model::slots::kSlotCount);
+}
+inline model::SlotEdge slotEdge(int slot) { return model::SlotEdge(slot % model::slots::kSlotCount); }
+inline model::Moment slotStart(int slot) { return model::slots::edgeInstant(slotEdge(slot), syncDay(slot)); }
+
+// The tables of a store file, as another program opening it would see them.
+inline std::vector<std::string> tablesOf(const std::filesystem::path& file) {
+    std::vector<std::string> tables;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name || ': ' || coalesce(sql, '') FROM sqlite_master ORDER BY name", -1, &query,
+                           nullptr);
+        while (sqlite3_step(query) == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return tables;
+}
+
+// One machine for the sync tests: a copy of the seed database in a folder of
+// its own, its own store object on it, its own preferences, and a wall clock
+// the test sets. Its changes go through the program's own write paths
+// (recording, import, removal, the goal book), which journal them.
 class SyncDevice {
 public:
     explicit SyncDevice(const std::filesystem::path& folder) : folder_(folder) {
         std::filesystem::create_directories(folder);
         std::filesystem::copy_file(std::filesystem::path(TOLVANE_TEST_RESOURCES) / "MOVA.sqlite", storePath());
-        open();
+        store_ = std::make_unique<model::EventStore>(storePath());
+        store_->journal().setWallClock([this] { return wall; });
+        preferences_ = std::make_unique<platform::Preferences>(folder_ / "tolvane.plist");
     }
-    ~SyncDevice() { sqlite3_close(db_); }
     SyncDevice(const SyncDevice&) = delete;
     SyncDevice& operator=(const SyncDevice&) = delete;
 
     std::filesystem::path storePath() const { return folder_ / "MOVA.sqlite"; }
-    sqlite3* db() const { return db_; }
+    model::EventStore& store() { return *store_; }
     platform::Preferences& preferences() { return *preferences_; }
+    std::string identity() { return store_->journal().device(); }
 
     // The wall clock of this machine, in milliseconds; it moves only when told.
-    std::int64_t wall = 1'800'000'000'000;  // after the lastmodify of what it records
-    model::SyncJournal::WallClock clock() {
-        return [this] { return wall; };
-    }
+    std::int64_t wall = 1'800'000'000'000;
+    model::Moment now() const { return model::Moment(std::chrono::seconds(wall / 1000)); }
 
-    void open() {
-        ASSERT_EQ(sqlite3_open_v2(storePath().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        sqlite3_busy_timeout(db_, 5000);
-        preferences_ = std::make_unique<platform::Preferences>(folder_ / "tolvane.plist");
-    }
-    void close() {
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
+    // Lets go of the file (to copy or replace it); the next use opens it again.
+    void close() { store_->closeConnection(); }
 
-    // Records one slot (start and end in seconds) as recording does.
-    void record(std::int64_t start, const std::string& name, const std::string& category = "高效工作",
+    // Records one slot as the editor's ✓ does.
+    void record(int slot, const std::string& name, const std::string& category = "高效工作",
                 const std::string& place = "") {
-        model::SlotChange slot{.start = start,
-                               .kind = model::ChangeKind::Written,
-                               .end = start + 1800,
-                               .category = category,
-                               .name = name,
-                               .description = "",
-                               .actor = "",
-                               .location = place,
-                               .lastModify = "2026-12-01 02:00:00 +0000"};
-        write([&](model::SyncJournal& journal) {
-            const std::string startText = std::to_string(start);
-            if (run("UPDATE event SET end = ?2, category = ?3, name = ?4, location = ?5, lastmodify = ?6 WHERE start = ?1",
-                    {startText, std::to_string(slot.end), category, name, place, slot.lastModify}) == 0) {
-                long long id = preferences_->integer("countPage") + 1;
-                while (count("SELECT count(*) FROM event WHERE eventId = ?1", {std::to_string(id)})) ++id;
-                run("INSERT INTO event (eventId, start, end, category, name, description, actor, location, lastmodify) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, '', '', ?6, ?7)",
-                    {std::to_string(id), startText, std::to_string(slot.end), category, name, place, slot.lastModify});
-                preferences_->raiseInteger("countPage", id);
-            }
-            journal.recordSlot(slot);
-        });
+        model::EventRecorder::EventDraft draft;
+        draft.day = syncDay(slot);
+        draft.from = slotEdge(slot);
+        draft.to = model::SlotEdge(slotEdge(slot).index() + 1);
+        draft.name = name;
+        draft.category = model::Category::fromStored(category);
+        draft.place = place;
+        ASSERT_TRUE(model::EventRecorder::recordEvent(*store_, *preferences_, draft, now()).saved());
     }
 
-    // Many slots recorded in one transaction, as an import does.
-    void recordMany(std::int64_t first, int count, const std::string& name) {
-        write([&](model::SyncJournal& journal) {
-            long long id = preferences_->integer("countPage");
-            for (int i = 0; i < count; ++i) {
-                const std::int64_t start = first + 1800 * i;
-                while (this->count("SELECT count(*) FROM event WHERE eventId = ?1", {std::to_string(++id)})) {}
-                model::SlotChange slot{.start = start,
-                                       .kind = model::ChangeKind::Written,
-                                       .end = start + 1800,
-                                       .category = "高效工作",
-                                       .name = name + std::to_string(i),
-                                       .description = "",
-                                       .actor = "",
-                                       .location = "",
-                                       .lastModify = "2026-12-01 02:00:00 +0000"};
-                run("INSERT INTO event (eventId, start, end, category, name, description, actor, location, lastmodify) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, '', '', '', ?6)",
-                    {std::to_string(id), std::to_string(start), std::to_string(slot.end), slot.category, slot.name,
-                     slot.lastModify});
-                journal.recordSlot(slot);
-            }
-            preferences_->raiseInteger("countPage", id);
-        });
+    // Many slots from `first` on in one transaction, as an import writes them.
+    void recordMany(int first, int count, const std::string& name) {
+        model::EventImport::Plan plan;
+        for (int i = 0; i < count; ++i) {
+            const std::vector<model::SlotRow> rows =
+                model::slots::slotsBetween(syncDay(first + i), slotEdge(first + i),
+                                           model::SlotEdge(slotEdge(first + i).index() + 1));
+            if (rows.empty()) continue;
+            model::EventImport::SlotRecord record;
+            record.slot = rows.front();
+            record.texts.category = model::Category::fromStored("高效工作");
+            record.texts.name = name + std::to_string(i);
+            record.texts.lastModified = model::EventRecorder::lastModifyText(now());
+            plan.records.push_back(std::move(record));
+        }
+        model::EventImport::apply(*store_, *preferences_, plan, model::EventImport::Existing::Replace);
     }
 
-    void clear(std::int64_t start) {
-        write([&](model::SyncJournal& journal) {
-            run("DELETE FROM event WHERE start = ?1", {std::to_string(start)});
-            model::SlotChange slot;
-            slot.start = start;
-            slot.kind = model::ChangeKind::Removed;
-            journal.recordSlot(slot);
-        });
+    void clear(int slot) {
+        model::EventRemoval::removeSlots(*store_, syncDay(slot), slotEdge(slot),
+                                         model::SlotEdge(slotEdge(slot).index() + 1));
     }
 
     // Adds a goal; answers its local goalId.
     std::string addGoal(const std::string& title, const std::string& deadline = "2027年01月01日前") {
-        std::string goalId;
-        write([&](model::SyncJournal& journal) {
-            long long id = preferences_->integer("pageMark") + 1;
-            while (count("SELECT count(*) FROM target WHERE goalId = ?1", {std::to_string(id)})) ++id;
-            goalId = std::to_string(id);
-            run("INSERT INTO target (goalId, achieveTime, goalTitle, isAchieve) VALUES (?1, ?2, ?3, '0')",
-                {goalId, deadline, title});
-            preferences_->raiseInteger("pageMark", id);
-            journal.recordGoal(goalId, deadline, title, model::GoalState::Open);
-        });
-        return goalId;
+        const auto result = model::GoalBook::addGoal(*store_, *preferences_, deadline, title);
+        EXPECT_TRUE(result.saved());
+        return result.goalId;
     }
-
-    void editGoal(const std::string& goalId, const std::string& title, model::GoalState state) {
-        write([&](model::SyncJournal& journal) {
-            const std::string deadline = "2027年02月01日前";
-            if (run("UPDATE target SET achieveTime = ?2, goalTitle = ?3, isAchieve = ?4 WHERE goalId = ?1",
-                    {goalId, deadline, title, state == model::GoalState::Achieved ? "1" : "0"}))
-                journal.recordGoal(goalId, deadline, title, state);
-        });
+    void editGoal(const std::string& goalId, const std::string& title) {
+        model::GoalBook::editGoal(*store_, goalId, "2027年02月01日前", title);
     }
-
-    void deleteGoal(const std::string& goalId) {
-        write([&](model::SyncJournal& journal) {
-            if (run("DELETE FROM target WHERE goalId = ?1", {goalId})) journal.removeGoal(goalId);
-        });
-    }
+    void markDone(const std::string& goalId) { model::GoalBook::markDone(*store_, goalId); }
+    void deleteGoal(const std::string& goalId) { store_->removeGoal(goalId); }
 
     model::SyncReport sync(const std::filesystem::path& syncFolder) {
-        return model::StoreSync(db_, syncFolder, *preferences_, clock()).run();
+        return model::StoreSync(*store_, syncFolder, *preferences_).run();
     }
 
     // What the store holds, without its local identifiers, in a fixed order.
@@ -162,67 +140,40 @@ public:
         std::vector<std::vector<std::string>> goals;
         bool operator==(const Content&) const = default;
     };
-    Content content() const {
+    Content content() {
         Content content;
-        content.events = rows("SELECT start, end, category, name, description, actor, location, lastmodify FROM event "
-                              "ORDER BY CAST(start AS INTEGER)");
-        content.goals = rows("SELECT achieveTime, goalTitle, isAchieve FROM target");
+        for (const model::Event& e : store_->allEvents())
+            content.events.push_back({std::to_string(e.start.time_since_epoch().count()),
+                                      std::to_string(e.end.time_since_epoch().count()),
+                                      std::string(e.category.storedName()), e.name, e.description, e.people, e.place,
+                                      e.lastModified});
+        std::sort(content.events.begin(), content.events.end(), [](const auto& a, const auto& b) {
+            return std::stoll(a[0]) != std::stoll(b[0]) ? std::stoll(a[0]) < std::stoll(b[0]) : a < b;
+        });
+        for (const model::GoalState state : {model::GoalState::Open, model::GoalState::Achieved})
+            for (const model::Goal& goal : store_->goals(state))
+                content.goals.push_back(
+                    {goal.deadline, goal.title, goal.state == model::GoalState::Achieved ? "1" : "0"});
         std::sort(content.goals.begin(), content.goals.end());
         return content;
     }
 
-    std::vector<std::vector<std::string>> rows(const std::string& sql) const {
-        std::vector<std::vector<std::string>> result;
-        sqlite3_stmt* query = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &query, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
-        while (sqlite3_step(query) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            for (int i = 0; i < sqlite3_column_count(query); ++i) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query, i));
-                row.emplace_back(text ? text : "");
-            }
-            result.push_back(std::move(row));
-        }
-        sqlite3_finalize(query);
-        return result;
+    // The names of the recorded slots, earliest first.
+    std::vector<std::string> names() {
+        std::vector<std::string> names;
+        for (const model::Event& e : store_->eventsStartingBetween(model::EventStore::kEarliest,
+                                                                   model::EventStore::kLatest))
+            names.push_back(e.name);
+        return names;
     }
-
-    int count(const std::string& sql, std::vector<std::string> values = {}) const {
-        sqlite3_stmt* query = prepare(sql, values);
-        const int result = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int(query, 0) : -1;
-        sqlite3_finalize(query);
-        return result;
-    }
-
-    // Runs a change; answers how many rows it changed.
-    int run(const std::string& sql, std::vector<std::string> values) const {
-        sqlite3_stmt* change = prepare(sql, values);
-        EXPECT_EQ(sqlite3_step(change), SQLITE_DONE) << sqlite3_errmsg(db_);
-        sqlite3_finalize(change);
-        return sqlite3_changes(db_);
+    // The events of one slot.
+    std::vector<model::Event> eventsOf(int slot) {
+        return store_->eventsStartingBetween(slotStart(slot), slotStart(slot) + std::chrono::seconds(1));
     }
 
 private:
-    template <typename Work>
-    void write(Work&& work) {
-        ASSERT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        {
-            model::SyncJournal journal(db_, clock());
-            work(journal);
-        }
-        ASSERT_EQ(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-
-    sqlite3_stmt* prepare(const std::string& sql, const std::vector<std::string>& values) const {
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            sqlite3_bind_text(statement, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
-        return statement;
-    }
-
     std::filesystem::path folder_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<model::EventStore> store_;
     std::unique_ptr<platform::Preferences> preferences_;
 };
 

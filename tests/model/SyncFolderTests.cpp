@@ -19,15 +19,15 @@ const std::string kOther = "0123456789abcdef";
 
 std::string changeLine(std::int64_t start, const std::string& name, std::int64_t wall = 1000) {
     return syncLine::line({{wall, 0, kDevice},
-                           SlotChange{.start = start,
+                           SlotChange{.start = Moment(std::chrono::seconds(start)),
                                       .kind = ChangeKind::Written,
-                                      .end = start + 1800,
-                                      .category = "高效工作",
+                                      .end = Moment(std::chrono::seconds(start + 1800)),
+                                      .category = Category::fromStored("高效工作"),
                                       .name = name,
                                       .description = "",
-                                      .actor = "",
-                                      .location = "",
-                                      .lastModify = "2026-12-01 02:00:00 +0000"}});
+                                      .people = "",
+                                      .place = "",
+                                      .lastModified = "2026-12-01 02:00:00 +0000"}});
 }
 
 class SyncFolderTest : public ::testing::Test {
@@ -254,6 +254,34 @@ TEST_F(SyncFolderTest, AppendNeverMakesTheSyncFolderItself) {
                                     [](std::string_view) { return false; });
     EXPECT_EQ(appending.outcome, SyncFolder::AppendOutcome::Failed);
     EXPECT_FALSE(fs::exists(home.root() / "not-mounted"));
+}
+
+TEST_F(SyncFolderTest, AFileInsideAFolderSyncthingKeepsInStepIsFound) {
+    const fs::path base = home.root() / "around";
+    struct Case {
+        const char* what;
+        fs::path marked;  // the folder given Syncthing's marker, empty for none
+        fs::path file;    // the store file asked about
+        std::optional<fs::path> found;
+    };
+    const Case cases[] = {
+        {"no marker anywhere", {}, base / "none/Documents/MOVA.sqlite", std::nullopt},
+        {"the marker beside the file", base / "beside/Documents", base / "beside/Documents/MOVA.sqlite",
+         base / "beside/Documents"},
+        {"the marker folders up", base / "up", base / "up/a/b/Documents/MOVA.sqlite", base / "up"},
+        {"a marker in a sibling folder only", base / "sibling/Sync", base / "sibling/home/MOVA.sqlite", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        fs::create_directories(c.file.parent_path());
+        if (!c.marked.empty()) fs::create_directories(c.marked / ".stfolder");
+        EXPECT_EQ(SyncFolder::syncthingFolderAround(c.file), c.found) << c.what;
+    }
+    // A store file that is a link into a synced folder lies in that folder.
+    const fs::path linked = base / "linked/Documents/MOVA.sqlite";
+    fs::create_directories(linked.parent_path());
+    std::ofstream(base / "beside/Documents/MOVA.sqlite") << "";
+    fs::create_symlink(base / "beside/Documents/MOVA.sqlite", linked);
+    EXPECT_EQ(SyncFolder::syncthingFolderAround(linked), base / "beside/Documents");
 }
 
 }  // namespace

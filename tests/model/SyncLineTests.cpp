@@ -7,37 +7,38 @@ namespace {
 
 const std::string kDevice = "3f9a0c1d2b4e5f60";
 
+Moment seconds(std::int64_t count) { return Moment(std::chrono::seconds(count)); }
+
 JournalEntry slotEntry() {
     return {{1764547200123, 2, kDevice},
-            SlotChange{.start = 1764547200,
+            SlotChange{.start = seconds(1764547200),
                        .kind = ChangeKind::Written,
-                       .end = 1764549000,
-                       .category = "高效工作",
+                       .end = seconds(1764549000),
+                       .category = Category::fromStored("高效工作"),
                        .name = "读书 \"引号\" \\ 反斜杠",
                        .description = "第一行\n第二行\t制表\x01",
-                       .actor = "小王",
-                       .location = "图书馆",
-                       .lastModify = "2026-12-01 02:00:00 +0000"}};
+                       .people = "小王",
+                       .place = "图书馆",
+                       .lastModified = "2026-12-01 02:00:00 +0000"}};
 }
 
 TEST(SyncLineTest, EveryKindOfChangeRoundTrips) {
-    SlotChange cleared;
-    cleared.start = 1764547200;
-    cleared.kind = ChangeKind::Removed;
+    const SlotChange cleared = SlotChange::cleared(seconds(1764547200));
     GoalChange goal{.goal = {kDevice, 7}, .kind = ChangeKind::Written, .deadline = "2026年06月01日前",
                     .title = "Run 10 km", .state = GoalState::Achieved};
     GoalChange open = goal;
     open.state = GoalState::Open;
-    GoalChange deleted;
-    deleted.goal = {kDevice, 7};
-    deleted.kind = ChangeKind::Removed;
+    const GoalChange deleted = GoalChange::removed({kDevice, 7});
     SlotChange beforeEpoch = std::get<SlotChange>(slotEntry().change);
-    beforeEpoch.start = -86400;
-    beforeEpoch.end = -84600;
+    beforeEpoch.start = seconds(-86400);
+    beforeEpoch.end = seconds(-84600);
+    // A category the store holds that names none of the five goes as it is.
+    SlotChange otherCategory = std::get<SlotChange>(slotEntry().change);
+    otherCategory.category = Category::fromStored("Gardening");
     for (const JournalEntry& entry :
          {slotEntry(), JournalEntry{{1, 0, kDevice}, cleared}, JournalEntry{{2, 0, kDevice}, goal},
           JournalEntry{{3, 0, kDevice}, open}, JournalEntry{{4, 1, kDevice}, deleted},
-          JournalEntry{{5, 0, kDevice}, beforeEpoch}}) {
+          JournalEntry{{5, 0, kDevice}, beforeEpoch}, JournalEntry{{6, 0, kDevice}, otherCategory}}) {
         const std::string text = syncLine::line(entry);
         EXPECT_EQ(text.find('\n'), std::string::npos) << text;
         const auto back = syncLine::readLine(text);
@@ -47,11 +48,13 @@ TEST(SyncLineTest, EveryKindOfChangeRoundTrips) {
 }
 
 TEST(SyncLineTest, WritesTheDocumentedForm) {
-    SlotChange cleared;
-    cleared.start = 1764547200;
-    cleared.kind = ChangeKind::Removed;
-    EXPECT_EQ(syncLine::line({{1764547200123, 0, kDevice}, cleared}),
+    EXPECT_EQ(syncLine::line({{1764547200123, 0, kDevice}, SlotChange::cleared(seconds(1764547200))}),
               R"({"at":"1764547200123-0-3f9a0c1d2b4e5f60","slot":1764547200,"cleared":true})");
+    // Instants as the integer seconds the store keeps; the category by its stored name.
+    EXPECT_EQ(syncLine::line(slotEntry()),
+              R"({"at":"1764547200123-2-3f9a0c1d2b4e5f60","slot":1764547200,"end":1764549000,"category":"高效工作",)"
+              R"("name":"读书 \"引号\" \\ 反斜杠","description":"第一行\n第二行\t制表\u0001","actor":"小王",)"
+              R"("location":"图书馆","lastmodify":"2026-12-01 02:00:00 +0000"})");
     EXPECT_EQ(syncLine::header(kDevice), R"({"journal":"tolvane","version":1,"device":"3f9a0c1d2b4e5f60"})");
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "model/SyncFolder.h"
 #include "model/SyncLine.h"
@@ -28,12 +29,12 @@ std::vector<JournalEntry> randomEntries(std::mt19937& random, int count) {
                               std::uniform_int_distribution<std::int64_t>(0, 2)(random), kDevices[random() % 3]};
         if (random() % 2) {
             SlotChange slot;
-            slot.start = 1800 * static_cast<std::int64_t>(random() % 4);
+            slot.start = Moment(std::chrono::seconds(1800 * static_cast<std::int64_t>(random() % 4)));
             slot.kind = random() % 4 ? ChangeKind::Written : ChangeKind::Removed;
             if (slot.kind == ChangeKind::Written) {
-                slot.end = slot.start + 1800;
+                slot.end = slot.start + std::chrono::minutes(30);
                 slot.name = "事项" + std::to_string(random() % 3);
-                slot.category = "高效工作";
+                slot.category = Category::Kind::Productive;
             }
             entries.push_back({stamp, slot});
         } else {
@@ -85,7 +86,7 @@ TEST(SyncMergeTest, AnyOrderGroupingAndRepetitionGivesTheSameWinners) {
         for (const JournalEntry& entry : entries) {
             const SyncVersion version = SyncMerge::versionOf(entry);
             if (const auto* slot = std::get_if<SlotChange>(&entry.change))
-                EXPECT_LE(version, inOrder.slots().at(slot->start).version);
+                EXPECT_LE(version, inOrder.slots().at(slot->start.time_since_epoch().count()).version);
             else
                 EXPECT_LE(version, inOrder.goals().at(std::get<GoalChange>(entry.change).goal).version);
         }
@@ -94,8 +95,7 @@ TEST(SyncMergeTest, AnyOrderGroupingAndRepetitionGivesTheSameWinners) {
 
 TEST(SyncMergeTest, ChangesWithTheSameStampAreToldApartByWhatTheySay) {
     SlotChange a;
-    a.start = 0;
-    a.end = 1800;
+    a.end = Moment(std::chrono::seconds(1800));
     a.name = "甲";
     SlotChange b = a;
     b.name = "乙";
@@ -129,20 +129,26 @@ public:
         const int i = static_cast<int>(random_() % 3);
         SyncDevice& device = *devices_[i];
         device.wall += std::uniform_int_distribution<std::int64_t>(0, 3)(random_);
-        const std::int64_t slot = 1'796'090'400 + 1800 * static_cast<std::int64_t>(random_() % 6);
-        const auto goals = device.rows("SELECT goalId FROM target");
+        const int slot = static_cast<int>(random_() % 6);
+        std::vector<std::string> goals;
+        for (const GoalState state : {GoalState::Open, GoalState::Achieved})
+            for (const Goal& goal : device.store().goals(state)) goals.push_back(goal.id);
         switch (random_() % 9) {
         case 0:
         case 1: device.record(slot, "事项" + std::to_string(random_() % 100), "休息放松", "家"); break;
         case 2: device.clear(slot); break;
         case 3: device.addGoal("目标" + std::to_string(random_() % 100)); break;
         case 4:
-            if (!goals.empty())
-                device.editGoal(goals[random_() % goals.size()][0], "改" + std::to_string(random_() % 100),
-                                random_() % 2 ? GoalState::Achieved : GoalState::Open);
+            if (!goals.empty()) {
+                const std::string& goal = goals[random_() % goals.size()];
+                if (random_() % 2)
+                    device.editGoal(goal, "改" + std::to_string(random_() % 100));
+                else
+                    device.markDone(goal);
+            }
             break;
         case 5:
-            if (!goals.empty()) device.deleteGoal(goals[random_() % goals.size()][0]);
+            if (!goals.empty()) device.deleteGoal(goals[random_() % goals.size()]);
             break;
         case 6: sync(i); break;
         default: deliver(); break;
@@ -165,7 +171,7 @@ public:
         const fs::path target = folders_[to] / file;
         const std::string there = fs::exists(target) ? testsupport::fileBytes(target) : std::string();
         // A device's own files are its alone; an older version never replaces a newer one.
-        if (file.starts_with(devices_[to]->rows("SELECT device FROM sync_device")[0][0])) return;
+        if (file.starts_with(devices_[to]->identity())) return;
         switch (random_() % 4) {
         case 0: {
             const std::size_t cut = bytes.size() > there.size()
@@ -190,7 +196,7 @@ public:
         for (int round = 0; round < 3; ++round) {
             for (int i = 0; i < 3; ++i) sync(i);
             for (int from = 0; from < 3; ++from) {
-                const std::string own = devices_[from]->rows("SELECT device FROM sync_device")[0][0];
+                const std::string own = devices_[from]->identity();
                 for (const std::string& file : SyncFolder(folders_[from]).journalFiles()) {
                     if (!file.starts_with(own)) continue;
                     for (int to = 0; to < 3; ++to)
@@ -204,7 +210,7 @@ public:
     SyncMerge everything() {
         SyncMerge merge;
         for (int i = 0; i < 3; ++i) {
-            const std::string own = devices_[i]->rows("SELECT device FROM sync_device")[0][0];
+            const std::string own = devices_[i]->identity();
             SyncFolder folder(folders_[i]);
             for (const std::string& file : folder.journalFiles())
                 if (file.starts_with(own))
@@ -230,6 +236,7 @@ private:
 TEST(SyncMergeTest, ThreeStoresEditingAndDeletingInAnyDeliveryOrderEndIdentical) {
     for (unsigned seed = 1; seed <= 12; ++seed) {
         testsupport::TestHome home;
+        testsupport::ZoneScope zone("Asia/Shanghai");
         ThreeDevices devices(home.root(), seed);
         for (int step = 0; step < 150; ++step) devices.randomStep();
         devices.settle();
@@ -243,10 +250,14 @@ TEST(SyncMergeTest, ThreeStoresEditingAndDeletingInAnyDeliveryOrderEndIdentical)
         for (const auto& [start, winner] : merge.slots()) {
             const auto& slot = std::get<SlotChange>(winner.entry.change);
             if (slot.kind == ChangeKind::Written)
-                expected.events.push_back({std::to_string(slot.start), std::to_string(slot.end), slot.category,
-                                           slot.name, slot.description, slot.actor, slot.location, slot.lastModify});
+                expected.events.push_back({std::to_string(slot.start.time_since_epoch().count()),
+                                           std::to_string(slot.end.time_since_epoch().count()),
+                                           std::string(slot.category.storedName()), slot.name, slot.description,
+                                           slot.people, slot.place, slot.lastModified});
         }
-        std::sort(expected.events.begin(), expected.events.end());
+        std::sort(expected.events.begin(), expected.events.end(), [](const auto& x, const auto& y) {
+            return std::stoll(x[0]) != std::stoll(y[0]) ? std::stoll(x[0]) < std::stoll(y[0]) : x < y;
+        });
         for (const auto& [key, winner] : merge.goals()) {
             const auto& goal = std::get<GoalChange>(winner.entry.change);
             if (goal.kind == ChangeKind::Written)
@@ -256,9 +267,12 @@ TEST(SyncMergeTest, ThreeStoresEditingAndDeletingInAnyDeliveryOrderEndIdentical)
         EXPECT_EQ(first, expected) << "seed " << seed;
         EXPECT_FALSE(first.events.empty() && first.goals.empty()) << "seed " << seed;
         // No local identifier is used twice.
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(devices.device(i).count("SELECT count(DISTINCT eventId) FROM event"),
-                      devices.device(i).count("SELECT count(*) FROM event"));
+        for (int i = 0; i < 3; ++i) {
+            std::set<std::string> ids;
+            const std::vector<Event> events = devices.device(i).store().allEvents();
+            for (const Event& event : events) ids.insert(event.id);
+            EXPECT_EQ(ids.size(), events.size()) << "seed " << seed << " device " << i;
+        }
     }
 }
 
