@@ -6,9 +6,9 @@
 //    journal from its start again instead of from where it stopped, and
 //    against the floor of any change to the store: one slot saved (a commit,
 //    whose flushes to disk take most of the time on a slow disk);
+//  - a sync that finds nothing new, which writes nothing, against that save;
 //  - the journal's size against the export's.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,9 +21,9 @@
 #include "model/Calendar.h"
 #include "model/EventExport.h"
 #include "model/EventImport.h"
+#include "model/EventRecorder.h"
 #include "model/EventStore.h"
 #include "model/StoreSync.h"
-#include "model/SyncJournal.h"
 #include "platform/Folders.h"
 #include "platform/Preferences.h"
 #include "support/RatioReporter.h"
@@ -33,28 +33,36 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace cal = tolvane::model::calendar;
+using tolvane::model::EventStore;
 using tolvane::model::StoreSync;
 
-// A store file with its preferences and its connection.
+const tolvane::model::Moment kLastDay = *cal::parseMoment("2025-12-31 12:00", "yyyy-MM-dd HH:mm");
+
+// A store file with its preferences and its own store object.
 struct Store {
-    explicit Store(const fs::path& folder) : folder(folder), preferences(folder / "tolvane.plist") {}
-    ~Store() { sqlite3_close(db); }
-    void open() { sqlite3_open_v2((folder / "MOVA.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr); }
-    tolvane::model::SyncReport sync(const fs::path& syncFolder) {
-        return StoreSync(db, syncFolder, preferences).run();
+    explicit Store(const fs::path& folder)
+        : folder(folder), preferences(folder / "tolvane.plist"), store(folder / "MOVA.sqlite") {}
+    tolvane::model::SyncReport sync(const fs::path& syncFolder) { return StoreSync(store, syncFolder, preferences).run(); }
+    // One slot of the store's last day recorded again, as the editor's ✓ does.
+    void save(const std::string& name) {
+        tolvane::model::EventRecorder::EventDraft draft;
+        draft.day = cal::dateOf(kLastDay);
+        draft.from = tolvane::model::SlotEdge(20);
+        draft.to = tolvane::model::SlotEdge(21);
+        draft.name = name;
+        draft.category = tolvane::model::Category::Kind::Productive;
+        tolvane::model::EventRecorder::recordEvent(store, preferences, draft, cal::now());
     }
     fs::path folder;
     tolvane::platform::Preferences preferences;
-    sqlite3* db = nullptr;
+    EventStore store;
 };
 
 // An empty store, as a fresh installation has it.
 std::unique_ptr<Store> emptyStore(const fs::path& folder) {
     fs::create_directories(folder);
     fs::copy_file(tolvane::platform::Folders::resources() / "MOVA.sqlite", folder / "MOVA.sqlite");
-    auto store = std::make_unique<Store>(folder);
-    store->open();
-    return store;
+    return std::make_unique<Store>(folder);
 }
 
 struct Setup {
@@ -69,12 +77,12 @@ Setup& setup() {
         Setup s;
         s.root = tolvane::bench::temporaryHome("tolvane-sync-bench");
         const fs::path home = s.root / "writer-home";
-        s.rows = tolvane::bench::fillTenYears(home, *cal::parseMoment("2025-12-31 12:00", "yyyy-MM-dd HH:mm"));
+        s.rows = tolvane::bench::fillTenYears(home, kLastDay);
         // The export of the same records, as `tolvane export` writes it.
         std::ostringstream exported;
-        tolvane::model::EventExport::write(exported, tolvane::model::EventStore::instance(), std::nullopt, std::nullopt,
+        tolvane::model::EventExport::write(exported, EventStore::instance(), std::nullopt, std::nullopt,
                                            tolvane::model::EventExport::Format::Json);
-        tolvane::model::EventStore::instance().closeConnection();
+        EventStore::instance().closeConnection();
         s.exportBytes = exported.str().size();
         s.exported = s.root / "export.json";
         std::ofstream(s.exported) << exported.str();
@@ -82,13 +90,11 @@ Setup& setup() {
         s.syncFolder = s.root / "Sync";
         fs::create_directories(s.syncFolder);
         s.writer = std::make_unique<Store>(home / "Documents");
-        s.writer->open();
         const auto report = s.writer->sync(s.syncFolder);  // joins: the ten years go into its journal
         for (const auto& file : fs::recursive_directory_iterator(s.syncFolder))
             if (file.is_regular_file()) s.journalBytes += file.file_size();
-        std::fprintf(stderr, "store: %zu records; journal %d changes, %ju bytes; export %ju bytes: journal/export = %.2f\n",
-                     s.rows, report.sent, s.journalBytes, s.exportBytes,
-                     static_cast<double>(s.journalBytes) / static_cast<double>(s.exportBytes));
+        std::fprintf(stderr, "store: %zu records; journal %d changes, %ju bytes; export %ju bytes\n", s.rows,
+                     report.sent, s.journalBytes, s.exportBytes);
         return s;
     }();
     return built;
@@ -110,7 +116,7 @@ void BM_FirstSyncOfTenYears(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstSyncOfTenYears)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(false);
+BENCHMARK(BM_FirstSyncOfTenYears)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 void BM_ImportOfTenYears(benchmark::State& state) {
     Setup& s = setup();
@@ -121,19 +127,15 @@ void BM_ImportOfTenYears(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path home = s.root / ("import-" + std::to_string(++fresh));
-        fs::create_directories(home);
-        ::setenv("TOLVANE_HOME", home.c_str(), 1);
-        tolvane::platform::Preferences preferences(home / "tolvane.plist");
+        auto store = emptyStore(s.root / ("import-" + std::to_string(++fresh)));
         state.ResumeTiming();
         const auto reading = tolvane::model::EventImport::readOwnFormat(bytes, cal::now());
-        const auto summary = tolvane::model::EventImport::apply(tolvane::model::EventStore::instance(), preferences,
-                                                                *reading.plan,
+        const auto summary = tolvane::model::EventImport::apply(store->store, store->preferences, *reading.plan,
                                                                 tolvane::model::EventImport::Existing::Keep);
         state.PauseTiming();
         if (summary.added != static_cast<int>(s.rows)) state.SkipWithError("not every record was imported");
-        tolvane::model::EventStore::instance().closeConnection();
-        fs::remove_all(home);
+        store.reset();
+        fs::remove_all(s.root / ("import-" + std::to_string(fresh)));
         state.ResumeTiming();
     }
 }
@@ -149,42 +151,20 @@ Store& tenYearReader() {
     return *reader;
 }
 
+std::int64_t rounds = 0;
+
 // The writer records one change and sends it.
-void oneNewChange(std::int64_t round) {
+void oneNewChange() {
     Setup& s = setup();
-    sqlite3* db = s.writer->db;
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    {
-        tolvane::model::SyncJournal journal(db);
-        const std::int64_t start = 1'735'606'800;  // a slot of the store's last day
-        const std::string name = "改 " + std::to_string(round);
-        sqlite3_stmt* update = nullptr;
-        sqlite3_prepare_v2(db, "UPDATE event SET name = ?1 WHERE start = ?2", -1, &update, nullptr);
-        sqlite3_bind_text(update, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(update, 2, std::to_string(start).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(update);
-        sqlite3_finalize(update);
-        journal.recordSlot({.start = start,
-                            .kind = tolvane::model::ChangeKind::Written,
-                            .end = start + 1800,
-                            .category = "高效工作",
-                            .name = name,
-                            .description = "",
-                            .actor = "",
-                            .location = "",
-                            .lastModify = "2026-01-01 00:00:00 +0000"});
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    s.writer->save("改 " + std::to_string(++rounds));
     s.writer->sync(s.syncFolder);
 }
-
-std::int64_t rounds = 0;
 
 void BM_SyncOneNewChange(benchmark::State& state) {
     Store& reader = tenYearReader();
     for (auto _ : state) {
         state.PauseTiming();
-        oneNewChange(++rounds);
+        oneNewChange();
         state.ResumeTiming();
         const auto report = reader.sync(setup().syncFolder);
         if (report.slotsChanged != 1) state.SkipWithError("the change did not arrive");
@@ -195,19 +175,21 @@ BENCHMARK(BM_SyncOneNewChange)->Unit(benchmark::kMillisecond)->Iterations(20)->R
 // The floor of anything that changes the store: one slot saved, one commit.
 void BM_SaveOneSlot(benchmark::State& state) {
     Store& reader = tenYearReader();
-    for (auto _ : state) {
-        const std::string name = "存 " + std::to_string(++rounds);
-        sqlite3_exec(reader.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt* update = nullptr;
-        sqlite3_prepare_v2(reader.db, "UPDATE event SET name = ?1 WHERE start = '1735606800'", -1, &update, nullptr);
-        sqlite3_bind_text(update, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(update);
-        sqlite3_finalize(update);
-        if (sqlite3_changes(reader.db) != 1) state.SkipWithError("no slot was saved");
-        sqlite3_exec(reader.db, "COMMIT", nullptr, nullptr, nullptr);
-    }
+    for (auto _ : state) reader.save("存 " + std::to_string(++rounds));
+    // What was saved here goes out, so that the syncs below find nothing of their own to send.
+    reader.sync(setup().syncFolder);
 }
 BENCHMARK(BM_SaveOneSlot)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+
+void BM_SyncFindingNothing(benchmark::State& state) {
+    Store& reader = tenYearReader();
+    reader.sync(setup().syncFolder);
+    for (auto _ : state) {
+        const auto report = reader.sync(setup().syncFolder);
+        if (report.storeWritten) state.SkipWithError("a sync that found nothing wrote the store");
+    }
+}
+BENCHMARK(BM_SyncFindingNothing)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 
 // The naive sync: every journal read from its start each time (what a sync
 // without positions would do).
@@ -215,8 +197,11 @@ void BM_SyncOneNewChangeReadingEverything(benchmark::State& state) {
     Store& reader = tenYearReader();
     for (auto _ : state) {
         state.PauseTiming();
-        oneNewChange(++rounds);
-        sqlite3_exec(reader.db, "DELETE FROM sync_file", nullptr, nullptr, nullptr);
+        oneNewChange();
+        reader.store.performBatch([&] {
+            reader.store.journal().forgetPositions();
+            return true;
+        });
         state.ResumeTiming();
         const auto report = reader.sync(setup().syncFolder);
         if (report.slotsChanged != 1) state.SkipWithError("the change did not arrive");
@@ -230,7 +215,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     tolvane::bench::RatioReporter reporter({{"BM_FirstSyncOfTenYears", "BM_ImportOfTenYears"},
                                             {"BM_SyncOneNewChangeReadingEverything", "BM_SyncOneNewChange"},
-                                            {"BM_SyncOneNewChange", "BM_SaveOneSlot"}});
+                                            {"BM_SyncOneNewChange", "BM_SaveOneSlot"},
+                                            {"BM_SaveOneSlot", "BM_SyncFindingNothing"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const Setup& s = setup();
     std::printf("journal of ten years: %ju bytes, export: %ju bytes, journal/export = %.2fx\n", s.journalBytes,

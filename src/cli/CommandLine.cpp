@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "cli/Output.h"
+#include "cli/SyncCommand.h"
 #include "model/Calendar.h"
 #include "model/CategoryNames.h"
 #include "model/ChartFile.h"
@@ -675,6 +676,20 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     return finishOutput(out, err);
 }
 
+int syncCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    args.expect(0, 0);
+    std::optional<std::filesystem::path> folder;
+    if (args.hasOption("folder")) {
+        if (args.option("folder").empty())
+            throw UsageError{platform::translate("tolvane::cli::CommandLine", "--folder needs a folder")};
+        folder = std::filesystem::path(args.option("folder"));
+    }
+    EventStore& store = EventStore::instance();
+    if (!storeOpens(store, err)) return kRefused;
+    return SyncCommand::run(args.flag("status") ? SyncCommand::Mode::Status : SyncCommand::Mode::Sync, folder,
+                            args.json() ? SyncCommand::Format::Json : SyncCommand::Format::Text, out, err);
+}
+
 }  // namespace
 
 std::string usage() {
@@ -703,6 +718,10 @@ std::string usage() {
                             "                                         intervals from `timew export`\n"
                             "  delete DATE FROM TO                    remove the records of FROM-TO of DATE\n"
                             "  report [FROM [TO]] [--by name]         hours per category (this week by default)\n"
+                            "  sync [--folder DIR]                    share the record through a synced folder\n"
+                            "                                         (the folder is remembered; TOLVANE_SYNC_FOLDER\n"
+                            "                                         overrides it)\n"
+                            "  sync --status                          where sync stands\n"
                             "  help                                   this text\n"
                             "On a terminal day, week, month and report show each category in its colour;\n"
                             "--no-color, or NO_COLOR set to any text, leaves them plain.\n"),
@@ -737,6 +756,7 @@ int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             return importCommand(Arguments(rest, arguments.end(), {"category"}, {"timewarrior", "replace"}), out, err);
         if (command == "delete") return deleteCommand(Arguments(rest, arguments.end(), {}), out, err);
         if (command == "report") return reportCommand(Arguments(rest, arguments.end(), {"by"}), out, err);
+        if (command == "sync") return syncCommand(Arguments(rest, arguments.end(), {"folder"}, {"status"}), out, err);
         throw UsageError{
             withArguments(platform::translate("tolvane::cli::CommandLine", "unknown command '%1'"), {command})};
     } catch (const UsageError& error) {
@@ -752,6 +772,7 @@ int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::
 
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     int status = kOk;
+    SyncCommand::warnAboutSyncedStore(err);
     try {
         status = dispatch(arguments, out, err);
     } catch (const model::StoreError& error) {
