@@ -1,0 +1,268 @@
+// Every way the program writes the record journals the change, in the
+// change's own transaction, and a store that never synced is written exactly
+// as before.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "model/SyncLine.h"
+#include "SyncDevice.h"
+#include "support/TestHome.h"
+
+namespace tolvane::model {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::SyncDevice;
+using testsupport::syncDay;
+using testsupport::slotEdge;
+
+EventImport::Plan importPlan(const std::vector<int>& slots, const std::string& name, Moment now) {
+    EventImport::Plan plan;
+    for (const int slot : slots) {
+        EventImport::SlotRecord record;
+        record.slot = slots::slotsBetween(syncDay(slot), slotEdge(slot), SlotEdge(slotEdge(slot).index() + 1)).front();
+        record.texts.category = Category::Kind::Rest;
+        record.texts.name = name;
+        record.texts.place = "家";
+        record.texts.lastModified = EventRecorder::lastModifyText(now);
+        plan.records.push_back(std::move(record));
+    }
+    return plan;
+}
+
+// One way of writing the record: what is there before, the write, and how
+// many changes it makes.
+struct WritePath {
+    const char* name;
+    std::function<void(SyncDevice&)> before;
+    std::function<void(SyncDevice&)> write;
+    int changes;
+};
+
+std::string firstGoal(SyncDevice& device) {
+    for (const GoalState state : {GoalState::Open, GoalState::Achieved})
+        for (const Goal& goal : device.store().goals(state)) return goal.id;
+    return {};
+}
+
+const std::vector<WritePath>& writePaths() {
+    static const std::vector<WritePath> paths = {
+        {"recording a free slot", [](SyncDevice&) {}, [](SyncDevice& d) { d.record(0, "读书"); }, 1},
+        {"recording over a recorded slot", [](SyncDevice& d) { d.record(0, "旧的"); },
+         [](SyncDevice& d) { d.record(0, "新的", "尽情娱乐", "家"); }, 1},
+        {"recording a range over recorded and free slots", [](SyncDevice& d) { d.record(1, "旧的"); },
+         [](SyncDevice& d) {
+             EventRecorder::EventDraft draft;
+             draft.day = syncDay(0);
+             draft.from = SlotEdge(0);
+             draft.to = SlotEdge(3);
+             draft.name = "一段";
+             draft.category = Category::Kind::Forced;
+             ASSERT_TRUE(EventRecorder::recordEvent(d.store(), d.preferences(), draft, d.now()).saved());
+         },
+         3},
+        {"importing new records", [](SyncDevice&) {},
+         [](SyncDevice& d) {
+             EventImport::apply(d.store(), d.preferences(), importPlan({0, 1}, "导入", d.now()),
+                                EventImport::Existing::Keep);
+         },
+         2},
+        {"importing over a record with --replace", [](SyncDevice& d) { d.record(0, "旧的"); },
+         [](SyncDevice& d) {
+             EventImport::apply(d.store(), d.preferences(), importPlan({0, 1}, "导入", d.now()),
+                                EventImport::Existing::Replace);
+         },
+         2},
+        {"importing beside a record kept", [](SyncDevice& d) { d.record(0, "旧的"); },
+         [](SyncDevice& d) {
+             EventImport::apply(d.store(), d.preferences(), importPlan({0}, "导入", d.now()),
+                                EventImport::Existing::Keep);
+         },
+         0},
+        {"removing a range of slots", [](SyncDevice& d) { d.recordMany(0, 3, "事"); },
+         [](SyncDevice& d) { EventRemoval::removeSlots(d.store(), syncDay(0), SlotEdge(0), SlotEdge(2)); }, 2},
+        {"removing the slot of a day row", [](SyncDevice& d) { d.record(4, "事"); },
+         [](SyncDevice& d) {
+             const SlotRow row{.start = testsupport::slotStart(4), .end = testsupport::slotStart(5), .event = {}};
+             EventRemoval::removeSlot(d.store(), row);
+         },
+         1},
+        {"removing a range that holds nothing", [](SyncDevice&) {},
+         [](SyncDevice& d) { EventRemoval::removeSlots(d.store(), syncDay(0), SlotEdge(0), SlotEdge(4)); }, 0},
+        {"adding a goal", [](SyncDevice&) {}, [](SyncDevice& d) { d.addGoal("Run 10 km"); }, 1},
+        {"editing a goal", [](SyncDevice& d) { d.addGoal("Run 10 km"); },
+         [](SyncDevice& d) { d.editGoal(firstGoal(d), "Run 21 km"); }, 1},
+        {"marking a goal done", [](SyncDevice& d) { d.addGoal("Run 10 km"); },
+         [](SyncDevice& d) { d.markDone(firstGoal(d)); }, 1},
+        {"deleting a goal", [](SyncDevice& d) { d.addGoal("Run 10 km"); },
+         [](SyncDevice& d) { d.deleteGoal(firstGoal(d)); }, 1},
+        {"an event moved to another start", [](SyncDevice& d) { d.record(6, "搬走的"); },
+         [](SyncDevice& d) {
+             Event moved = d.eventsOf(6).at(0);
+             moved.start = testsupport::slotStart(8);
+             moved.end = testsupport::slotStart(9);
+             d.store().updateEvent(moved);
+         },
+         2},
+    };
+    return paths;
+}
+
+class SyncWiringTest : public ::testing::Test {
+protected:
+    SyncWiringTest() : zone("Asia/Shanghai") {}
+
+    // A device of its own for each path, joined to a folder of its own, or never.
+    std::unique_ptr<SyncDevice> device(const std::string& name) {
+        return std::make_unique<SyncDevice>(home.root() / name);
+    }
+    fs::path folder(const std::string& name) {
+        const fs::path made = home.root() / name;
+        fs::create_directories(made);
+        return made;
+    }
+
+    // Whether the store holds what a change says its slot or goal holds now.
+    static bool holds(SyncDevice& device, const JournalEntry& entry) {
+        if (const auto* slot = std::get_if<SlotChange>(&entry.change)) {
+            const std::vector<Event> events =
+                device.store().eventsStartingBetween(slot->start, slot->start + std::chrono::seconds(1));
+            if (slot->kind == ChangeKind::Removed) return events.empty();
+            return !events.empty() &&
+                   std::all_of(events.begin(), events.end(), [&](const Event& e) { return e == slot->event(e.id); });
+        }
+        const auto& goal = std::get<GoalChange>(entry.change);
+        const std::optional<Goal> stored = device.store().goal(std::to_string(goal.goal.number));
+        if (goal.kind == ChangeKind::Removed) return !stored;
+        return stored && stored->deadline == goal.deadline && stored->title == goal.title &&
+               stored->state == goal.state;
+    }
+
+    static bool hasSyncTables(const fs::path& store) {
+        for (const std::string& table : testsupport::tablesOf(store))
+            if (table.find("sync_") != std::string::npos) return true;
+        return false;
+    }
+
+    testsupport::TestHome home;
+    testsupport::ZoneScope zone;
+};
+
+TEST_F(SyncWiringTest, EveryWritePathJournalsTheStateItLeaves) {
+    int n = 0;
+    for (const WritePath& path : writePaths()) {
+        SCOPED_TRACE(path.name);
+        const std::string tag = std::to_string(++n);
+        auto writer = device("writer" + tag);
+        const fs::path shared = folder("sync" + tag);
+        path.before(*writer);
+        writer->sync(shared);
+        ASSERT_EQ(writer->store().journal().waiting(), 0);
+
+        writer->wall += 60'000;
+        path.write(*writer);
+        const std::vector<SyncJournal::OutboxLine> lines = writer->store().journal().outbox();
+        EXPECT_EQ(static_cast<int>(lines.size()), path.changes);
+        for (const SyncJournal::OutboxLine& line : lines) {
+            const auto entry = syncLine::readLine(line.line);
+            ASSERT_TRUE(entry) << line.line;
+            EXPECT_EQ(entry->stamp.device, writer->identity());
+            EXPECT_TRUE(holds(*writer, *entry)) << line.line;
+        }
+        // And what was journaled brings another store to the same record.
+        auto reader = device("reader" + tag);
+        writer->sync(shared);
+        reader->sync(shared);
+        EXPECT_EQ(reader->content(), writer->content());
+    }
+}
+
+TEST_F(SyncWiringTest, AChangeAndItsJournalLandTogetherOrNotAtAll) {
+    int n = 0;
+    for (const WritePath& path : writePaths()) {
+        if (path.changes == 0) continue;
+        SCOPED_TRACE(path.name);
+        const std::string tag = std::to_string(++n);
+        auto writer = device("refused" + tag);
+        path.before(*writer);
+        writer->sync(folder("sync" + tag));
+        const SyncDevice::Content before = writer->content();
+
+        // The journal refuses to take anything: so must the change.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(writer->storePath().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON sync_outbox BEGIN SELECT RAISE(ABORT, "
+                               "'the journal is full'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        EXPECT_THROW(path.write(*writer), StoreError);
+        EXPECT_EQ(writer->content(), before);
+        ASSERT_EQ(sqlite3_exec(other, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        EXPECT_EQ(writer->store().journal().waiting(), 0);
+    }
+}
+
+TEST_F(SyncWiringTest, AStoreThatNeverSyncedIsWrittenAsTheSameStoreSynced) {
+    int n = 0;
+    for (const WritePath& path : writePaths()) {
+        SCOPED_TRACE(path.name);
+        const std::string tag = std::to_string(++n);
+        auto plain = device("plain" + tag), synced = device("synced" + tag);
+        const auto tables = testsupport::tablesOf(plain->storePath());
+        synced->sync(folder("sync" + tag));
+        for (SyncDevice* d : {plain.get(), synced.get()}) {
+            path.before(*d);
+            d->wall += 60'000;
+            path.write(*d);
+        }
+        EXPECT_EQ(plain->content(), synced->content());
+        plain->close();
+        EXPECT_FALSE(hasSyncTables(plain->storePath()));
+        // Beside the record only what the store itself adds (its index of instants, the highest identifiers).
+        for (const std::string& table : testsupport::tablesOf(plain->storePath()))
+            EXPECT_TRUE(std::find(tables.begin(), tables.end(), table) != tables.end() ||
+                        table.starts_with("event_start_instant") || table.find("highest_identifier") != std::string::npos)
+                << table;
+    }
+}
+
+TEST_F(SyncWiringTest, AStoreAlreadyOpenJournalsOnceAnotherProgramHasJoinedIt) {
+    auto window = device("window");
+    window->record(0, "打开时就有");
+    // Another program (the command line) joins the same file.
+    {
+        EventStore commandLine(window->storePath());
+        platform::Preferences preferences(home.root() / "window" / "tolvane.plist");
+        ASSERT_EQ(StoreSync(commandLine, folder("Sync"), preferences).run().outcome, SyncReport::Outcome::Done);
+    }
+    window->record(1, "加入之后");
+    EXPECT_EQ(window->store().journal().waiting(), 1);
+}
+
+TEST_F(SyncWiringTest, TheObserverHearsOfEveryCommittedChangeOfAJoinedStoreOnly) {
+    auto d = device("observed");
+    int heard = 0;
+    d->store().setJournaledObserver([&heard] { ++heard; });
+    d->record(0, "还没加入");
+    EXPECT_EQ(heard, 0);
+    d->sync(folder("Sync"));
+    EXPECT_EQ(heard, 0) << "a sync's own writes are no change made here";
+    d->record(0, "加入之后");
+    d->addGoal("Run");
+    d->clear(0);
+    EXPECT_EQ(heard, 3);
+    // A write that did not land is not heard of.
+    EXPECT_THROW(d->store().performBatch([&] {
+        d->store().insertGoal({.id = "99", .deadline = "d", .title = "t"});
+        throw StoreError(StoreError::Kind::WriteFailed, d->storePath(), "refused");
+        return true;
+    }),
+                 StoreError);
+    EXPECT_EQ(heard, 3);
+}
+
+}  // namespace
+}  // namespace tolvane::model
