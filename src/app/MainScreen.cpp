@@ -119,6 +119,10 @@ void MainScreen::showDayBeside(int days) {
 
 void MainScreen::viewWillAppear(bool animated) {
     ui::TableScreen::viewWillAppear(animated);
+    reloadShown();
+}
+
+void MainScreen::reloadShown() {
     // What was changed elsewhere shows in what is on screen, not in today's list behind it.
     if (showsGrid_)
         periodGrid_->reload();

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -144,9 +145,9 @@ EventStore& EventStore::instance() {
 
 bool EventStore::inTransaction() const { return db() && sqlite3_get_autocommit(db()) == 0; }
 
-void EventStore::setJournaledObserver(std::function<void()> observer) {
+void EventStore::setChangeObserver(std::function<void()> observer) {
     std::lock_guard guard(lock());
-    journaledObserver_ = std::move(observer);
+    changeObserver_ = std::move(observer);
 }
 
 bool EventStore::isAvailable() {
@@ -428,6 +429,7 @@ void EventStore::begin() {
     givenEvents_.reset();
     givenGoals_.reset();
     givenToWrite_ = false;
+    changedHere_ = false;
     journal_.transactionBegins();
     const int status = sqlite3_exec(db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (status != SQLITE_OK) throw failure(status, Kind::WriteFailed);
@@ -443,7 +445,8 @@ void EventStore::finish() {
     }
     const int status = sqlite3_exec(db(), "COMMIT", nullptr, nullptr, nullptr);
     if (status == SQLITE_OK) {
-        if (journal_.takeRecorded() && journaledObserver_) journaledObserver_();
+        const bool changed = std::exchange(changedHere_, false);
+        if (changed && changeObserver_) changeObserver_();
         return;
     }
     const StoreError error = failure(status, Kind::WriteFailed);
@@ -455,6 +458,7 @@ void EventStore::rollBack() {
     givenEvents_.reset();
     givenGoals_.reset();
     givenToWrite_ = false;
+    changedHere_ = false;
     journal_.rolledBack();
     if (sqlite3_get_autocommit(db()) == 0) sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
 }

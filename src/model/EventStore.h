@@ -92,10 +92,11 @@ public:
 
     // The store's side of sync: its identity, its journal, where its folder's files were read to.
     SyncJournal& journal() { return journal_; }
-    // Called after each commit that journaled a change made here, on the
-    // thread that made it (while the store is still held): the window syncs
-    // after every save through it, whatever screen saved.
-    void setJournaledObserver(std::function<void()> observer);
+    // Called after each commit of a change made here through the writes
+    // above (not the merge of a sync), on the thread that made it, while the
+    // store is still held: the window syncs after every save through it,
+    // whatever screen saved.
+    void setChangeObserver(std::function<void()> observer);
 
     // Runs `work` as one transaction under the store's lock: all of its writes
     // land together or none does. `work` answers whether to commit; the answer
@@ -133,10 +134,12 @@ private:
         std::lock_guard guard(lock());
         if (inTransaction()) {
             change();
+            changedHere_ = true;
             return;
         }
         performBatch([&] {
             change();
+            changedHere_ = true;
             return true;
         });
     }
@@ -171,7 +174,8 @@ private:
     std::optional<long long> givenEvents_, givenGoals_;
     bool givenToWrite_ = false;
     SyncJournal journal_{*this};
-    std::function<void()> journaledObserver_;
+    bool changedHere_ = false;  // in the running transaction
+    std::function<void()> changeObserver_;
 };
 
 }  // namespace tolvane::model

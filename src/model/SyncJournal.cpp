@@ -118,23 +118,15 @@ void SyncJournal::forget() {
     clock_.reset();
     identityChecked_ = false;
     clockToSave_ = false;
-    recorded_ = false;
 }
 
 void SyncJournal::transactionBegins() { forget(); }
 
 void SyncJournal::beforeCommit() {
     if (clockToSave_) saveClock();
-    recordedCommitted_ = recordedCommitted_ || recorded_;
 }
 
 void SyncJournal::rolledBack() { forget(); }
-
-bool SyncJournal::takeRecorded() {
-    const bool recorded = recordedCommitted_;
-    recordedCommitted_ = false;
-    return recorded;
-}
 
 bool SyncJournal::joined() {
     std::lock_guard guard(store_.lock());
@@ -333,7 +325,6 @@ void SyncJournal::stampAndPutOut(JournalEntry entry, std::string_view goalId) {
     if (!identityChecked_) keepIdentityOwn();
     entry.stamp = clock().tick(wallClock_());
     clockToSave_ = true;
-    recorded_ = true;
     putOut(entry);
     storeWinner({SyncMerge::versionOf(entry), std::move(entry)}, goalId);
 }

@@ -130,8 +130,6 @@ public:
     void transactionBegins();
     void beforeCommit();
     void rolledBack();
-    // Whether a change made here was journaled since the last call.
-    bool takeRecorded();
 
     // "2026-12": the month (UTC) of a wall time in milliseconds.
     static std::string monthOf(std::int64_t wallMilliseconds);
@@ -170,8 +168,6 @@ private:
     std::optional<HybridClock> clock_;
     bool identityChecked_ = false;
     bool clockToSave_ = false;
-    bool recorded_ = false;
-    bool recordedCommitted_ = false;
 };
 
 }  // namespace tolvane::model

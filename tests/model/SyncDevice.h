@@ -54,6 +54,30 @@ inline std::vector<std::string> tablesOf(const std::filesystem::path& file) {
     return tables;
 }
 
+// What a store holds, without its local identifiers, in a fixed order.
+struct StoreContent {
+    std::vector<std::vector<std::string>> events;
+    std::vector<std::vector<std::string>> goals;
+    bool operator==(const StoreContent&) const = default;
+};
+
+inline StoreContent contentOf(model::EventStore& store) {
+    StoreContent content;
+    for (const model::Event& e : store.allEvents())
+        content.events.push_back({std::to_string(e.start.time_since_epoch().count()),
+                                  std::to_string(e.end.time_since_epoch().count()),
+                                  std::string(e.category.storedName()), e.name, e.description, e.people, e.place,
+                                  e.lastModified});
+    std::sort(content.events.begin(), content.events.end(), [](const auto& a, const auto& b) {
+        return std::stoll(a[0]) != std::stoll(b[0]) ? std::stoll(a[0]) < std::stoll(b[0]) : a < b;
+    });
+    for (const model::GoalState state : {model::GoalState::Open, model::GoalState::Achieved})
+        for (const model::Goal& goal : store.goals(state))
+            content.goals.push_back({goal.deadline, goal.title, goal.state == model::GoalState::Achieved ? "1" : "0"});
+    std::sort(content.goals.begin(), content.goals.end());
+    return content;
+}
+
 // One machine for the sync tests: a copy of the seed database in a folder of
 // its own, its own store object on it, its own preferences, and a wall clock
 // the test sets. Its changes go through the program's own write paths
@@ -134,29 +158,8 @@ public:
         return model::StoreSync(*store_, syncFolder, *preferences_).run();
     }
 
-    // What the store holds, without its local identifiers, in a fixed order.
-    struct Content {
-        std::vector<std::vector<std::string>> events;
-        std::vector<std::vector<std::string>> goals;
-        bool operator==(const Content&) const = default;
-    };
-    Content content() {
-        Content content;
-        for (const model::Event& e : store_->allEvents())
-            content.events.push_back({std::to_string(e.start.time_since_epoch().count()),
-                                      std::to_string(e.end.time_since_epoch().count()),
-                                      std::string(e.category.storedName()), e.name, e.description, e.people, e.place,
-                                      e.lastModified});
-        std::sort(content.events.begin(), content.events.end(), [](const auto& a, const auto& b) {
-            return std::stoll(a[0]) != std::stoll(b[0]) ? std::stoll(a[0]) < std::stoll(b[0]) : a < b;
-        });
-        for (const model::GoalState state : {model::GoalState::Open, model::GoalState::Achieved})
-            for (const model::Goal& goal : store_->goals(state))
-                content.goals.push_back(
-                    {goal.deadline, goal.title, goal.state == model::GoalState::Achieved ? "1" : "0"});
-        std::sort(content.goals.begin(), content.goals.end());
-        return content;
-    }
+    using Content = StoreContent;
+    Content content() { return contentOf(*store_); }
 
     // The names of the recorded slots, earliest first.
     std::vector<std::string> names() {

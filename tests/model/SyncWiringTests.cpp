@@ -242,18 +242,22 @@ TEST_F(SyncWiringTest, AStoreAlreadyOpenJournalsOnceAnotherProgramHasJoinedIt) {
     EXPECT_EQ(window->store().journal().waiting(), 1);
 }
 
-TEST_F(SyncWiringTest, TheObserverHearsOfEveryCommittedChangeOfAJoinedStoreOnly) {
+TEST_F(SyncWiringTest, TheObserverHearsOfEveryCommittedChangeMadeHereButNotOfWhatASyncBrings) {
     auto d = device("observed");
+    auto other = device("other");
+    const fs::path shared = folder("Sync");
     int heard = 0;
-    d->store().setJournaledObserver([&heard] { ++heard; });
+    d->store().setChangeObserver([&heard] { ++heard; });
     d->record(0, "还没加入");
-    EXPECT_EQ(heard, 0);
-    d->sync(folder("Sync"));
-    EXPECT_EQ(heard, 0) << "a sync's own writes are no change made here";
+    EXPECT_EQ(heard, 1);
+    other->record(1, "别处的");
+    other->sync(shared);
+    EXPECT_TRUE(d->sync(shared).changedRecord());
+    EXPECT_EQ(heard, 1) << "what a sync brings is no change made here";
     d->record(0, "加入之后");
     d->addGoal("Run");
     d->clear(0);
-    EXPECT_EQ(heard, 3);
+    EXPECT_EQ(heard, 4);
     // A write that did not land is not heard of.
     EXPECT_THROW(d->store().performBatch([&] {
         d->store().insertGoal({.id = "99", .deadline = "d", .title = "t"});
@@ -261,7 +265,7 @@ TEST_F(SyncWiringTest, TheObserverHearsOfEveryCommittedChangeOfAJoinedStoreOnly)
         return true;
     }),
                  StoreError);
-    EXPECT_EQ(heard, 3);
+    EXPECT_EQ(heard, 4);
 }
 
 }  // namespace

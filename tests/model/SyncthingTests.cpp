@@ -1,5 +1,7 @@
 // Two machines' stores kept in step by two real Syncthing instances on
-// 127.0.0.1, each with its own copy of the sync folder.
+// 127.0.0.1, each with its own copy of the sync folder. One machine is the
+// model in this process; the other is the real program, `tolvane record`,
+// `tolvane sync`, `tolvane delete` and `tolvane day` in a home of its own.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #include <httplib.h>
 
 #include "model/SyncFolder.h"
+#include "support/ProgramRun.h"
 #include "support/TestHome.h"
 #include "SyncDevice.h"
 
@@ -34,8 +37,9 @@ using testsupport::SyncDevice;
 
 constexpr const char* kSyncthing = "/usr/bin/syncthing";
 constexpr const char* kFolderId = "tolvane-journal";
-constexpr std::int64_t kNine = 1'796'090'400;
-constexpr std::int64_t kHalfPastNine = kNine + 1800;
+// Slots 4 and 5 of the sync tests' day (2026-12-01): 9:00 and 9:30.
+constexpr int kNine = 4;
+constexpr int kHalfPastNine = 5;
 
 // A port nobody listens on just now.
 int freePort() {
@@ -207,9 +211,30 @@ bool arrived(const fs::path& here, const fs::path& there, const std::string& dev
     return any;
 }
 
+// The other machine: the real program in a home of its own, in the test's zone.
+class ProgramDevice {
+public:
+    explicit ProgramDevice(fs::path home) : home_(std::move(home)) { fs::create_directories(home_); }
+
+    testsupport::ProgramOutcome run(std::vector<std::string> words) {
+        ::setenv("TOLVANE_HOME", home_.c_str(), 1);
+        ::unsetenv("TOLVANE_SYNC_FOLDER");
+        return testsupport::runProgram(std::move(words), home_ / "runs");
+    }
+    // The record as the program's own store holds it.
+    testsupport::StoreContent content() {
+        EventStore store(home_ / "Documents" / "MOVA.sqlite");
+        return testsupport::contentOf(store);
+    }
+
+private:
+    fs::path home_;
+};
+
 TEST(SyncthingTest, TwoStoresKeptInStepByTwoSyncthings) {
     ASSERT_TRUE(fs::exists(kSyncthing)) << "syncthing is not installed (scripts/install-deps.sh installs it)";
     testsupport::TestHome home;
+    testsupport::ZoneScope zone("Asia/Shanghai");
     const fs::path folderA = home.root() / "a-sync", folderB = home.root() / "b-sync";
     Syncthing syncthingA(home.root() / "a-syncthing", folderA), syncthingB(home.root() / "b-syncthing", folderB);
     ASSERT_FALSE(syncthingA.id().empty());
@@ -223,8 +248,10 @@ TEST(SyncthingTest, TwoStoresKeptInStepByTwoSyncthings) {
     ASSERT_TRUE(waitFor([&] { return syncthingA.ready() && syncthingB.ready(); }, std::chrono::seconds(60)))
         << syncthingA.log() << syncthingB.log();
 
-    SyncDevice a(home.root() / "a"), b(home.root() / "b");
-    const auto identity = [](SyncDevice& device) { return device.rows("SELECT device FROM sync_device")[0][0]; };
+    SyncDevice a(home.root() / "a");
+    // A's clock runs ten minutes behind the real one, which the program on B uses.
+    a.wall = HybridClock::systemMilliseconds() - 600'000;
+    ProgramDevice b(home.root() / "b");
 
     // Recorded on one, shown on the other.
     auto started = Clock::now();
@@ -232,53 +259,70 @@ TEST(SyncthingTest, TwoStoresKeptInStepByTwoSyncthings) {
     a.record(kHalfPastNine, "跑步", "休息放松");
     a.addGoal("Run 10 km");
     ASSERT_EQ(a.sync(folderA).outcome, SyncReport::Outcome::Done);
-    ASSERT_EQ(b.sync(folderB).outcome, SyncReport::Outcome::Done);
+    const auto joined = b.run({"sync", "--folder", folderB.string()});
+    ASSERT_EQ(joined.status, 0) << joined.err;
     syncthingA.scan();
     syncthingB.scan();
-    ASSERT_TRUE(waitFor([&] { return arrived(folderA, folderB, identity(a)); }, std::chrono::seconds(120)))
+    ASSERT_TRUE(waitFor([&] { return arrived(folderA, folderB, a.identity()); }, std::chrono::seconds(120)))
         << syncthingA.log() << syncthingB.log();
     const double firstArrival = secondsSince(started);
-    SyncReport report = b.sync(folderB);
-    EXPECT_EQ(report.slotsChanged, 2);
-    EXPECT_EQ(report.goalsChanged, 1);
+    auto taken = b.run({"sync"});
+    ASSERT_EQ(taken.status, 0) << taken.err;
+    EXPECT_NE(taken.out.find("took in: 2 slots and 1 goals changed"), std::string::npos) << taken.out;
+    const auto day = b.run({"day", "2026-12-01", "--json"});
+    EXPECT_NE(day.out.find("\"location\":\"图书馆\",\"name\":\"读书\""), std::string::npos) << day.out;
     EXPECT_EQ(b.content(), a.content());
 
-    // The same slot edited on both while they are apart: both end with the newer.
+    // The same slot edited on both while they are apart: both end with the newer, B's.
     ASSERT_TRUE(syncthingA.pause(syncthingB));
     ASSERT_TRUE(syncthingB.pause(syncthingA));
     a.wall += 60'000;
-    b.wall = a.wall + 5'000;
     a.record(kNine, "A 改的");
-    b.record(kNine, "B 改的");
+    ASSERT_EQ(b.run({"record", "2026-12-01", "9:00", "9:30", "B 改的", "高效工作"}).status, 0);
     a.sync(folderA);
-    b.sync(folderB);
+    const auto apart = b.run({"sync"});
+    EXPECT_NE(apart.out.find("sent out: 1 changes"), std::string::npos) << apart.out;
     syncthingA.scan();
     syncthingB.scan();
-    EXPECT_FALSE(arrived(folderA, folderB, identity(a))) << "the two were to be apart";
+    EXPECT_FALSE(arrived(folderA, folderB, a.identity())) << "the two were to be apart";
     started = Clock::now();
     ASSERT_TRUE(syncthingA.resume(syncthingB));
     ASSERT_TRUE(syncthingB.resume(syncthingA));
-    ASSERT_TRUE(waitFor([&] { return arrived(folderA, folderB, identity(a)) && arrived(folderB, folderA, identity(b)); },
+    std::string identityB;
+    {
+        EventStore store(home.root() / "b" / "Documents" / "MOVA.sqlite");
+        identityB = store.journal().device();
+    }
+    ASSERT_FALSE(identityB.empty());
+    ASSERT_TRUE(waitFor([&] { return arrived(folderA, folderB, a.identity()) && arrived(folderB, folderA, identityB); },
                         std::chrono::seconds(120)))
         << syncthingA.log() << syncthingB.log();
     const double reunion = secondsSince(started);
     a.sync(folderA);
-    b.sync(folderB);
-    EXPECT_EQ(a.rows("SELECT name FROM event WHERE start = '" + std::to_string(kNine) + "'")[0][0], "B 改的");
+    b.run({"sync"});
+    ASSERT_EQ(a.eventsOf(kNine).size(), 1u);
+    EXPECT_EQ(a.eventsOf(kNine).front().name, "B 改的");
     EXPECT_EQ(a.content(), b.content());
 
-    // A slot cleared on one is cleared on the other.
+    // A slot cleared on one is cleared on the other, each way.
     started = Clock::now();
     a.wall += 60'000;
     a.clear(kHalfPastNine);
     a.sync(folderA);
     syncthingA.scan();
-    ASSERT_TRUE(waitFor([&] { return arrived(folderA, folderB, identity(a)); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitFor([&] { return arrived(folderA, folderB, a.identity()); }, std::chrono::seconds(60)));
     const double deleteArrival = secondsSince(started);
-    report = b.sync(folderB);
-    EXPECT_EQ(report.slotsChanged, 1);
-    EXPECT_EQ(b.count("SELECT count(*) FROM event WHERE start = '" + std::to_string(kHalfPastNine) + "'"), 0);
+    taken = b.run({"sync"});
+    EXPECT_NE(taken.out.find("took in: 1 slots and 0 goals changed"), std::string::npos) << taken.out;
     EXPECT_EQ(a.content(), b.content());
+    ASSERT_EQ(b.run({"delete", "2026-12-01", "9:00", "9:30"}).status, 0);
+    ASSERT_EQ(b.run({"sync"}).status, 0);
+    syncthingB.scan();
+    ASSERT_TRUE(waitFor([&] { return arrived(folderB, folderA, identityB); }, std::chrono::seconds(60)));
+    a.sync(folderA);
+    EXPECT_TRUE(a.eventsOf(kNine).empty());
+    EXPECT_EQ(a.content(), b.content());
+    EXPECT_EQ(a.content().goals.size(), 1u);
 
     std::printf("first arrival (with the first connection) %.1f s, after being apart %.1f s, a delete %.1f s\n",
                 firstArrival, reunion, deleteArrival);
