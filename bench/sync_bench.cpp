@@ -4,11 +4,13 @@
 //    bring a whole record over);
 //  - a sync that finds one new change, against the naive sync that reads every
 //    journal from its start again instead of from where it stopped, and
-//    against the floor of any change to the store: one slot saved (a commit,
-//    whose flushes to disk take most of the time on a slow disk);
+//    against the floor of any change to the store: one slot's record saved (a
+//    commit, whose flushes to disk take most of the time on a slow disk);
 //  - a sync that finds nothing new, which writes nothing, against that save;
 //  - the journal's size against the export's.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "model/EventImport.h"
 #include "model/EventRecorder.h"
 #include "model/EventStore.h"
+#include "model/Slots.h"
 #include "model/StoreSync.h"
 #include "platform/Folders.h"
 #include "platform/Preferences.h"
@@ -141,13 +144,16 @@ void BM_ImportOfTenYears(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportOfTenYears)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-// A ten-year store that has taken in the writer's ten years.
+// A ten-year store that has taken in the writer's ten years. The disk is
+// given time to write out what the stores of the benchmarks above left
+// behind: a commit waits for the file system's journal, and so for that.
 Store& tenYearReader() {
     static std::unique_ptr<Store> reader = [] {
         auto store = emptyStore(setup().root / "reader");
         store->sync(setup().syncFolder);
         return store;
     }();
+    ::sync();
     return *reader;
 }
 
@@ -172,10 +178,16 @@ void BM_SyncOneNewChange(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncOneNewChange)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 
-// The floor of anything that changes the store: one slot saved, one commit.
+// The floor of anything that changes the store: one slot's record rewritten
+// (and journaled), one commit.
 void BM_SaveOneSlot(benchmark::State& state) {
     Store& reader = tenYearReader();
-    for (auto _ : state) reader.save("存 " + std::to_string(++rounds));
+    const tolvane::model::SlotRow slot = tolvane::model::slots::freeSlots(kLastDay).at(20);
+    tolvane::model::Event event = reader.store.eventsStartingBetween(slot.start, slot.end).at(0);
+    for (auto _ : state) {
+        event.name = "存 " + std::to_string(++rounds);
+        reader.store.updateEvent(event);
+    }
     // What was saved here goes out, so that the syncs below find nothing of their own to send.
     reader.sync(setup().syncFolder);
 }

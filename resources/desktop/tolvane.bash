@@ -1,5 +1,5 @@
-# Bash completion for tolvane: its commands, dates, slot boundaries and the
-# five categories.
+# Bash completion for tolvane: its commands, dates, slot boundaries, the
+# five categories and the sync folder.
 
 _tolvane_boundaries() {
     local hour
@@ -22,6 +22,7 @@ _tolvane() {
             export) words+=(--format --from --to) ;;
             import) words+=(--replace --timewarrior --category) ;;
             report) words+=(--by) ;;
+            sync) words+=(--folder --status) ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "${words[*]}" -- "$cur")
         return
@@ -44,10 +45,14 @@ _tolvane() {
             mapfile -t COMPREPLY < <(compgen -W "高效工作 尽情娱乐 休息放松 强迫工作 无效工作" -- "$cur")
             return
             ;;
+        --folder)
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+            return
+            ;;
     esac
 
     if ((position == 1)); then
-        words=(day week month stats record goals goal export import delete report help)
+        words=(day week month stats record goals goal export import delete report sync help)
     else
         case $command in
             day | week)

@@ -1,7 +1,9 @@
 #include "model/StoreSync.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <map>
+#include <thread>
 #include <unordered_set>
 
 #include "model/EventRecorder.h"
@@ -112,40 +114,63 @@ SyncReport StoreSync::run() {
     // Nothing new and nothing to send: the store is not written, not even a commit.
     if (sameFolder && merge.empty() && moved.empty() && journal.waiting() == 0) return report;
 
-    SyncJournal::Counters counters;
-    long long firstEvents = 0, firstGoals = 0;
-    store_.performBatch([&] {
-        report.joinedNow = journal.join();
-        report.newIdentity = journal.keepIdentityOwn();
-        if (journal.folder() != folder) {
-            // The whole record goes to the new folder, from files of a new identity.
-            if (!report.joinedNow && !journal.folder().empty()) {
-                journal.forgetPositions();
-                journal.takeNewIdentity();
-                journal.publishWholeState();
-                report.newIdentity = true;
+    // The winners go in in transactions of a bounded size, so that a sync of
+    // years (a first one) never holds the store for long: the window's screens
+    // read it between them. What is applied is applied again harmlessly
+    // should the sync end half way: the positions are kept only with the last.
+    std::vector<const SyncMerge::Winner*> winners;
+    winners.reserve(merge.slots().size() + merge.goals().size());
+    for (const auto& [start, winner] : merge.slots()) winners.push_back(&winner);
+    for (const auto& [key, winner] : merge.goals()) winners.push_back(&winner);
+    std::size_t next = 0;
+    bool first = true;
+    for (;;) {
+        const std::size_t end = std::min(winners.size(), next + kWinnersPerTransaction);
+        const bool last = end == winners.size();
+        SyncJournal::Counters counters;
+        long long firstEvents = 0, firstGoals = 0;
+        store_.performBatch([&] {
+            if (first) {
+                report.joinedNow = journal.join();
+                report.newIdentity = journal.keepIdentityOwn();
+                if (journal.folder() != folder) {
+                    // The whole record goes to the new folder, from files of a new identity.
+                    if (!report.joinedNow && !journal.folder().empty()) {
+                        journal.forgetPositions();
+                        journal.takeNewIdentity();
+                        journal.publishWholeState();
+                        report.newIdentity = true;
+                    }
+                    journal.setFolder(folder);
+                }
+                // A change made here after this sync sorts after everything it read.
+                if (newest) journal.observe(*newest);
             }
-            journal.setFolder(folder);
-        }
-        // A change made here after this sync sorts after everything it read.
-        if (newest) journal.observe(*newest);
-
-        // New rows are numbered on from the preferences' counters, inside the transaction.
-        counters.events = firstEvents = EventRecorder::recordCounter(preferences_);
-        counters.goals = firstGoals = GoalBook::goalCounter(preferences_);
-        for (const auto& [start, winner] : merge.slots())
-            if (journal.apply(winner, counters)) ++report.slotsChanged;
-        for (const auto& [key, winner] : merge.goals())
-            if (journal.apply(winner, counters)) ++report.goalsChanged;
-        for (const Moved& file : moved) journal.savePosition(file.file, file.position);
-
-        sendOut(report);
-        return true;
-    });
-    report.storeWritten = true;
-    // Raised once the rows that took them are stored, as recording does.
-    if (counters.events != firstEvents) EventRecorder::saveRecordCounter(preferences_, counters.events);
-    if (counters.goals != firstGoals) GoalBook::saveGoalCounter(preferences_, counters.goals);
+            // New rows are numbered on from the preferences' counters, inside the transaction.
+            counters.events = firstEvents = EventRecorder::recordCounter(preferences_);
+            counters.goals = firstGoals = GoalBook::goalCounter(preferences_);
+            for (std::size_t i = next; i < end; ++i) {
+                if (!journal.apply(*winners[i], counters)) continue;
+                if (std::holds_alternative<SlotChange>(winners[i]->entry.change))
+                    ++report.slotsChanged;
+                else
+                    ++report.goalsChanged;
+            }
+            if (last) {
+                for (const Moved& file : moved) journal.savePosition(file.file, file.position);
+                sendOut(report);
+            }
+            return true;
+        });
+        report.storeWritten = true;
+        // Raised once the rows that took them are stored, as recording does.
+        if (counters.events != firstEvents) EventRecorder::saveRecordCounter(preferences_, counters.events);
+        if (counters.goals != firstGoals) GoalBook::saveGoalCounter(preferences_, counters.goals);
+        if (last) break;
+        next = end;
+        first = false;
+        std::this_thread::yield();
+    }
     return report;
 }
 

@@ -71,11 +71,15 @@ struct SyncStatus {
 // store's waiting changes appended to its own journal there.
 //
 // The files are read without holding the store; what they bring, the new
-// positions in them and the changes sent go in in one transaction, and a sync
-// that finds nothing new and has nothing to send writes nothing at all.
+// positions in them and the changes sent go in in one transaction (a few for
+// thousands of changes), and a sync that finds nothing new and has nothing to
+// send writes nothing at all.
 // Throws StoreError when the store refuses.
 class StoreSync {
 public:
+    // The most changes from elsewhere one transaction lays over the store.
+    static constexpr std::size_t kWinnersPerTransaction = 8192;
+
     StoreSync(EventStore& store, std::filesystem::path folder, platform::Preferences& preferences);
 
     SyncReport run();

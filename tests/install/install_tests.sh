@@ -67,6 +67,12 @@ LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man1/tolvane.1" 2>/dev/null
 completions=$(bash -c 'source "$1"; COMP_WORDS=(tolvane go); COMP_CWORD=1; _tolvane; echo "${COMPREPLY[*]}"' _ \
     "$prefix/share/bash-completion/completions/tolvane")
 [[ $completions == "goals goal" ]] || fail "bash completion of \"tolvane go\" gives \"$completions\""
+completions=$(bash -c 'source "$1"; COMP_WORDS=(tolvane sync --); COMP_CWORD=2; _tolvane; echo "${COMPREPLY[*]}"' _ \
+    "$prefix/share/bash-completion/completions/tolvane")
+[[ $completions == *--folder* && $completions == *--status* ]] ||
+    fail "bash completion of \"tolvane sync --\" gives \"$completions\""
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man1/tolvane.1" 2>/dev/null | grep -q 'sync \[--folder DIR\]' ||
+    fail "the manual page does not know sync"
 
 # The installed program copies its seed database from the prefix: a seed that
 # already holds a record shows that record in a fresh home.
