@@ -392,9 +392,7 @@ void MainScreen::offerRemoval(const model::SlotRow& row) {
     alert->show();
 }
 
-void MainScreen::openEditorOnSlot(const model::SlotRow& row) {
-    presentEditor(eventOrRange(row), row.start);
-}
+void MainScreen::openEditorOnSlot(const model::SlotRow& row) { presentEditor(eventOrRange(row), row.start); }
 
 int MainScreen::numberOfRowsInSection(toolkit::TableView&, int) { return static_cast<int>(dayRows_.size()); }
 
@@ -546,7 +544,10 @@ void MainScreen::didSelectRow(toolkit::PickerView* picker, int row, int componen
         if (row >= 0 && static_cast<std::size_t>(row) < weeks.size())
             periodDate_ = cal::noonOf(weeks[static_cast<std::size_t>(row)]);
         periodTitle_->setLayout(PeriodTitle::Layout::OneLine);
-        periodTitle_->setUpperText(tr("第%1周").arg(row + 1));
+        // Another year's week says which year it is in.
+        const bool thisYear = periodYear_ == static_cast<int>(cal::dateOf(clock_()).year());
+        periodTitle_->setUpperText(thisYear ? tr("第%1周").arg(row + 1)
+                                            : tr("%1年第%2周").arg(periodYear_).arg(row + 1));
     }
 }
 

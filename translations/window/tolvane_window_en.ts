@@ -66,6 +66,10 @@
         <translation>Week %1</translation>
     </message>
     <message>
+        <source>%1年第%2周</source>
+        <translation>Week %2 of %1</translation>
+    </message>
+    <message>
         <source>新建事项</source>
         <translation>New event</translation>
     </message>
