@@ -161,6 +161,13 @@ bool storeOpens(EventStore& store, std::ostream& err) {
     return false;
 }
 
+// As storeOpens, for what shows slots: those of a running record are filled up to now first.
+bool storeOpensUpToDate(EventStore& store, std::ostream& err) {
+    if (!storeOpens(store, err)) return false;
+    model::RunningRecord::bringUpToDate(store, platform::Preferences::standard(), cal::now());
+    return true;
+}
+
 std::string slotRange(int slot) { return model::SlotEdge(slot).text() + " - " + model::SlotEdge(slot + 1).text(); }
 
 // Events and goals print under the store's column names, in alphabetical order:
@@ -274,7 +281,7 @@ int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(0, 1);
     const Moment day = args.count() ? parseDay(args[0]) : todayNoon();
     EventStore& store = EventStore::instance();
-    if (!storeOpens(store, err)) return kRefused;
+    if (!storeOpensUpToDate(store, err)) return kRefused;
     const std::vector<SlotRow> rows = model::TimeRecord::loadDay(store, day);
     // The chart shows the period loaded last: from now on, this day.
     model::ChartFile::writeShares(rows);
@@ -334,7 +341,7 @@ int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostr
     Moment reference = todayNoon();
     if (args.count()) reference = week ? parseDay(args[0]) : parseMonth(args[0]);
     EventStore& store = EventStore::instance();
-    if (!storeOpens(store, err)) return kRefused;
+    if (!storeOpensUpToDate(store, err)) return kRefused;
     const model::Period period = week ? cal::weekDaySpans(reference) : cal::monthDaySpans(reference);
     const auto grid = model::TimeRecord::loadPeriod(store, period);
     // The chart shows the period loaded last: from now on, this one.
@@ -510,7 +517,7 @@ int exportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (from && to && *from > *to)
         throw UsageError{platform::translate("tolvane::cli::CommandLine", "--from is after --to")};
     EventStore& store = EventStore::instance();
-    if (!storeOpens(store, err)) return kRefused;
+    if (!storeOpensUpToDate(store, err)) return kRefused;
     if (!model::EventExport::write(out, store, from, to, format)) {
         err << says::writeFailed();
         return kRefused;
@@ -635,7 +642,7 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (first > last)
         throw UsageError{platform::translate("tolvane::cli::CommandLine", "the first day is after the last")};
     EventStore& store = EventStore::instance();
-    if (!storeOpens(store, err)) return kRefused;
+    if (!storeOpensUpToDate(store, err)) return kRefused;
     const auto report = model::TimeReport::tally(store, first, last);
     const std::string from = cal::formatMoment(first, cal::kIsoDatePattern);
     const std::string to = cal::formatMoment(last, cal::kIsoDatePattern);
@@ -866,13 +873,6 @@ int statusCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     return finishOutput(out, err);
 }
 
-// What shows slots shows those of a running record filled up to now.
-void bringRunningUpToDate() {
-    EventStore& store = EventStore::instance();
-    if (store.isAvailable())
-        Running::bringUpToDate(store, platform::Preferences::standard(), cal::now());
-}
-
 }  // namespace running
 
 }  // namespace
@@ -929,9 +929,6 @@ int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             out << usage();
             return kOk;
         }
-        if (command == "day" || command == "week" || command == "month" || command == "report" ||
-            command == "export")
-            running::bringRunningUpToDate();
         if (command == "day") return dayCommand(Arguments(rest, arguments.end(), {}), out, err);
         if (command == "week") return periodCommand(Arguments(rest, arguments.end(), {}), true, out, err);
         if (command == "month") return periodCommand(Arguments(rest, arguments.end(), {}), false, out, err);

@@ -329,7 +329,9 @@ StopResult cancel(EventStore& store, platform::Preferences& preferences, Moment 
     StopResult result;
     Work work(store, preferences, now);
     work.run([&] {
-        const std::optional<RunningEntry> entry = store.runningEntry();
+        // Up to now, as any look would have filled it; from now on nothing more.
+        bool changed = false;
+        const std::optional<RunningEntry> entry = work.catchUp(changed);
         if (!entry || entry->stoppedItselfAt) {
             result.outcome = Outcome::NothingRunning;
             result.stoppedItself = entry;

@@ -121,7 +121,7 @@ struct StopResult {
 // filling its slots up to there.
 StopResult stop(EventStore& store, platform::Preferences& preferences, Moment at, Moment now);
 
-// Forgets the running record: the slots filled so far stay, nothing more is filled.
+// Forgets the running record: the slots filled up to now stay, nothing more is filled.
 StopResult cancel(EventStore& store, platform::Preferences& preferences, Moment now);
 
 // The slots (with time) that a span touches, on every day it reaches, earliest

@@ -244,11 +244,11 @@ TEST_F(Running, ACancelledRecordKeepsWhatItFilledAndFillsNoMore) {
     ASSERT_TRUE(start("2026-05-04 09:10", "2026-05-04 09:40").done());
     const auto cancelled = RunningRecord::cancel(store, preferences(), local("2026-05-04 11:00"));
     ASSERT_TRUE(cancelled.done());
-    EXPECT_EQ(cancelled.stopped->filled, 2);
+    EXPECT_EQ(cancelled.stopped->filled, 5);
     EXPECT_FALSE(store.runningEntry());
     EXPECT_TRUE(store.filledSlots().empty());
     look("2026-05-04 12:00");
-    EXPECT_EQ(slotsOf("2026-05-04", "读书"), (std::vector<std::string>{"9:00", "9:30"}));
+    EXPECT_EQ(slotsOf("2026-05-04", "读书"), (std::vector<std::string>{"9:00", "9:30", "10:00", "10:30", "11:00"}));
 }
 
 TEST_F(Running, AfterADayWithoutAStopItStopsItselfAndSaysSoOnce) {
