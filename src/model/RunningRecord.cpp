@@ -148,7 +148,7 @@ public:
             status.stoppedItself = std::move(entry);
             return status;
         }
-        for (const FilledSlot& slot : store_.filledSlots()) status.filledEventIds.push_back(slot.eventId);
+        status.filled = store_.filledSlots();
         status.running = std::move(entry);
         return status;
     }
@@ -235,6 +235,12 @@ std::string message(Outcome outcome, std::string_view detail) {
     case Outcome::StartAfterNow: return platform::translate("tolvane::model::RunningRecord", "这个时间还没有到");
     }
     return {};
+}
+
+bool Status::fills(std::string_view eventId) const {
+    return running && !eventId.empty() && std::any_of(filled.begin(), filled.end(), [eventId](const FilledSlot& slot) {
+               return slot.eventId == eventId;
+           });
 }
 
 std::string stoppedItselfText(const RunningEntry& entry) {

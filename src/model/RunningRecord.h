@@ -83,8 +83,10 @@ struct Status {
     std::optional<RunningEntry> running;
     // One that stopped itself after 24 hours (stoppedItselfAt set) and has not been shown yet.
     std::optional<RunningEntry> stoppedItself;
-    // The events of the slots the running one filled so far: the ones a card or the editor may stop.
-    std::vector<std::string> filledEventIds;
+    // The slots the running one filled so far, earliest first: their events
+    // are the ones a card or the editor offers to stop.
+    std::vector<FilledSlot> filled;
+    bool fills(std::string_view eventId) const;
     // Whether this look wrote anything (filled a slot, stopped a record).
     bool changed = false;
 };

@@ -110,7 +110,10 @@ TEST_F(Running, SlotsFillAsTheyBeginAndCarryTheTexts) {
     EXPECT_EQ(slotsOf("2026-05-04", "读书"), (std::vector<std::string>{"9:00", "9:30"}));
     ASSERT_TRUE(later.running);
     EXPECT_EQ(later.running->start, local("2026-05-04 09:10"));
-    EXPECT_EQ(later.filledEventIds.size(), 2u);
+    ASSERT_EQ(later.filled.size(), 2u);
+    EXPECT_TRUE(later.fills(later.filled[1].eventId));
+    EXPECT_EQ(later.filled[1].start, local("2026-05-04 09:30"));
+    EXPECT_FALSE(later.fills(""));
 
     const SlotRow row = TimeRecord::loadDay(store, local("2026-05-04 12:00"))[5];
     ASSERT_TRUE(row.event);
