@@ -67,14 +67,13 @@ public:
     // Runs `steps` as one transaction; answers whether it committed.
     template <typename Steps>
     bool run(Steps&& steps) {
-        bool counted = false;
         const bool committed = store_.performBatch([&] {
             counter_ = EventRecorder::recordCounter(preferences_);
             first_ = counter_;
-            counted = true;
             return steps();
         });
-        if (committed && counted && counter_ != first_) EventRecorder::saveRecordCounter(preferences_, counter_);
+        // Raised only when events were added: a look that wrote none leaves the preferences alone.
+        if (committed && counter_ != first_) EventRecorder::saveRecordCounter(preferences_, counter_);
         return committed;
     }
 
@@ -152,8 +151,6 @@ public:
         status.running = std::move(entry);
         return status;
     }
-
-    EventStore& store() { return store_; }
 
 private:
     // Every write to the events of the record goes through recording's own
