@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/RunningEntry.h"
 #include "model/StoreConnection.h"
 #include "model/StoreError.h"
 #include "model/Types.h"
@@ -57,6 +58,22 @@ public:
     // Removes the events that start at or after `from` and before `until`;
     // answers how many went.
     int removeEventsStartingBetween(Moment from, Moment until);
+
+    // Removes the event with that identifier; answers how many went (0 or 1).
+    int removeEvent(std::string_view id);
+
+    // The running record (table running_record, one row at most); nothing
+    // when none runs, or when the store lacks the table (one opened where it
+    // could not be added: nothing can have started there).
+    std::optional<RunningEntry> runningEntry();
+    // Puts the entry in place of whatever was there.
+    void putRunningEntry(const RunningEntry& entry);
+    // The entry and the slots it filled.
+    void removeRunningEntry();
+    // The slots the running record wrote (table running_slot), earliest first.
+    std::vector<FilledSlot> filledSlots();
+    void addFilledSlot(const FilledSlot& slot);
+    void removeFilledSlot(std::string_view eventId);
 
     // A goal's state is stored in isAchieve: "0" while open, "1" once achieved.
     void insertGoal(const Goal& goal);

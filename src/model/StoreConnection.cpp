@@ -39,6 +39,20 @@ constexpr Addition kAdditions[] = {
     // counters in the preferences.
     {"highest_identifier",
      "CREATE TABLE IF NOT EXISTS main.highest_identifier (kind TEXT PRIMARY KEY, value INTEGER NOT NULL)"},
+    // The running record, one row at most (one = 1): instants as numbers, the
+    // texts as the event table keeps them, overwrite 1 when it writes over
+    // slots holding another event.
+    {"running_record",
+     "CREATE TABLE IF NOT EXISTS main.running_record (one INTEGER PRIMARY KEY CHECK (one = 1), "
+     "start INTEGER NOT NULL, category TEXT NOT NULL, name TEXT NOT NULL, description TEXT NOT NULL, "
+     "actor TEXT NOT NULL, location TEXT NOT NULL, overwrite INTEGER NOT NULL, looked_at_until INTEGER NOT NULL, "
+     "stopped_itself_at INTEGER)"},
+    // The slots it wrote, and what a slot held before it was written over
+    // (written_over 1), so that a stop given for an earlier time can take them back.
+    {"running_slot",
+     "CREATE TABLE IF NOT EXISTS main.running_slot (eventId TEXT PRIMARY KEY, start INTEGER NOT NULL, "
+     "written_over INTEGER NOT NULL, category TEXT, name TEXT, description TEXT, actor TEXT, location TEXT, "
+     "lastmodify TEXT)"},
 };
 
 // Adds what is missing. A store that cannot take it (read-only, or held by

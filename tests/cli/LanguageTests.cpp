@@ -83,6 +83,11 @@ TEST_F(Language, EnglishShowsNoChineseBesideTheUsersOwnWords) {
         {{"day", "2026-02-30"}, 2, "is not a date"},
         {{"fly"}, 2, "unknown command 'fly'"},
         {{"import", "--timewarrior", "-", "--category", "Nothing"}, 2, "Productive work, Enjoyment"},
+        {{"stop"}, 1, "Nothing is running"},
+        {{"start", "Tea", "Rest", "--at", "0:00"}, 0, "started Tea (Rest) at 0:00"},
+        {{"status"}, 0, "Tea (Rest) running since 0:00"},
+        {{"stop", "--at", "0:00"}, 0, "stopped Tea (Rest): 0:00 - 0:00 (0 min), 0 slots recorded"},
+        {{"status"}, 0, "nothing is running"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(c.words, "en");

@@ -168,6 +168,50 @@
         <translation>no display available; here is today&apos;s day list instead</translation>
     </message>
     <message>
+        <source>(时钟跳过)</source>
+        <translation>(the clocks skip this)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a time of day (HH:MM)</source>
+        <translation>&apos;%1&apos; is not a time of day (HH:MM)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is later than now: --at takes a time of today not after now</source>
+        <translation>&apos;%1&apos; is later than now: --at takes a time of today not after now</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>stopped %1: %2 - %3 (%4), %5 slots recorded</source>
+        <translation>stopped %1: %2 - %3 (%4), %5 slots recorded</translation>
+    </message>
+    <message>
+        <source>, %1 left to other events</source>
+        <translation>, %1 left to other events</translation>
+    </message>
+    <message>
+        <source>started %1 at %2</source>
+        <translation>started %1 at %2</translation>
+    </message>
+    <message>
+        <source>cancelled %1, running since %2; the %3 slots recorded so far stay</source>
+        <translation>cancelled %1, running since %2; the %3 slots recorded so far stay</translation>
+    </message>
+    <message>
+        <source>%1 running since %2, %3</source>
+        <translation>%1 running since %2, %3</translation>
+    </message>
+    <message>
+        <source>nothing is running</source>
+        <translation>nothing is running</translation>
+    </message>
+    <message>
         <source>usage: tolvane [COMMAND] [--json] [--no-color]
   day [YYYY-MM-DD]                       the day&apos;s 34 slots (today by default)
   week [YYYY-MM-DD]                      the week containing the day, Monday first
@@ -187,6 +231,12 @@
                                          intervals from `timew export`
   delete DATE FROM TO                    remove the records of FROM-TO of DATE
   report [FROM [TO]] [--by name]         hours per category (this week by default)
+  start NAME CATEGORY [--at HH:MM] [--overwrite]
+        [--actor A] [--location L] [--description D]
+                                         a running record from now (or HH:MM today)
+  stop [--at HH:MM]                      stop the running record, its slots recorded
+  status                                 what runs, since when, how long
+  cancel                                 forget the running record, filling no more
   help                                   this text
 On a terminal day, week, month and report show each category in its colour;
 --no-color, or NO_COLOR set to any text, leaves them plain.
@@ -210,14 +260,16 @@ On a terminal day, week, month and report show each category in its colour;
                                          intervals from `timew export`
   delete DATE FROM TO                    remove the records of FROM-TO of DATE
   report [FROM [TO]] [--by name]         hours per category (this week by default)
+  start NAME CATEGORY [--at HH:MM] [--overwrite]
+        [--actor A] [--location L] [--description D]
+                                         a running record from now (or HH:MM today)
+  stop [--at HH:MM]                      stop the running record, its slots recorded
+  status                                 what runs, since when, how long
+  cancel                                 forget the running record, filling no more
   help                                   this text
 On a terminal day, week, month and report show each category in its colour;
 --no-color, or NO_COLOR set to any text, leaves them plain.
 </translation>
-    </message>
-    <message>
-        <source>(时钟跳过)</source>
-        <translation>(the clocks skip this)</translation>
     </message>
 </context>
 <context>
@@ -370,6 +422,25 @@ On a terminal day, week, month and report show each category in its colour;
     <message>
         <source>%1年%2月%3日前</source>
         <translation>before %4 %5 %1</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::model::RunningRecord</name>
+    <message>
+        <source>没有正在进行的事项</source>
+        <translation>Nothing is running</translation>
+    </message>
+    <message>
+        <source>这个时间早于正在进行的事项的开始时间 (%1)</source>
+        <translation>That is before the running record started (%1)</translation>
+    </message>
+    <message>
+        <source>这个时间还没有到</source>
+        <translation>That time has not come yet</translation>
+    </message>
+    <message>
+        <source>「%1」开始后 24 小时没有停止, 已于 %2 自行停止</source>
+        <translation>“%1” ran 24 hours without a stop and stopped itself at %2</translation>
     </message>
 </context>
 <context>
