@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
 #include <cstring>
+#include <vector>
 
 #include "model/SeedFiles.h"
 #include "model/StoreSchema.h"
@@ -62,11 +62,10 @@ constexpr Addition kAdditions[] = {
 void addMissing(sqlite3* handle) {
     sqlite3_stmt* probe = nullptr;
     std::vector<std::string> present;
-    if (sqlite3_prepare_v2(handle,
-                           "SELECT name FROM sqlite_master WHERE name IN ('event_start_instant', 'highest_identifier')",
-                           -1, &probe, nullptr) == SQLITE_OK)
+    if (sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master", -1, &probe, nullptr) == SQLITE_OK)
         while (sqlite3_step(probe) == SQLITE_ROW)
-            present.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(probe, 0)));
+            if (const auto* name = sqlite3_column_text(probe, 0))
+                present.emplace_back(reinterpret_cast<const char*>(name));
     sqlite3_finalize(probe);
     for (const Addition& addition : kAdditions) {
         if (std::find(present.begin(), present.end(), addition.name) != present.end()) continue;
