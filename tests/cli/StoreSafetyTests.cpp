@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -342,26 +343,49 @@ TEST_F(StoreSafety, DatesAreReadStrictlyAndUnwrittenOutputFails) {
         << full.err;
 }
 
-TEST_F(StoreSafety, AnOversizedPreferencesFileIsSetAsideAndOldTemporariesCleared) {
+// Temporaries a killed writer left beside a file go at the next write there,
+// young or old; the one a writer at work holds locked stays, and so do a link
+// of such a name (and its target) and another user's file.
+TEST_F(StoreSafety, AnOversizedPreferencesFileIsSetAsideAndKilledWritersTemporariesCleared) {
     fs::create_directories(preferences().parent_path());
     std::ofstream(preferences()) << std::string(2 << 20, ' ');
-    const fs::path stale = preferences().parent_path() / ".tolvane.plist.AbC123";
-    const fs::path fresh = preferences().parent_path() / ".tolvane.plist.XyZ789";
-    std::ofstream(stale) << "left by a killed writer";
-    std::ofstream(fresh) << "a writer at work";
+    const fs::path folder = preferences().parent_path();
+    const fs::path stale = folder / ".tolvane.plist.AbC123";
+    const fs::path young = folder / ".tolvane.plist.Kil1ed";
+    const fs::path atWork = folder / ".tolvane.plist.XyZ789";
+    const fs::path link = folder / ".tolvane.plist.LiNk00";
+    const fs::path linked = home.root() / "precious";
+    const fs::path foreign = folder / ".tolvane.plist.0ther5";
+    for (const fs::path& file : {stale, young, atWork, linked, foreign}) std::ofstream(file) << "some bytes";
     const utimbuf hourAgo{std::time(nullptr) - 3600, std::time(nullptr) - 3600};
     ::utime(stale.c_str(), &hourAgo);
+    fs::create_symlink(linked, link);
+    const bool root = ::geteuid() == 0;
+    if (root) ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);  // nobody's
+    // A writer at work holds its temporary locked until it is renamed.
+    const int writer = ::open(atWork.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
 
     ASSERT_EQ(run({"record", "2026-05-04", "9:00", "9:30", "读书", "高效工作"}).status, 0);
     EXPECT_LT(fs::file_size(preferences()), 4096u);
     EXPECT_NE(slurp(preferences()).find("countPage"), std::string::npos);
     bool setAside = false;
-    for (const auto& entry : fs::directory_iterator(preferences().parent_path()))
+    for (const auto& entry : fs::directory_iterator(folder))
         setAside |= entry.path().filename().string().rfind("tolvane.plist.unreadable-", 0) == 0 &&
                     entry.file_size() == (2u << 20);
     EXPECT_TRUE(setAside);
     EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_FALSE(fs::exists(young));
+    EXPECT_TRUE(fs::exists(atWork));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(slurp(linked), "some bytes");
+    if (root) EXPECT_TRUE(fs::exists(foreign));
+    ::close(writer);
+
+    // Once its writer is gone, its temporary goes at the next write too.
+    ASSERT_EQ(run({"record", "2026-05-04", "9:30", "10:00", "读书", "高效工作"}).status, 0);
+    EXPECT_FALSE(fs::exists(atWork));
 }
 
 }  // namespace

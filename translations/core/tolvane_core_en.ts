@@ -238,6 +238,10 @@ On a terminal day, week, month and report show each category in its colour;
         <source>the window program could not be started: %1 (%2)</source>
         <translation>the window program could not be started: %1 (%2)</translation>
     </message>
+    <message>
+        <source>TOLVANE_WINDOW_PROGRAM must be an absolute path, not %1; no window was started</source>
+        <translation>TOLVANE_WINDOW_PROGRAM must be an absolute path, not %1; no window was started</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::model::EventImport</name>
