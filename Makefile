@@ -48,6 +48,7 @@ fuzz: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build fuzz-build -j $(JOBS) --target json_fuzz pending_job_fuzz import_fuzz
 	mkdir -p fuzz-build/corpus/json fuzz-build/corpus/pending_job fuzz-build/corpus/import
+	cp -n fuzz/corpus/import/* fuzz-build/corpus/import/
 	fuzz-build/fuzz/json_fuzz -max_total_time=60 fuzz-build/corpus/json
 	fuzz-build/fuzz/pending_job_fuzz -max_total_time=60 fuzz-build/corpus/pending_job
 	fuzz-build/fuzz/import_fuzz -max_total_time=60 fuzz-build/corpus/import

@@ -38,7 +38,7 @@ void fillGoals() {
         for (int i = 1; i <= kGoals; ++i) {
             const tolvane::model::Goal goal{std::to_string(i), "2026年06月01日前", "第" + std::to_string(i) + "个目标",
                                             tolvane::model::GoalState::Open};
-            if (store.insertGoal(goal) != 0) return false;
+            store.insertGoal(goal);
         }
         return true;
     });

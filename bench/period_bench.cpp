@@ -84,7 +84,7 @@ Launched& app() {
 }
 
 // January of this year: 31 fully recorded days.
-tolvane::model::Moment january() { return *cal::monthOfYear(0); }
+tolvane::model::Moment january() { return *cal::monthOfYear(0, static_cast<int>(cal::dateOf(cal::now()).year())); }
 
 void BM_FrameOnly(benchmark::State& state) {
     auto& a = app();
@@ -122,7 +122,7 @@ void BM_MonthFromDone(benchmark::State& state) {
 void BM_MonthAfterA30DayMonth(benchmark::State& state) {
     monthFromDone(state, [] {
         Launched& a = app();
-        a.screen->showPeriodGrid(PeriodKind::Month, *cal::monthOfYear(3));
+        a.screen->showPeriodGrid(PeriodKind::Month, *cal::monthOfYear(3, static_cast<int>(cal::dateOf(cal::now()).year())));
         a.waitForGrid();
         a.delegate.window()->grab();
     });
@@ -156,9 +156,8 @@ struct Peer {
             for (int day = 0; day < static_cast<int>(grid.dayCount()); ++day) {
                 const auto& entry = grid.entry(static_cast<std::size_t>(slot), static_cast<std::size_t>(day));
                 auto* item = new QTableWidgetItem(entry.event ? QString::fromStdString(entry.event->name) : QString());
-                if (entry.event && tolvane::model::slots::isCategory(entry.event->category))
-                    item->setBackground(
-                        tolvane::toolkit::rgb(tolvane::model::slots::categoryColor(entry.event->category)));
+                if (entry.event && entry.event->category.isKnown())
+                    item->setBackground(tolvane::toolkit::rgb(entry.event->category.color()));
                 table->setItem(slot, day, item);
             }
     }

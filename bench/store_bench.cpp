@@ -1,6 +1,7 @@
 // Day and month loads on a store holding ten years of fully recorded days,
-// against the same store without the start index and against the floor: one
-// indexed SELECT of the month's rows on an open connection.
+// against the floor: one indexed SELECT of the month's rows on an open
+// connection, by the starts' numbers as the store compares them, and by their
+// texts as it once did.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -25,9 +26,8 @@ using tolvane::model::Moment;
 using tolvane::model::Period;
 
 struct Stores {
-    fs::path indexed;    // a TOLVANE_HOME with the full store
-    fs::path unindexed;  // a TOLVANE_HOME with a copy lacking the index
-    Moment month;        // a day in the middle of the data
+    fs::path indexed;  // a TOLVANE_HOME with the full store
+    Moment month;      // a day in the middle of the data
 };
 
 void useHome(const fs::path& home) { ::setenv("TOLVANE_HOME", home.c_str(), 1); }
@@ -39,17 +39,9 @@ const Stores& stores() {
         Stores s;
         const fs::path root = tolvane::bench::temporaryHome("tolvane-bench");
         s.indexed = root / "indexed";
-        s.unindexed = root / "unindexed";
         s.month = day("2021-06-15");
         const std::size_t rows = tolvane::bench::fillTenYears(s.indexed, day("2025-12-31"));
         std::fprintf(stderr, "store: %zu event rows over ten years\n", rows);
-
-        fs::create_directories(s.unindexed / "Documents");
-        fs::copy_file(s.indexed / "Documents" / "MOVA.sqlite", s.unindexed / "Documents" / "MOVA.sqlite");
-        sqlite3* db = nullptr;
-        sqlite3_open((s.unindexed / "Documents" / "MOVA.sqlite").c_str(), &db);
-        sqlite3_exec(db, "DROP INDEX event_start", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
         return s;
     }();
     return built;
@@ -70,21 +62,29 @@ void monthLoad(benchmark::State& state, const fs::path& home) {
 }
 
 void BM_MonthLoad(benchmark::State& state) { monthLoad(state, stores().indexed); }
-void BM_MonthLoadWithoutIndex(benchmark::State& state) { monthLoad(state, stores().unindexed); }
 
 // The floor: the month's rows in one indexed query, each column read as text.
-void BM_MonthSelectFloor(benchmark::State& state) {
+// By number, or (as the store once compared them) by text: the month's starts
+// are all of one length here, where text order is time order.
+void selectFloor(benchmark::State& state, const char* sql, bool byText) {
     sqlite3* db = nullptr;
     sqlite3_open_v2((stores().indexed / "Documents" / "MOVA.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM event WHERE start BETWEEN ?1 AND ?2", -1, &query, nullptr);
+    sqlite3_prepare_v2(db, sql, -1, &query, nullptr);
     const Period month = cal::monthDaySpans(stores().month);
-    const std::string first = month.front().start, last = std::to_string(std::stoll(month.back().end) - 1);
+    const long long first = month.front().start.time_since_epoch().count();
+    const long long last = month.back().end.time_since_epoch().count() - 1;
+    const std::string firstText = std::to_string(first), lastText = std::to_string(last);
     std::size_t rows = 0;
     for (auto _ : state) {
         sqlite3_reset(query);
-        sqlite3_bind_text(query, 1, first.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(query, 2, last.c_str(), -1, SQLITE_STATIC);
+        if (byText) {
+            sqlite3_bind_text(query, 1, firstText.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(query, 2, lastText.c_str(), -1, SQLITE_STATIC);
+        } else {
+            sqlite3_bind_int64(query, 1, first);
+            sqlite3_bind_int64(query, 2, last);
+        }
         rows = 0;
         while (sqlite3_step(query) == SQLITE_ROW) {
             for (int c = 0; c < 9; ++c) benchmark::DoNotOptimize(sqlite3_column_text(query, c));
@@ -96,10 +96,17 @@ void BM_MonthSelectFloor(benchmark::State& state) {
     sqlite3_close(db);
 }
 
+void BM_MonthSelectFloor(benchmark::State& state) {
+    selectFloor(state, "SELECT * FROM event WHERE CAST(start AS INTEGER) BETWEEN ?1 AND ?2", false);
+}
+void BM_MonthSelectByText(benchmark::State& state) {
+    selectFloor(state, "SELECT * FROM event WHERE start BETWEEN ?1 AND ?2", true);
+}
+
 BENCHMARK(BM_DayLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MonthLoad)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MonthLoadWithoutIndex)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MonthSelectFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MonthSelectByText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -108,7 +115,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     stores();
     tolvane::bench::RatioReporter reporter(
-        {{"BM_MonthLoadWithoutIndex", "BM_MonthLoad"}, {"BM_MonthLoad", "BM_MonthSelectFloor"}});
+        {{"BM_MonthLoad", "BM_MonthSelectFloor"}, {"BM_MonthSelectFloor", "BM_MonthSelectByText"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::error_code error;

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "model/Calendar.h"
 #include "model/EventImport.h"
 #include "model/Slots.h"
+#include "model/TextRules.h"
 #include "platform/JsonReader.h"
 
 namespace {
@@ -22,10 +24,13 @@ void check(const model::EventImport::Reading& reading) {
         return;
     }
     for (const auto& record : reading.plan->records) {
-        if (!model::slots::isCategory(record.texts.category) || record.texts.name.empty()) std::abort();
+        if (!record.texts.category.isKnown() || model::textRules::isBlank(record.texts.name)) std::abort();
         if (!platform::JsonReader::isUtf8(record.texts.name) || !platform::JsonReader::isUtf8(record.texts.description))
             std::abort();
-        if (record.slot.start.empty() || record.slot.start >= record.slot.end) std::abort();
+        // A slot with time of its own day, and the record's times are the slot's.
+        if (record.slot.start >= record.slot.end) std::abort();
+        if (!model::slots::slotStartingAt(record.slot.start, model::calendar::dateOf(record.slot.start))) std::abort();
+        if (record.texts.start != record.slot.start || record.texts.end != record.slot.end) std::abort();
     }
 }
 
@@ -41,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const model::Moment now{std::chrono::seconds(1777852800)};
     check(model::EventImport::readOwnJson(bytes, now));
     check(model::EventImport::readOwnCsv(bytes, now));
-    check(model::EventImport::readTimewarrior(bytes, "无效工作", now));
+    check(model::EventImport::readTimewarrior(bytes, model::Category::Kind::Wasted, now));
     return 0;
 }

@@ -13,7 +13,7 @@ namespace tolvane::bench {
 namespace cal = model::calendar;
 
 std::size_t fillTenYears(const std::filesystem::path& home, model::Moment lastDay) {
-    static constexpr const char* kCategories[] = {"高效工作", "尽情娱乐", "休息放松", "强迫工作", "无效工作"};
+    const auto& kinds = model::Category::kMenuOrder;
     ::setenv("TOLVANE_HOME", home.c_str(), 1);
     model::EventStore& store = model::EventStore::instance();
     long long id = 0;
@@ -25,7 +25,7 @@ std::size_t fillTenYears(const std::filesystem::path& home, model::Moment lastDa
                 store.insertEvent({.id = std::to_string(id),
                                    .start = slot.start,
                                    .end = slot.end,
-                                   .category = kCategories[id % 5],
+                                   .category = kinds[static_cast<std::size_t>(id % 5)],
                                    .name = "事项 " + std::to_string(id % 97),
                                    .description = "",
                                    .people = "",

@@ -6,6 +6,7 @@
 #include "chart/ChartScreen.h"
 #include "goals/GoalListScreen.h"
 #include "model/Calendar.h"
+#include "model/ChartFile.h"
 #include "model/EventRemoval.h"
 #include "model/EventStore.h"
 #include "model/StoreError.h"
@@ -54,7 +55,7 @@ model::Event eventOrRange(const model::SlotRow& row) {
 
 MainScreen::MainScreen(QObject* parent)
     : ui::TableScreen(parent)
-    , periodDate_(cal::monthOfYear(0).value_or(cal::now()))
+    , periodDate_(cal::now())
     , shownDay_(cal::now())
     , periodGrid_(std::make_unique<overview::PeriodGridScreen>())
     , chart_(std::make_unique<chart::ChartScreen>()) {
@@ -213,7 +214,9 @@ void MainScreen::addTabButton() {
 void MainScreen::showDay(model::Moment day) {
     shownDay_ = day;
     try {
-        dayRows_ = model::TimeRecord::showDay(model::EventStore::instance(), day);
+        dayRows_ = model::TimeRecord::loadDay(model::EventStore::instance(), day);
+        // The chart shows the period loaded last: from now on, this day.
+        model::ChartFile::writeShares(dayRows_);
     } catch (const model::StoreError& error) {
         // Never free slots standing in for a store that cannot be read: the
         // list stays empty and the person is told where and why.
@@ -352,7 +355,7 @@ void MainScreen::showEventCard(const model::SlotRow& row) {
         openEditor(eventOrRange(row));
         return;
     }
-    if (row.event->category.empty()) {
+    if (row.event->category.isNone()) {
         openEditor(row.event);
         return;
     }
@@ -369,24 +372,28 @@ void MainScreen::editFromCard(const model::Event& event) { openEditor(event); }
 
 void MainScreen::offerRemoval(const model::SlotRow& row) {
     if (row.isFree()) return;
-    const QString what = toolkit::text(model::calendar::edgeTextOfStamp(row.start) + " - " +
-                                       model::calendar::edgeTextOfStamp(row.end) + "  " + row.event->name);
+    const QString what = toolkit::text(model::calendar::edgeTextOf(row.start) + " - " +
+                                       model::calendar::edgeTextOf(row.end) + "  " + row.event->name);
     auto* alert = new toolkit::Alert(
         tr("删除该事项?"), what,
         [this, row](toolkit::Alert&, int index) {
             if (index != 1) return;
-            const auto result = model::EventRemoval::removeSlot(model::EventStore::instance(), row);
+            std::optional<QString> refusal;
+            try {
+                model::EventRemoval::removeSlot(model::EventStore::instance(), row);
+            } catch (const model::StoreError& error) {
+                refusal = toolkit::text(error.what());
+            }
             // The list and the chart file show the store as it now is, whatever happened.
             showDay(shownDay_);
-            if (result.outcome != model::EventRemoval::Outcome::Done)
-                (new toolkit::Alert(tr("删除失败,没有删除任何记录"), QString(), {}, tr("确定")))->show();
+            if (refusal) (new toolkit::Alert(tr("删除失败,没有删除任何记录"), *refusal, {}, tr("确定")))->show();
         },
         tr("取消"), {tr("删除")});
     alert->show();
 }
 
 void MainScreen::openEditorOnSlot(const model::SlotRow& row) {
-    presentEditor(eventOrRange(row), cal::momentOf(row.start).value_or(shownDay_));
+    presentEditor(eventOrRange(row), row.start);
 }
 
 int MainScreen::numberOfRowsInSection(toolkit::TableView&, int) { return static_cast<int>(dayRows_.size()); }
@@ -456,7 +463,11 @@ void MainScreen::showPeriodChooser() {
     periodPicker_->setBackgroundColor(rgb(0xE1E1E1));
     periodPicker_->setDataSource(this);
     periodPicker_->setDelegate(this);
+    // The wheels open on the period chosen last, at first the one running now.
+    periodYear_ = static_cast<int>(cal::dateOf(periodDate_).year());
     periodPicker_->reloadAllComponents();
+    periodPicker_->selectRow(periodYear_ - kFirstChosenYear, 0, false);
+    periodPicker_->selectRow(periodRow(), 1, false);
     // Left with Escape, the sheet takes back what its wheels already showed in the title.
     const model::Moment shownPeriod = periodDate_;
     const PeriodTitle::Layout layout = periodTitle_->layout();
@@ -484,10 +495,18 @@ void MainScreen::applyPeriodChoice() {
 
 int MainScreen::numberOfComponentsInPickerView(toolkit::PickerView*) { return 2; }
 
+int MainScreen::periodRow() const {
+    const model::Date date = cal::dateOf(periodDate_);
+    if (periodKind_ == PeriodKind::Month) return static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+    const std::vector<model::Date> weeks = cal::weeksOfYear(periodYear_);
+    const auto at = std::find(weeks.begin(), weeks.end(), cal::mondayOf(date));
+    return at == weeks.end() ? 0 : static_cast<int>(at - weeks.begin());
+}
+
 int MainScreen::numberOfRowsInComponent(toolkit::PickerView*, int component) {
-    if (component == 0) return 1;
+    if (component == 0) return static_cast<int>(cal::dateOf(clock_()).year()) - kFirstChosenYear + 1;
     switch (periodKind_) {
-    case PeriodKind::Week: return 52;
+    case PeriodKind::Week: return static_cast<int>(cal::weeksOfYear(periodYear_).size());
     case PeriodKind::Month: return static_cast<int>(cal::monthNamesOfYear().size());
     case PeriodKind::Day: break;
     }
@@ -495,10 +514,11 @@ int MainScreen::numberOfRowsInComponent(toolkit::PickerView*, int component) {
 }
 
 QString MainScreen::titleForRow(toolkit::PickerView*, int row, int component) {
-    if (component == 0) return toolkit::text(cal::formatMoment(cal::now(), "yyyy"));
+    if (component == 0) return QString::number(kFirstChosenYear + row);
     if (periodKind_ == PeriodKind::Week) {
-        const auto weeks = cal::weekStartsOfYear();
-        return toolkit::text(cal::weekName(row, weeks.at(static_cast<std::size_t>(row))));
+        const auto weeks = cal::weeksOfYear(periodYear_);
+        if (row < 0 || static_cast<std::size_t>(row) >= weeks.size()) return {};
+        return toolkit::text(cal::weekName(weeks[static_cast<std::size_t>(row)]));
     }
     return toolkit::text(cal::monthNamesOfYear().at(static_cast<std::size_t>(row)));
 }
@@ -507,15 +527,24 @@ int MainScreen::widthForComponent(toolkit::PickerView*, int) { return view()->wi
 
 int MainScreen::rowHeightForComponent(toolkit::PickerView*, int) { return 40; }
 
-void MainScreen::didSelectRow(toolkit::PickerView*, int row, int) {
+void MainScreen::didSelectRow(toolkit::PickerView* picker, int row, int component) {
+    if (component == 0) {
+        // Another year: the same week number or month in it, as far as it has one.
+        periodYear_ = kFirstChosenYear + row;
+        const int chosen = picker->selectedRow(1);
+        picker->reloadComponent(1);
+        const int last = picker->numberOfRowsInComponent(1) - 1;
+        picker->selectRow(std::clamp(chosen, 0, last), 1, false);
+        row = std::clamp(chosen, 0, last);
+    }
     if (periodKind_ == PeriodKind::Month) {
-        periodDate_ = cal::monthOfYear(row).value_or(periodDate_);
+        periodDate_ = cal::monthOfYear(row, periodYear_).value_or(periodDate_);
         periodTitle_->setLayout(PeriodTitle::Layout::OneLine);
         periodTitle_->setUpperText(toolkit::text(cal::formatMoment(periodDate_, "yyyy-MM")));
     } else if (periodKind_ == PeriodKind::Week) {
-        const auto weeks = cal::weekStartsOfYear();
+        const auto weeks = cal::weeksOfYear(periodYear_);
         if (row >= 0 && static_cast<std::size_t>(row) < weeks.size())
-            periodDate_ = weeks[static_cast<std::size_t>(row)];
+            periodDate_ = cal::noonOf(weeks[static_cast<std::size_t>(row)]);
         periodTitle_->setLayout(PeriodTitle::Layout::OneLine);
         periodTitle_->setUpperText(tr("第%1周").arg(row + 1));
     }

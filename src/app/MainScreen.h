@@ -149,7 +149,12 @@ private:
 
     std::vector<model::SlotRow> dayRows_;
     PeriodKind periodKind_ = PeriodKind::Day;
+    // The first year the period chooser offers; the last is this one.
+    static constexpr int kFirstChosenYear = 1900;
+    // The row of the chooser's second wheel that periodDate_ lies in.
+    int periodRow() const;
     model::Moment periodDate_;
+    int periodYear_ = 0;  // the year the chooser's first wheel shows
     model::Moment shownDay_;
     bool showsGrid_ = false;
     Tab tab_ = Tab::Record;

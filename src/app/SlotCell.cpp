@@ -69,19 +69,19 @@ void SlotCell::setBadgeColor(const QColor& color) {
 
 void SlotCell::setRow(const model::SlotRow& row) {
     row_ = row;
-    const QString from = toolkit::text(model::calendar::edgeTextOfStamp(row.start));
-    const QString to = toolkit::text(model::calendar::edgeTextOfStamp(row.end));
+    const QString from = toolkit::text(model::calendar::edgeTextOf(row.start));
+    const QString to = toolkit::text(model::calendar::edgeTextOf(row.end));
     timeRange_->setText(from + QStringLiteral(" - ") + to);
     const std::string name = row.event ? row.event->name : std::string();
     ui::ViewHelpers::setElidedText(name_, toolkit::text(name));
     name_->setVisible(!name.empty());
     addEventButton_->setVisible(name.empty());
 
-    const std::string category = row.event ? row.event->category : std::string();
-    if (!category.empty()) {
+    const model::Category category = row.event ? row.event->category : model::Category();
+    if (!category.isNone()) {
         badge_->setText(toolkit::text(model::categoryNames::shown(category)));
         // A category outside the five keeps the badge's previous colour.
-        if (model::slots::isCategory(category)) setBadgeColor(rgb(model::slots::categoryColor(category)));
+        if (category.isKnown()) setBadgeColor(rgb(category.color()));
     } else {
         badge_->setText(tr("暂无状态"));
         setBadgeColor(kLightGrey);
@@ -93,7 +93,8 @@ void SlotCell::describe(const QString& from, const QString& to) {
     // A screen reader reads the row as a sentence: its time, then what was recorded.
     if (row_.event) {
         setAccessibleName(
-            tr("%1 - %2, %3, %4").arg(from, to, toolkit::text(row_.event->name), toolkit::text(row_.event->category)));
+            tr("%1 - %2, %3, %4").arg(from, to, toolkit::text(row_.event->name),
+                                            toolkit::text(model::categoryNames::shown(row_.event->category))));
         setAccessibleDescription(tr("按住名称查看详情"));
     } else {
         setAccessibleName(tr("%1 - %2, 暂无状态").arg(from, to));

@@ -65,9 +65,9 @@ void ChartScreen::rebuild() {
     const int legendTop = screenHeight - (tall ? 240 : 200);
     // The names' column is as wide as the longest name, at least 70 points; the shares follow it.
     int nameWidth = 70;
-    for (std::string_view category : model::ChartFile::kChartCategories)
+    for (const model::Category::Kind kind : model::Category::kChartOrder)
         nameWidth = std::max(nameWidth, QFontMetrics(toolkit::systemFont(14))
-                                            .horizontalAdvance(toolkit::text(model::categoryNames::shown(category))));
+                                            .horizontalAdvance(toolkit::text(model::categoryNames::shown(kind))));
     std::vector<PieSlice> slices;
     for (std::size_t i = 0; i < values.size(); ++i) {
         PieSlice slice({}, model::ChartFile::shareOf(values[i]));
@@ -76,9 +76,8 @@ void ChartScreen::rebuild() {
         LegendRow row{label(v, QRect(50, y, 50, 20), {}, Qt::black, 14), nullptr, nullptr};
         ui::ViewHelpers::setBackgroundColor(row.box, slice.color);
         // Past the five categories an entry has a slice and a box, but no words.
-        const bool named = i < model::ChartFile::kChartCategories.size();
-        const QString name =
-            named ? toolkit::text(model::categoryNames::shown(model::ChartFile::kChartCategories[i])) : QString();
+        const bool named = i < model::Category::kChartOrder.size();
+        const QString name = named ? toolkit::text(model::categoryNames::shown(model::Category::kChartOrder[i])) : QString();
         const QString share = named ? toolkit::text(values[i]) + QStringLiteral(" %") : QString();
         row.name = label(v, QRect(110, y, nameWidth, 20), name, slice.color, 14);
         row.share = label(v, QRect(110 + nameWidth, y, 80, 20), share, slice.color, 14);

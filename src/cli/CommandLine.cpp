@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "model/EventRemoval.h"
 #include "model/EventStore.h"
 #include "model/GoalBook.h"
+#include "model/SlotEdge.h"
 #include "model/Slots.h"
 #include "model/StoreError.h"
 #include "model/TimeRecord.h"
@@ -135,19 +137,19 @@ Moment parseMonth(const std::string& text) {
 
 Moment todayNoon() { return parseDay(cal::formatMoment(cal::now(), cal::kIsoDatePattern)); }
 
-int parseBoundary(const std::string& text) {
-    const int boundary = model::slots::boundaryOf(text);
-    if (boundary < 0)
+model::SlotEdge parseEdge(const std::string& text) {
+    const auto edge = model::SlotEdge::fromText(text);
+    if (!edge)
         throw UsageError{withArguments(
             platform::translate("tolvane::cli::CommandLine", "'%1' is no slot boundary (7:00, 7:30, … 24:00)"),
             {text})};
-    return boundary;
+    return *edge;
 }
 
-std::string isoDate(const std::string& timestamp) {
-    auto moment = cal::momentOf(timestamp);
-    return moment ? cal::formatMoment(*moment, cal::kIsoDatePattern) : std::string();
-}
+std::string isoDate(model::Date date) { return cal::formatMoment(cal::noonOf(date), cal::kIsoDatePattern); }
+
+// Timestamps in JSON are the decimal text of their seconds, as the store holds them.
+Value stampJson(Moment moment) { return Value(std::to_string(moment.time_since_epoch().count())); }
 
 // The store must open before anything is read or written; say so plainly when it does not.
 bool storeOpens(EventStore& store, std::ostream& err) {
@@ -159,20 +161,20 @@ bool storeOpens(EventStore& store, std::ostream& err) {
     return false;
 }
 
-std::string slotRange(int slot) { return model::slots::edgeText(slot) + " - " + model::slots::edgeText(slot + 1); }
+std::string slotRange(int slot) { return model::SlotEdge(slot).text() + " - " + model::SlotEdge(slot + 1).text(); }
 
 // Events and goals print under the store's column names, in alphabetical order:
 // what scripts reading this output have always been given.
 void addEventJson(ValueMap& entry, const model::Event& event) {
     entry.set("actor", Value(event.people));
-    entry.set("category", Value(event.category));
+    entry.set("category", Value(std::string(event.category.storedName())));
     entry.set("description", Value(event.description));
-    entry.set("end", Value(event.end));
+    entry.set("end", stampJson(event.end));
     entry.set("eventId", Value(event.id));
     entry.set("lastmodify", Value(event.lastModified));
     entry.set("location", Value(event.place));
     entry.set("name", Value(event.name));
-    entry.set("start", Value(event.start));
+    entry.set("start", stampJson(event.start));
 }
 
 Value goalJson(const model::Goal& goal) {
@@ -188,36 +190,95 @@ Value slotJson(const SlotRow& row, int slot) {
     if (row.event) {
         addEventJson(entry, *row.event);
     } else {
-        entry.set("end", Value(row.end));
-        entry.set("start", Value(row.start));
+        entry.set("end", stampJson(row.end));
+        entry.set("start", stampJson(row.start));
     }
     return Value(std::move(entry));
 }
 
-Value dayJson(std::span<const SlotRow> rows) {
+Value dayJson(model::Date date, std::span<const SlotRow> rows) {
     ValueArray slots;
     for (std::size_t i = 0; i < rows.size(); ++i) slots.push_back(slotJson(rows[i], static_cast<int>(i)));
-    return Value(ValueMap{{"date", Value(rows.empty() ? std::string() : isoDate(rows.front().start))},
-                          {"slots", Value(std::move(slots))}});
+    return Value(ValueMap{{"date", Value(isoDate(date))}, {"slots", Value(std::move(slots))}});
 }
 
 // The column of category names: as wide as the widest name of the language in use
 // needs, and never narrower than `least` (the column of the Chinese names).
 int categoryColumn(int least) {
     int widest = 0;
-    for (std::string_view category : model::slots::kCategories)
-        widest = std::max(widest, Output::displayWidth(categoryNames::shown(category)));
+    for (const model::Category::Kind kind : model::Category::kMenuOrder)
+        widest = std::max(widest, Output::displayWidth(categoryNames::shown(kind)));
     return std::max(least, widest + 2);
 }
 
 // A slot shows as free unless it holds an event with a category.
-std::string_view categoryOf(const SlotRow& row) { return row.event ? std::string_view(row.event->category) : ""; }
+model::Category categoryOf(const SlotRow& row) { return row.event ? row.event->category : model::Category(); }
 
 // The colour a category's text takes, when the output is painted at all; a
 // category that is none of the five stays plain.
-std::optional<std::uint32_t> colourOf(std::string_view category, bool paints) {
-    if (!paints || !model::slots::isCategory(category)) return std::nullopt;
-    return model::slots::categoryColor(category);
+std::optional<std::uint32_t> colourOf(const model::Category& category, bool paints) {
+    if (!paints || !category.isKnown()) return std::nullopt;
+    return category.color();
+}
+
+// What export, import, delete and report tell a person; kept together for translation.
+namespace says {
+// The reason may repeat what the file holds (a time, a category, a tag): it
+// reaches the terminal with its control characters escaped.
+std::string importRefused(const std::string& file, const std::string& reason) {
+    return "tolvane: " +
+           withArguments(platform::translate("tolvane::cli::CommandLine", "%1: %2"),
+                         {Output::visible(file), Output::visible(reason)}) +
+           "\n" + platform::translate("tolvane::cli::CommandLine", "nothing was imported") + "\n";
+}
+std::string unreadable(const std::string& file, int error) {
+    return "tolvane: " +
+           withArguments(platform::translate("tolvane::cli::CommandLine", "%1 could not be read (%2)"),
+                         {Output::visible(file), std::strerror(error)}) +
+           "\n";
+}
+std::string tooLarge(const std::string& file) {
+    return "tolvane: " +
+           withArguments(
+               platform::translate("tolvane::cli::CommandLine", "%1 is larger than 1 GiB; nothing was imported"),
+               {Output::visible(file)}) +
+           "\n";
+}
+std::string repaired(std::size_t texts) {
+    const std::string said =
+        texts == 1 ? platform::translate("tolvane::cli::CommandLine",
+                                         "%1 text was not UTF-8 and was written with U+FFFD in its place")
+                   : platform::translate("tolvane::cli::CommandLine",
+                                         "%1 texts were not UTF-8 and were written with U+FFFD in their place");
+    return "tolvane: " + withArguments(said, {std::to_string(texts)}) + "\n";
+}
+std::string imported(const model::EventImport::Summary& s) {
+    return withArguments(
+               platform::translate(
+                   "tolvane::cli::CommandLine",
+                   "imported: %1 added, %2 updated, %3 skipped (%4 already recorded, %5 outside the day's slots)"),
+               {std::to_string(s.added), std::to_string(s.updated), std::to_string(s.alreadyRecorded + s.outsideSlots),
+                std::to_string(s.alreadyRecorded), std::to_string(s.outsideSlots)}) +
+           "\n";
+}
+std::string removed(int count, const std::string& date, const std::string& from, const std::string& to) {
+    const std::string said =
+        count == 0   ? platform::translate("tolvane::cli::CommandLine", "nothing to remove: %2 %3 - %4 holds no record")
+        : count == 1 ? platform::translate("tolvane::cli::CommandLine", "removed %1 record of %2 %3 - %4")
+                     : platform::translate("tolvane::cli::CommandLine", "removed %1 records of %2 %3 - %4");
+    return withArguments(said, {std::to_string(count), date, from, to}) + "\n";
+}
+std::string skipped() { return platform::translate("tolvane::cli::CommandLine", "(时钟跳过)"); }
+std::string recorded() { return platform::translate("tolvane::cli::CommandLine", "已记录"); }
+std::string free() { return platform::translate("tolvane::cli::CommandLine", "暂无状态"); }
+std::string total() { return platform::translate("tolvane::cli::CommandLine", "合计"); }
+}  // namespace says
+
+// Identifiers are texts; they order by the number they begin with.
+long long idOrder(std::string_view id) {
+    long long value = 0;
+    std::from_chars(id.data(), id.data() + id.size(), value);
+    return value;
 }
 
 int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -225,9 +286,11 @@ int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     const Moment day = args.count() ? parseDay(args[0]) : todayNoon();
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
-    const std::vector<SlotRow> rows = model::TimeRecord::showDay(store, day);
+    const std::vector<SlotRow> rows = model::TimeRecord::loadDay(store, day);
+    // The chart shows the period loaded last: from now on, this day.
+    model::ChartFile::writeShares(rows);
     if (args.json()) {
-        Output::writeJson(out, dayJson(rows));
+        Output::writeJson(out, dayJson(cal::dateOf(day), rows));
         out << '\n';
         return kOk;
     }
@@ -236,10 +299,12 @@ int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     const bool paints = args.paints(out);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const SlotRow& row = rows[i];
-        const std::string_view category = categoryOf(row);
+        const model::Category category = categoryOf(row);
         out << Output::fit(slotRange(static_cast<int>(i)), 15);
-        if (category.empty()) {
-            out << platform::translate("tolvane::cli::CommandLine", "暂无状态") << '\n';
+        if (!row.hasTime()) {
+            out << says::skipped() << '\n';
+        } else if (category.isNone()) {
+            out << says::free() << '\n';
         } else {
             const std::string shown = categoryNames::shown(category);
             const auto colour = colourOf(category, paints);
@@ -251,25 +316,23 @@ int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 // Prints a week or month grid: one line per slot, one column per day.
-void printGrid(const model::TimeRecord::PeriodGrid& grid, bool names, bool paints, std::ostream& out) {
+void printGrid(const model::Period& period, const model::TimeRecord::PeriodGrid& grid, bool names, bool paints,
+               std::ostream& out) {
     const int width = names ? 12 : 3;
     out << Output::fit("", 14);
-    for (std::size_t d = 0; d < grid.dayCount(); ++d) {
-        const std::string& start = grid.entry(0, d).start;
-        out << Output::fit(
-            names ? cal::dayOfWeekText(cal::momentOf(start).value_or(Moment{})) : isoDate(start).substr(8), width);
-    }
+    for (const model::DaySpan& day : period)
+        out << Output::fit(names ? cal::dayOfWeekText(cal::noonOf(day.date)) : isoDate(day.date).substr(8), width);
     out << '\n';
     for (int slot = 0; slot < model::slots::kSlotCount; ++slot) {
         std::string line = Output::fit(slotRange(slot), 14);
         for (std::size_t d = 0; d < grid.dayCount(); ++d) {
             const SlotRow& row = grid.entry(static_cast<std::size_t>(slot), d);
-            const std::string_view category = categoryOf(row);
-            std::string cell = "·";
-            if (!category.empty())
-                cell = names                                ? row.event->name
-                       : model::slots::isCategory(category) ? categoryNames::mark(category)
-                                                            : "?";
+            const model::Category category = categoryOf(row);
+            std::string cell = row.hasTime() ? "·" : "-";
+            if (!category.isNone())
+                cell = names                ? row.event->name
+                       : category.isKnown() ? categoryNames::mark(category)
+                                            : "?";
             line += Output::fit(cell, width, colourOf(category, paints));
         }
         line.erase(line.find_last_not_of(' ') + 1);
@@ -284,23 +347,25 @@ int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostr
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
     const model::Period period = week ? cal::weekDaySpans(reference) : cal::monthDaySpans(reference);
-    const auto grid = model::TimeRecord::showPeriod(store, period);
+    const auto grid = model::TimeRecord::loadPeriod(store, period);
+    // The chart shows the period loaded last: from now on, this one.
+    model::ChartFile::writeShares(grid.flat());
     if (args.json()) {
         ValueArray days;
-        for (std::size_t d = 0; d < grid.dayCount(); ++d) days.push_back(dayJson(grid.column(d)));
-        Output::writeJson(
-            out, Value(ValueMap{{week ? "week" : "month",
-                                 Value(week ? cal::weekName(0, reference) : cal::formatMoment(reference, "yyyy-MM"))},
-                                {"days", Value(std::move(days))}}));
+        for (std::size_t d = 0; d < grid.dayCount(); ++d) days.push_back(dayJson(period[d].date, grid.column(d)));
+        Output::writeJson(out, Value(ValueMap{{week ? "week" : "month",
+                                               Value(week ? cal::weekName(period.front().date)
+                                                          : cal::formatMoment(reference, "yyyy-MM"))},
+                                              {"days", Value(std::move(days))}}));
         out << '\n';
         return kOk;
     }
-    printGrid(grid, week, args.paints(out), out);
+    printGrid(period, grid, week, args.paints(out), out);
     if (!week) {
         // The marks in the order of the chart.
-        for (std::string_view category : model::ChartFile::kChartCategories)
-            out << categoryNames::mark(category) << ' ' << categoryNames::shown(category) << "  ";
-        out << "· " << platform::translate("tolvane::cli::CommandLine", "暂无状态") << '\n';
+        for (const model::Category::Kind kind : model::Category::kChartOrder)
+            out << categoryNames::mark(kind) << ' ' << categoryNames::shown(kind) << "  ";
+        out << "· " << says::free() << '\n';
     }
     return kOk;
 }
@@ -311,42 +376,36 @@ int statsCommand(const Arguments& args, std::ostream& out) {
     if (args.json()) {
         ValueArray entries;
         for (std::size_t i = 0; i < shares.size(); ++i)
-            entries.push_back(Value(
-                ValueMap{{"category", Value(model::ChartFile::kChartCategories[i])}, {"value", Value(shares[i])}}));
+            entries.push_back(Value(ValueMap{{"category", Value(std::string(storedNameOf(model::Category::kChartOrder[i])))},
+                                             {"value", Value(shares[i])}}));
         Output::writeJson(out, Value(ValueMap{{"data", Value(std::move(entries))}}));
         out << '\n';
         return kOk;
     }
     const int column = categoryColumn(10);
     for (std::size_t i = 0; i < shares.size(); ++i)
-        out << Output::fit(categoryNames::shown(model::ChartFile::kChartCategories[i]), column) << shares[i] << "%\n";
+        out << Output::fit(categoryNames::shown(model::Category::kChartOrder[i]), column) << shares[i] << "%\n";
     return kOk;
 }
 
 int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(5, 5);
-    const Moment day = parseDay(args[0]);
-    const int from = parseBoundary(args[1]);
-    const int to = parseBoundary(args[2]);
     model::EventRecorder::EventDraft draft;
-    draft.from = model::EventRecorder::boundaryStamp(from, day);
-    draft.to = model::EventRecorder::boundaryStamp(to, day);
+    draft.day = cal::dateOf(parseDay(args[0]));
+    draft.from = parseEdge(args[1]);
+    draft.to = parseEdge(args[2]);
     draft.name = args[3];
     // Either name of a category; a text that names none is refused in its own words.
-    draft.category = categoryNames::stored(args[4]);
-    if (draft.category.empty()) draft.category = args[4];
+    draft.category = categoryNames::named(args[4]).value_or(model::Category::fromStored(args[4]));
     draft.people = args.option("actor");
     draft.place = args.option("location");
     draft.description = args.option("description");
 
     EventStore& store = EventStore::instance();
     const auto result =
-        model::EventRecorder::recordEvent(store, platform::Preferences::standard(), draft, day, cal::now());
+        model::EventRecorder::recordEvent(store, platform::Preferences::standard(), draft, cal::now());
     if (!result.saved()) {
-        using model::EventRecorder::Outcome;
-        const bool store = result.outcome == Outcome::StoreUnavailable || result.outcome == Outcome::StoreDamaged;
-        err << (store ? "tolvane: " : "")
-            << Output::visible(model::EventRecorder::message(result.outcome, draft.category, result.reason)) << '\n';
+        err << Output::visible(model::EventRecorder::message(result.outcome, args[4])) << '\n';
         return kRefused;
     }
     if (args.json()) {
@@ -375,9 +434,8 @@ int goalsCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
     std::vector<model::Goal> goals = store.goals(state);
-    std::sort(goals.begin(), goals.end(), [](const model::Goal& a, const model::Goal& b) {
-        return cal::timestampValue(a.id) < cal::timestampValue(b.id);
-    });
+    std::sort(goals.begin(), goals.end(),
+              [](const model::Goal& a, const model::Goal& b) { return idOrder(a.id) < idOrder(b.id); });
     if (args.json()) {
         ValueArray list;
         for (const model::Goal& goal : goals) list.push_back(goalJson(goal));
@@ -420,9 +478,7 @@ int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
             withArguments(platform::translate("tolvane::cli::CommandLine", "unknown goal action '%1'"), {action})};
     }
     if (!result.saved()) {
-        using model::GoalBook::Outcome;
-        const bool store = result.outcome == Outcome::StoreUnavailable || result.outcome == Outcome::StoreDamaged;
-        err << (store ? "tolvane: " : "") << model::GoalBook::message(result.outcome, result.reason) << '\n';
+        err << model::GoalBook::message(result.outcome) << '\n';
         return kRefused;
     }
     if (args.json()) {
@@ -438,67 +494,6 @@ int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     return kOk;
 }
 
-// What export, import, delete and report tell a person; kept together for translation.
-namespace says {
-// The reason may repeat what the file holds (a time, a category, a tag): it
-// reaches the terminal with its control characters escaped.
-std::string importRefused(const std::string& file, const std::string& reason) {
-    return "tolvane: " +
-           withArguments(platform::translate("tolvane::cli::CommandLine", "%1: %2"),
-                         {Output::visible(file), Output::visible(reason)}) +
-           "\n" + platform::translate("tolvane::cli::CommandLine", "nothing was imported") + "\n";
-}
-std::string unreadable(const std::string& file, int error) {
-    return "tolvane: " +
-           withArguments(platform::translate("tolvane::cli::CommandLine", "%1 could not be read (%2)"),
-                         {Output::visible(file), std::strerror(error)}) +
-           "\n";
-}
-std::string tooLarge(const std::string& file) {
-    return "tolvane: " +
-           withArguments(
-               platform::translate("tolvane::cli::CommandLine", "%1 is larger than 1 GiB; nothing was imported"),
-               {Output::visible(file)}) +
-           "\n";
-}
-std::string repaired(std::size_t texts) {
-    const std::string said =
-        texts == 1 ? platform::translate("tolvane::cli::CommandLine",
-                                         "%1 text was not UTF-8 and was written with U+FFFD in its place")
-                   : platform::translate("tolvane::cli::CommandLine",
-                                         "%1 texts were not UTF-8 and were written with U+FFFD in their place");
-    return "tolvane: " + withArguments(said, {std::to_string(texts)}) + "\n";
-}
-std::string importFailed() {
-    return "tolvane: " +
-           platform::translate("tolvane::cli::CommandLine", "the store refused the import; nothing was imported") +
-           "\n";
-}
-std::string removeFailed() {
-    return "tolvane: " +
-           platform::translate("tolvane::cli::CommandLine", "the store refused the removal; nothing was removed") +
-           "\n";
-}
-std::string imported(const model::EventImport::Summary& s) {
-    return withArguments(
-               platform::translate(
-                   "tolvane::cli::CommandLine",
-                   "imported: %1 added, %2 updated, %3 skipped (%4 already recorded, %5 outside the day's slots)"),
-               {std::to_string(s.added), std::to_string(s.updated), std::to_string(s.alreadyRecorded + s.outsideSlots),
-                std::to_string(s.alreadyRecorded), std::to_string(s.outsideSlots)}) +
-           "\n";
-}
-std::string removed(int count, const std::string& date, const std::string& from, const std::string& to) {
-    const std::string said =
-        count == 0   ? platform::translate("tolvane::cli::CommandLine", "nothing to remove: %2 %3 - %4 holds no record")
-        : count == 1 ? platform::translate("tolvane::cli::CommandLine", "removed %1 record of %2 %3 - %4")
-                     : platform::translate("tolvane::cli::CommandLine", "removed %1 records of %2 %3 - %4");
-    return withArguments(said, {std::to_string(count), date, from, to}) + "\n";
-}
-std::string recorded() { return platform::translate("tolvane::cli::CommandLine", "已记录"); }
-std::string free() { return platform::translate("tolvane::cli::CommandLine", "暂无状态"); }
-std::string total() { return platform::translate("tolvane::cli::CommandLine", "合计"); }
-}  // namespace says
 
 constexpr std::uintmax_t kLargestImport = std::uintmax_t(1) << 30;
 
@@ -549,10 +544,11 @@ std::optional<std::string> readImport(const std::string& file, std::ostream& err
 int importCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(1, 1);
     const bool timewarrior = args.flag("timewarrior");
-    const std::string category = categoryNames::stored(args.option("category"));
-    if (args.hasOption("category") && category.empty())
+    const auto named = categoryNames::named(args.option("category"));
+    if (args.hasOption("category") && !named)
         throw UsageError{
             model::EventRecorder::message(model::EventRecorder::Outcome::UnknownCategory, args.option("category"))};
+    const model::Category category = named.value_or(model::Category());
     if (args.hasOption("category") && !timewarrior)
         throw UsageError{platform::translate("tolvane::cli::CommandLine", "--category goes with --timewarrior")};
     const auto existing =
@@ -571,14 +567,6 @@ int importCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         return kRefused;
     }
     const auto summary = model::EventImport::apply(store, platform::Preferences::standard(), *reading.plan, existing);
-    if (summary.outcome == model::EventImport::Outcome::StoreUnavailable) {
-        storeOpens(store, err);
-        return kRefused;
-    }
-    if (summary.outcome != model::EventImport::Outcome::Done) {
-        err << says::importFailed();
-        return kRefused;
-    }
     if (args.json()) {
         Output::writeJson(out, Value(ValueMap{{"added", Value(summary.added)},
                                               {"updated", Value(summary.updated)},
@@ -595,28 +583,20 @@ int importCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 int deleteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(3, 3);
     const Moment day = parseDay(args[0]);
-    const int from = parseBoundary(args[1]);
-    const int to = parseBoundary(args[2]);
+    const model::SlotEdge from = parseEdge(args[1]);
+    const model::SlotEdge to = parseEdge(args[2]);
     if (from >= to) {
         err << model::EventRecorder::message(model::EventRecorder::Outcome::StartNotBeforeEnd) << '\n';
         return kRefused;
     }
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
-    const auto result = model::EventRemoval::removeSlots(store, day, from, to);
-    if (result.outcome == model::EventRemoval::Outcome::StoreUnavailable) {
-        storeOpens(store, err);
-        return kRefused;
-    }
-    if (result.outcome != model::EventRemoval::Outcome::Done) {
-        err << says::removeFailed();
-        return kRefused;
-    }
+    const int removed = model::EventRemoval::removeSlots(store, cal::dateOf(day), from, to);
     if (args.json()) {
-        Output::writeJson(out, Value(ValueMap{{"removed", Value(result.removed)}}));
+        Output::writeJson(out, Value(ValueMap{{"removed", Value(removed)}}));
         out << '\n';
     } else {
-        out << says::removed(result.removed, args[0], args[1], args[2]);
+        out << says::removed(removed, args[0], args[1], args[2]);
     }
     return kOk;
 }
@@ -637,9 +617,9 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     Moment first, last;
     if (args.count() == 0) {
-        const model::Period week = cal::weekDaySpans(todayNoon());
-        first = cal::momentOf(week.front().start).value_or(todayNoon());
-        last = cal::momentOf(week.back().start).value_or(todayNoon());
+        const model::Date monday = cal::mondayOf(cal::dateOf(todayNoon()));
+        first = cal::noonOf(monday);
+        last = cal::noonOf(cal::addDays(monday, 6));
     } else {
         first = parseDay(args[0]);
         last = args.count() > 1 ? parseDay(args[1]) : first;
@@ -676,7 +656,8 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     const int column = categoryColumn(12);
     const bool paints = args.paints(out);
     for (const auto& line : report.categories)
-        out << Output::fit(categoryNames::shown(line.label), column, colourOf(line.label, paints))
+        out << Output::fit(categoryNames::shown(model::Category::fromStored(line.label)), column,
+                           colourOf(model::Category::fromStored(line.label), paints))
             << hoursText(line.slots) << '\n';
     out << Output::fit(says::recorded(), column) << hoursText(report.recordedSlots) << '\n';
     out << Output::fit(says::free(), column) << hoursText(report.freeSlots()) << '\n';
@@ -691,7 +672,7 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 std::string usage() {
-    const auto shown = [](std::size_t i) { return categoryNames::shown(model::slots::kCategories[i]); };
+    const auto shown = [](std::size_t i) { return categoryNames::shown(model::Category::kMenuOrder[i]); };
     const std::string categories =
         withArguments(platform::translate("tolvane::cli::CommandLine", "CATEGORY: %1 %2 %3 %4 %5"),
                       {shown(0), shown(1), shown(2), shown(3), shown(4)});

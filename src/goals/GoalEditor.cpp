@@ -153,9 +153,15 @@ void GoalEditor::takePickedDate() {
 void GoalEditor::confirm() {
     const std::string title = showsTitleHint_ ? std::string() : toolkit::utf8(textView_->toPlainText());
     model::EventStore& store = model::EventStore::instance();
-    const GoalBook::Result result = editedGoal
-                                        ? GoalBook::editGoal(store, editedGoal->id, deadline_, title)
-                                        : GoalBook::addGoal(store, platform::Preferences::standard(), deadline_, title);
+    GoalBook::Result result;
+    try {
+        result = editedGoal ? GoalBook::editGoal(store, editedGoal->id, deadline_, title)
+                            : GoalBook::addGoal(store, platform::Preferences::standard(), deadline_, title);
+    } catch (const model::StoreError& error) {
+        // Nothing was written: the form stays as it is, for another try.
+        showAlert(toolkit::text(error.what()));
+        return;
+    }
     if (!result.saved()) {
         // Nothing was written: the form stays as it is, for another try.
         showNotice(toolkit::text(GoalBook::message(result.outcome)));

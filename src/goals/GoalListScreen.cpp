@@ -98,11 +98,13 @@ void GoalListScreen::viewWillAppear(bool animated) {
 }
 
 void GoalListScreen::loadGoals(model::GoalState state) {
-    model::EventStore& store = model::EventStore::instance();
-    goals_ = store.goals(state);
-    // An empty answer may be a store that could not be read: say so rather than show no goals.
-    if (goals_.empty() && !store.isAvailable())
-        showAlert(toolkit::text(GoalBook::message(GoalBook::Outcome::StoreUnavailable)));
+    try {
+        goals_ = model::EventStore::instance().goals(state);
+    } catch (const model::StoreError& error) {
+        // A store that cannot be read is said so, never shown as no goals.
+        goals_.clear();
+        showAlert(toolkit::text(error.what()));
+    }
 }
 
 QWidget* GoalListScreen::makeHeader() const {
@@ -218,7 +220,13 @@ void GoalListScreen::swipeCellDidTapLeftButton(ui::SwipeCell&, const toolkit::In
 void GoalListScreen::markDone(const toolkit::IndexPath& path) {
     if (path.row < 0 || path.row >= static_cast<int>(goals_.size())) return;
     model::Goal& goal = goals_[static_cast<std::size_t>(path.row)];
-    const GoalBook::Result result = GoalBook::markDone(model::EventStore::instance(), goal.id);
+    GoalBook::Result result;
+    try {
+        result = GoalBook::markDone(model::EventStore::instance(), goal.id);
+    } catch (const model::StoreError& error) {
+        showAlert(toolkit::text(error.what()));
+        return;
+    }
     if (!result.saved()) {
         showAlert(toolkit::text(GoalBook::message(result.outcome)));
         return;

@@ -54,41 +54,6 @@ std::tm localParts(Moment moment) {
     return parts;
 }
 
-// The moment of a local calendar date and clock time. Out-of-range fields
-// roll over (day 0 is the last day of the previous month); a clock time that
-// a daylight-saving change skips moves forward as the local clock does.
-Moment localMoment(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;
-    return Moment(std::chrono::seconds(std::mktime(&parts)));
-}
-
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(int year, int month) {
-    switch (month) {
-    case 1:
-    case 3:
-    case 5:
-    case 7:
-    case 8:
-    case 10:
-    case 12: return 31;
-    case 4:
-    case 6:
-    case 9:
-    case 11: return 30;
-    case 2: return isLeapYear(year) ? 29 : 28;
-    default: return 0;
-    }
-}
-
 // Length in bytes of the UTF-8 sequence that starts with this byte (1 for a stray byte).
 std::size_t sequenceLength(unsigned char lead) {
     if (lead < 0x80) return 1;
@@ -127,15 +92,53 @@ void appendNumber(std::string& out, int value, int width) {
     out += digits;
 }
 
-}  // namespace
 
-long long timestampValue(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    long long value = 0;
-    std::from_chars(text.data() + i, text.data() + text.size(), value);
-    return value;
+long offsetAt(long long seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    ::localtime_r(&t, &parts);
+    return parts.tm_gmtoff;
 }
+
+// The seconds the local clock shows at an instant, counted as if it were UTC.
+long long wallOf(long long seconds) { return seconds + offsetAt(seconds); }
+
+long long wallOf(Date date, int minuteOfDay) {
+    return std::chrono::sys_days(date).time_since_epoch().count() * 86400LL + minuteOfDay * 60LL;
+}
+
+// Clocks move by an hour or two; no zone changes its offset twice within this.
+constexpr long long kSettled = 3 * 3600;
+
+// The first instant at which the local clock reads `wall` or later.
+Moment instantOfWall(long long wall) {
+    // Nearly always: the offset in force then names the instant, and no change
+    // of the clocks lies near enough to repeat or skip that time.
+    const long offset = offsetAt(wall - offsetAt(wall));
+    const long long guess = wall - offset;
+    if (offsetAt(guess) == offset && offsetAt(guess - kSettled) == offset && offsetAt(guess + kSettled) == offset)
+        return Moment(std::chrono::seconds(guess));
+    // Near a change: every offset in force within a day either side may name it.
+    std::vector<long> offsets;
+    for (int k = -8; k <= 8; ++k) {
+        const long o = offsetAt(wall + k * kSettled);
+        if (std::find(offsets.begin(), offsets.end(), o) == offsets.end()) offsets.push_back(o);
+    }
+    std::optional<long long> first;
+    for (const long o : offsets)
+        if (offsetAt(wall - o) == o && (!first || wall - o < *first)) first = wall - o;
+    if (first) return Moment(std::chrono::seconds(*first));
+    // Skipped: the first instant whose clock reads later than the time asked for.
+    const auto [least, most] = std::minmax_element(offsets.begin(), offsets.end());
+    long long low = wall - *most - 1, high = wall - *least + 1;  // reads earlier at low, later at high
+    while (high - low > 1) {
+        const long long middle = low + (high - low) / 2;
+        (wallOf(middle) >= wall ? high : low) = middle;
+    }
+    return Moment(std::chrono::seconds(high));
+}
+
+}  // namespace
 
 Moment now() { return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()); }
 
@@ -197,45 +200,28 @@ std::optional<Moment> parseMoment(std::string_view text, std::string_view patter
             return true;
         });
     if (!matched || at != text.size()) return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
-    return localMoment(year, month, day, hour, minute, second);
+    const Date date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                    std::chrono::day(static_cast<unsigned>(day))};
+    if (month < 1 || day < 1 || !date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    return instantOfWall(wallOf(date, 0) + hour * 3600LL + minute * 60LL + second);
 }
 
-namespace {
-
-std::string timestampText(std::optional<Moment> moment) {
-    if (!moment) return "0";
-    // Whole seconds, 64 bits wide: a 32-bit value would wrap in 2038 and corrupt every later record.
-    return std::to_string(moment->time_since_epoch().count());
+Date dateOf(Moment moment) {
+    const std::tm parts = localParts(moment);
+    return Date{std::chrono::year(parts.tm_year + 1900), std::chrono::month(static_cast<unsigned>(parts.tm_mon + 1)),
+                std::chrono::day(static_cast<unsigned>(parts.tm_mday))};
 }
 
-}  // namespace
+Moment clockInstant(Date date, int minuteOfDay) { return instantOfWall(wallOf(date, minuteOfDay)); }
 
-std::string stampAt(std::string_view timeText, Moment day) {
-    std::string full = formatMoment(day, kDateTextPattern);
-    full += ' ';
-    full += timeText;
-    return timestampText(parseMoment(full, kFullTextPattern));
-}
+Moment noonOf(Date date) { return clockInstant(date, 12 * 60); }
 
-std::string stampOfFullText(std::string_view fullText) {
-    return timestampText(parseMoment(fullText, kFullTextPattern));
-}
-
-std::string fullTextOfStamp(std::string_view timestamp) {
-    return formatMoment(Moment(std::chrono::seconds(timestampValue(timestamp))), kFullTextPattern);
-}
-
-std::optional<Moment> momentOf(std::string_view timestamp) {
-    return parseMoment(fullTextOfStamp(timestamp), kFullTextPattern);
-}
-
-std::string edgeTextOfStamp(std::string_view timestamp) {
-    std::string time = charactersBetween(11, std::string::npos, fullTextOfStamp(timestamp));
-    if (!time.empty() && time.front() == '0') return time.substr(1);
-    if (time == "23:59") return "24:00";
-    return time;
+std::string edgeTextOf(Moment instant) {
+    const std::tm parts = localParts(instant);
+    if (parts.tm_hour == 23 && parts.tm_min == 59) return "24:00";
+    std::string text = std::to_string(parts.tm_hour) + ':';
+    appendNumber(text, parts.tm_min, 2);
+    return text;
 }
 
 std::string charactersBetween(std::size_t from, std::size_t to, std::string_view text) {
@@ -253,10 +239,7 @@ std::string charactersBetween(std::size_t from, std::size_t to, std::string_view
     return std::string(text.substr(begin, std::min(end, text.size()) - begin));
 }
 
-Moment startOfDay(Moment moment) {
-    const std::tm parts = localParts(moment);
-    return localMoment(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
-}
+Moment startOfDay(Moment moment) { return clockInstant(dateOf(moment), 0); }
 
 long long secondsBetweenDays(Moment a, Moment b) { return (startOfDay(b) - startOfDay(a)).count(); }
 
@@ -297,34 +280,38 @@ std::string dayOfWeekText(Moment moment) {
 
 Moment addDays(Moment moment, int days) {
     const std::tm parts = localParts(moment);
-    return localMoment(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday + days, parts.tm_hour, parts.tm_min,
-                       parts.tm_sec);
+    return instantOfWall(wallOf(addDays(dateOf(moment), days), 0) + parts.tm_hour * 3600LL + parts.tm_min * 60LL +
+                         parts.tm_sec);
 }
 
-DaySpan daySpan(Moment day) {
-    const std::string date = formatMoment(day, kDateTextPattern);
-    return {.start = stampOfFullText(date + " 7:00"), .end = stampOfFullText(date + " 23:59")};
+Date addDays(Date date, int days) { return Date(std::chrono::sys_days(date) + std::chrono::days(days)); }
+
+DaySpan daySpan(Date date) {
+    return {.date = date, .start = clockInstant(date, 7 * 60), .end = clockInstant(date, 23 * 60 + 59)};
+}
+
+DaySpan daySpan(Moment day) { return daySpan(dateOf(day)); }
+
+Date mondayOf(Date date) {
+    const std::chrono::weekday weekday{std::chrono::sys_days(date)};
+    return addDays(date, -static_cast<int>(weekday.iso_encoding() - 1));
 }
 
 Period weekDaySpans(Moment moment) {
-    const int w = weekdayOf(moment);
-    const int toMonday = w == 1 ? -6 : 2 - w;
-    // Noon keeps the day arithmetic clear of daylight-saving edges.
-    const std::tm parts = localParts(moment);
+    const Date monday = mondayOf(dateOf(moment));
     Period week;
     week.reserve(7);
-    for (int i = 0; i < 7; ++i)
-        week.push_back(daySpan(localMoment(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday + toMonday + i, 12)));
+    for (int i = 0; i < 7; ++i) week.push_back(daySpan(addDays(monday, i)));
     return week;
 }
 
 Period monthDaySpans(Moment moment) {
-    const std::tm parts = localParts(moment);
-    const int year = parts.tm_year + 1900, month = parts.tm_mon + 1;
-    const int n = daysInMonth(year, month);
+    const Date date = dateOf(moment);
+    const std::chrono::year_month_day_last last{date.year() / date.month() / std::chrono::last};
     Period days;
-    days.reserve(static_cast<std::size_t>(n));
-    for (int day = 1; day <= n; ++day) days.push_back(daySpan(localMoment(year, month, day, 12)));
+    days.reserve(static_cast<unsigned>(last.day()));
+    for (unsigned day = 1; day <= static_cast<unsigned>(last.day()); ++day)
+        days.push_back(daySpan(Date{date.year(), date.month(), std::chrono::day(day)}));
     return days;
 }
 
@@ -335,35 +322,34 @@ std::vector<std::string> monthNamesOfYear() {
     return names;
 }
 
-std::optional<Moment> monthOfYear(int index) { return monthOfYear(index, now()); }
-
-std::optional<Moment> monthOfYear(int index, Moment reference) {
+std::optional<Moment> monthOfYear(int index, int year) {
     if (index < 0 || index > 11) return std::nullopt;
-    std::string text = charactersBetween(0, 5, formatMoment(reference, kFullTextPattern));
-    if (index + 1 < 10) text += '0';
-    text += std::to_string(index + 1) + "月01 7:00";
-    return parseMoment(text, kFullTextPattern);
+    return clockInstant(Date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(index + 1)),
+                             std::chrono::day(1)},
+                        7 * 60);
 }
 
-std::vector<Moment> weekStartsOfYear() { return weekStartsOfYear(now()); }
-
-std::vector<Moment> weekStartsOfYear(Moment reference) {
-    const std::string text = charactersBetween(0, 5, formatMoment(reference, kFullTextPattern)) + "01月01 00:00";
-    const Moment first = parseMoment(text, kFullTextPattern).value_or(Moment{});
-    std::vector<Moment> weeks;
-    weeks.reserve(52);
-    for (int k = 0; k < 52; ++k) weeks.push_back(first + std::chrono::seconds(604800LL * k));
+std::vector<Date> weeksOfYear(int year) {
+    const std::chrono::year y(year);
+    const Date last{y, std::chrono::December, std::chrono::day(31)};
+    std::vector<Date> weeks;
+    for (Date monday = mondayOf(Date{y, std::chrono::January, std::chrono::day(1)});
+         std::chrono::sys_days(monday) <= std::chrono::sys_days(last); monday = addDays(monday, 7))
+        weeks.push_back(monday);
     return weeks;
 }
 
-std::string weekName(int /*row*/, Moment moment) {
-    const Period week = weekDaySpans(moment);
-    const std::string a = charactersBetween(5, 10, fullTextOfStamp(week.front().start));
-    const std::string b = charactersBetween(5, 10, fullTextOfStamp(week.back().end));
-    std::string label = a + "-" + b;
-    const std::string month = "月";
-    for (std::size_t at = label.find(month); at != std::string::npos; at = label.find(month, at))
-        label.replace(at, month.size(), ".");
+std::string weekName(Date monday) {
+    const Date sunday = addDays(monday, 6);
+    std::string label;
+    const auto monthAndDay = [&label](Date date) {
+        appendNumber(label, static_cast<int>(static_cast<unsigned>(date.month())), 2);
+        label += '.';
+        appendNumber(label, static_cast<int>(static_cast<unsigned>(date.day())), 2);
+    };
+    monthAndDay(monday);
+    label += '-';
+    monthAndDay(sunday);
     return label;
 }
 

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kContext = "tolvane::model::categoryNames";
 
 // The stored names, marked for lupdate: they are the source texts of the shown ones.
-constexpr std::array<const char*, 5> kShownNames = {
+[[maybe_unused]] constexpr std::array<const char*, 5> kShownNames = {
     TOLVANE_TRANSLATE_NOOP("tolvane::model::categoryNames", "高效工作"),
     TOLVANE_TRANSLATE_NOOP("tolvane::model::categoryNames", "尽情娱乐"),
     TOLVANE_TRANSLATE_NOOP("tolvane::model::categoryNames", "休息放松"),
@@ -29,18 +29,19 @@ bool sameLetters(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string shown(std::string_view stored) {
-    for (const char* category : kShownNames)
-        if (stored == category) return platform::translate(kContext, category);
-    return std::string(stored);
+std::string shown(const Category& category) {
+    if (!category.isKnown()) return std::string(category.storedName());
+    return platform::translate(kContext, std::string(category.storedName()).c_str());
 }
 
-std::string stored(std::string_view typed) {
-    for (const char* category : kShownNames)
-        if (typed == category || sameLetters(platform::translate(kContext, category), typed)) return category;
-    return {};
+std::optional<Category> named(std::string_view typed) {
+    for (const Category::Kind kind : Category::kMenuOrder) {
+        const Category category(kind);
+        if (typed == category.storedName() || sameLetters(shown(category), typed)) return category;
+    }
+    return std::nullopt;
 }
 
-std::string mark(std::string_view stored) { return calendar::charactersBetween(0, 1, shown(stored)); }
+std::string mark(const Category& category) { return calendar::charactersBetween(0, 1, shown(category)); }
 
 }  // namespace tolvane::model::categoryNames

@@ -1,5 +1,6 @@
 #include "model/ChartFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,16 +16,20 @@ using platform::ValueMap;
 
 std::array<std::string, 5> categoryShares(const std::vector<SlotRow>& rows) {
     std::array<int, 5> counts{};
+    std::size_t total = 0;
     for (const SlotRow& row : rows) {
+        // A slot the clocks skipped is no time of the period.
+        if (!row.hasTime()) continue;
+        ++total;
         if (row.isFree()) continue;
-        for (std::size_t c = 0; c < kChartCategories.size(); ++c)
-            if (row.event->category == kChartCategories[c]) ++counts[c];
+        const auto& order = Category::kChartOrder;
+        const auto at = std::find(order.begin(), order.end(), row.event->category.kind());
+        if (at != order.end()) ++counts[static_cast<std::size_t>(at - order.begin())];
     }
     std::array<std::string, 5> shares;
     for (std::size_t c = 0; c < shares.size(); ++c) {
         // Single precision, divide first: the figures the chart has always shown.
-        const float share =
-            rows.empty() ? 0.0f : static_cast<float>(counts[c]) / static_cast<float>(rows.size()) * 100.0f;
+        const float share = total == 0 ? 0.0f : static_cast<float>(counts[c]) / static_cast<float>(total) * 100.0f;
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", static_cast<double>(share));
         shares[c] = text;

@@ -12,12 +12,8 @@
 // The chart data file: the five category shares of the period loaded last.
 namespace tolvane::model::ChartFile {
 
-// The order of the chart's five entries (not the menu's order).
-inline constexpr std::array<std::string_view, 5> kChartCategories = {"高效工作", "无效工作", "休息放松", "尽情娱乐",
-                                                                     "强迫工作"};
-
-// The five shares, in chart order, as percent of all rows written "%.2f".
-// An empty list gives five "0.00".
+// The five shares, in chart order (Category::kChartOrder), as percent of all
+// rows that have time, written "%.2f". A list without such rows gives five "0.00".
 std::array<std::string, 5> categoryShares(const std::vector<SlotRow>& rows);
 
 // Counts the rows and rewrites the chart data file atomically.

@@ -1,6 +1,7 @@
 #include "model/EventExport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 #include "model/Calendar.h"
@@ -49,37 +50,43 @@ private:
 // other times have been asked for.
 class TimeTexts {
 public:
-    std::string_view of(std::string_view stamp) {
-        const long long seconds = calendar::timestampValue(stamp);
+    std::string_view of(Moment moment) {
         for (int i : {recent_, 1 - recent_}) {
-            if (!kept_[i].text.empty() && kept_[i].seconds == seconds) {
+            if (!kept_[i].text.empty() && kept_[i].moment == moment) {
                 recent_ = i;
                 return kept_[i].text;
             }
         }
         recent_ = 1 - recent_;
         Kept& slot = kept_[recent_];
-        slot.seconds = seconds;
+        slot.moment = moment;
         slot.text.clear();
-        isoTime::appendTextOfSeconds(slot.text, seconds);
+        isoTime::appendTextOf(slot.text, moment);
         return slot.text;
     }
 
 private:
     struct Kept {
-        long long seconds = 0;
+        Moment moment{};
         std::string text;
     };
     Kept kept_[2];
     int recent_ = 0;
 };
 
-// The store's bounds for the days from `firstDay` to `lastDay`; slots lie
-// between 7:00 and 23:59, the bounds take the whole days.
-std::pair<std::string, std::string> stampsOfDays(std::optional<Moment> firstDay, std::optional<Moment> lastDay) {
-    return {firstDay ? calendar::stampAt("0:00", *firstDay) : std::string("0"),
-            lastDay ? std::to_string(calendar::timestampValue(calendar::stampAt("23:59", *lastDay)) + 60)
-                    : std::string("99999999999")};
+// The starts of the days from `firstDay` to `lastDay`: from the first instant
+// of the first day up to the first instant of the day after the last; an
+// open end takes every start there is on its side.
+std::pair<Moment, Moment> boundsOfDays(std::optional<Moment> firstDay, std::optional<Moment> lastDay) {
+    return {firstDay ? calendar::startOfDay(*firstDay) : EventStore::kEarliest,
+            lastDay ? calendar::clockInstant(calendar::addDays(calendar::dateOf(*lastDay), 1), 0) : EventStore::kLatest};
+}
+
+// Identifiers are texts; they order by the number they begin with.
+long long idOrder(std::string_view id) {
+    long long value = 0;
+    std::from_chars(id.data(), id.data() + id.size(), value);
+    return value;
 }
 
 // One record as a line of the format; a JSON object is led by the ",\n" that
@@ -122,22 +129,21 @@ std::vector<Event> eventsOfDays(EventStore& store, std::optional<Moment> firstDa
     if (!firstDay && !lastDay) {
         events = store.allEvents();
     } else {
-        const auto [from, to] = stampsOfDays(firstDay, lastDay);
-        events = store.eventsStartingBetween(from, to);
+        const auto [from, until] = boundsOfDays(firstDay, lastDay);
+        events = store.eventsStartingBetween(from, until);
     }
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-        const long long sa = calendar::timestampValue(a.start), sb = calendar::timestampValue(b.start);
-        if (sa != sb) return sa < sb;
-        return calendar::timestampValue(a.id) < calendar::timestampValue(b.id);
+        if (a.start != b.start) return a.start < b.start;
+        return idOrder(a.id) < idOrder(b.id);
     });
     return events;
 }
 
 std::array<std::string, 9> exportedFields(const Event& e) {
     return {e.id,
-            isoTime::textOfStamp(e.start),
-            isoTime::textOfStamp(e.end),
-            e.category,
+            isoTime::textOf(e.start),
+            isoTime::textOf(e.end),
+            std::string(e.category.storedName()),
             e.name,
             e.description,
             e.people,
@@ -156,13 +162,13 @@ Written write(std::ostream& out, EventStore& store, std::optional<Moment> firstD
     const auto add = [&](const EventStore::EventView& e) {
         const std::size_t at = records.size();
         appendRecord(records, e, format, times, texts);
-        pieces.push_back({calendar::timestampValue(e.start), calendar::timestampValue(e.id), at, records.size() - at});
+        pieces.push_back({e.start.time_since_epoch().count(), idOrder(e.id), at, records.size() - at});
     };
     if (!firstDay && !lastDay) {
         store.visitAllEvents(add);
     } else {
-        const auto [from, to] = stampsOfDays(firstDay, lastDay);
-        store.visitEventsStartingBetween(from, to, add);
+        const auto [from, until] = boundsOfDays(firstDay, lastDay);
+        store.visitEventsStartingBetween(from, until, add);
     }
     // Usually read in order already; a stable sort keeps the store's order among equals.
     const auto earlier = [](const Piece& a, const Piece& b) {

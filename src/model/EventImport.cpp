@@ -86,8 +86,8 @@ std::string twoCategories() {
 }
 std::string noCategory() {
     std::string names;
-    for (std::string_view category : slots::kCategories)
-        names += (names.empty() ? "" : " ") + categoryNames::shown(category);
+    for (const Category::Kind kind : Category::kMenuOrder)
+        names += (names.empty() ? "" : " ") + categoryNames::shown(kind);
     return withArguments(
         platform::translate("tolvane::model::EventImport", "no tag names a category (%1) and no --category was given"),
         {names});
@@ -110,23 +110,22 @@ std::string at(std::string_view origin, std::string_view reason) {
 // The slots of the importing time zone's days, found by the local date of a moment.
 class SlotFinder {
 public:
-    const std::vector<SlotRow>& slotsOf(long long seconds) {
-        const std::time_t t = static_cast<std::time_t>(seconds);
-        std::tm parts{};
-        ::localtime_r(&t, &parts);
-        const int key = (parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday;
+    const std::vector<SlotRow>& slotsOf(Moment moment) {
+        const Date date = calendar::dateOf(moment);
+        const int key = static_cast<int>(date.year()) * 10000 + static_cast<int>(static_cast<unsigned>(date.month())) * 100 +
+                        static_cast<int>(static_cast<unsigned>(date.day()));
         auto found = days_.find(key);
         if (found == days_.end()) {
             if (days_.size() > 4096) days_.clear();
-            found = days_.emplace(key, slots::freeSlots(Moment(std::chrono::seconds(seconds)))).first;
+            found = days_.emplace(key, slots::freeSlots(date)).first;
         }
         return found->second;
     }
 
-    // The slot that starts at exactly this moment.
-    const SlotRow* slotStartingAt(long long seconds) {
-        for (const SlotRow& slot : slotsOf(seconds))
-            if (calendar::timestampValue(slot.start) == seconds) return &slot;
+    // The slot with time that starts at exactly this moment.
+    const SlotRow* slotStartingAt(Moment moment) {
+        for (const SlotRow& slot : slotsOf(moment))
+            if (slot.hasTime() && slot.start == moment) return &slot;
         return nullptr;
     }
 
@@ -153,29 +152,24 @@ std::optional<std::string> addOwnRecord(const OwnFields& f, const std::string& o
     if (!f.hasStart) return at(origin, says::missing("start"));
     if (!f.hasEnd) return at(origin, says::missing("end"));
     if (holdsNul(f)) return at(origin, says::nulCharacter());
-    const auto start = isoTime::secondsOfText(f.start);
+    const auto start = isoTime::momentOfText(f.start);
     if (!start) return at(origin, says::badTime("start", f.start));
-    const auto end = isoTime::secondsOfText(f.end);
+    const auto end = isoTime::momentOfText(f.end);
     if (!end) return at(origin, says::badTime("end", f.end));
     if (*end <= *start) return at(origin, says::endNotAfterStart());
     const SlotRow* slot = finder.slotStartingAt(*start);
-    if (!slot) return at(origin, says::noSlot(isoTime::textOfSeconds(*start)));
+    if (!slot) return at(origin, says::noSlot(isoTime::textOf(*start)));
 
-    EventRecorder::EventDraft draft{.from = slot->start,
-                                    .to = slot->end,
-                                    .name = f.name,
-                                    .category = f.category,
-                                    .description = f.description,
-                                    .people = f.actor,
-                                    .place = f.location};
-    if (const auto outcome = EventRecorder::checkDraft(draft); outcome != EventRecorder::Outcome::Saved)
+    // Either name of a category, as recording takes it.
+    const Category category = categoryNames::named(f.category).value_or(Category::fromStored(f.category));
+    if (const auto outcome = EventRecorder::checkTexts(f.name, category); outcome != EventRecorder::Outcome::Saved)
         return at(origin, EventRecorder::message(outcome, f.category));
     SlotRecord record;
     record.slot = {.start = slot->start, .end = slot->end, .event = std::nullopt};
     record.texts = {.id = {},
                     .start = slot->start,
                     .end = slot->end,
-                    .category = f.category,
+                    .category = category,
                     .name = f.name,
                     .description = f.description,
                     .people = f.actor,
@@ -324,7 +318,7 @@ Reading readOwnCsv(std::string_view bytes, Moment now) {
     return {std::move(plan), {}};
 }
 
-Reading readTimewarrior(std::string_view bytes, std::string_view fallbackCategory, Moment now) {
+Reading readTimewarrior(std::string_view bytes, const Category& fallbackCategory, Moment now) {
     if (auto problem = utf8Problem(bytes)) return refuse(*problem);
     const auto document = platform::JsonReader().read(bytes);
     if (!document.value) return refuse(says::json(document.failure));
@@ -332,7 +326,6 @@ Reading readTimewarrior(std::string_view bytes, std::string_view fallbackCategor
     Plan plan;
     SlotFinder finder;
     const auto& items = document.value->asArray();
-    const long long nowSeconds = now.time_since_epoch().count();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string origin = says::item(i);
         if (!items[i].isMap()) return refuse(at(origin, says::notAnObject()));
@@ -351,59 +344,55 @@ Reading readTimewarrior(std::string_view bytes, std::string_view fallbackCategor
                                 {"end", &endText},
                                 {"annotation", &annotation}})
             if (auto problem = textOf(key, *out)) return refuse(*problem);
-        const auto start = isoTime::secondsOfBasicUtcText(startText);
+        const auto start = isoTime::momentOfBasicUtcText(startText);
         if (!start) return refuse(at(origin, says::badTimewTime("start", startText)));
-        long long end = nowSeconds;
+        Moment end = now;
         if (interval.contains("end")) {
-            const auto read = isoTime::secondsOfBasicUtcText(endText);
+            const auto read = isoTime::momentOfBasicUtcText(endText);
             if (!read) return refuse(at(origin, says::badTimewTime("end", endText)));
             end = *read;
         }
         if (end <= *start) return refuse(at(origin, says::endNotAfterStart()));
-        if (end - *start > 366LL * 86400) return refuse(at(origin, says::tooLong()));
+        if (end - *start > std::chrono::days(366)) return refuse(at(origin, says::tooLong()));
 
-        std::string category, name;
+        std::optional<Category> category;
+        std::string name;
         if (const Value* tags = interval.find("tags")) {
             if (!tags->isArray()) return refuse(at(origin, says::tagsNotTexts()));
             for (const Value& tag : tags->asArray()) {
                 if (!tag.isString()) return refuse(at(origin, says::tagsNotTexts()));
                 const std::string& text = tag.asString();
                 if (text.find('\0') != std::string::npos) return refuse(at(origin, says::nulCharacter()));
-                if (std::string named = categoryNames::stored(text); !named.empty()) {
-                    if (!category.empty()) return refuse(at(origin, says::twoCategories()));
-                    category = std::move(named);
+                if (const auto named = categoryNames::named(text)) {
+                    if (category) return refuse(at(origin, says::twoCategories()));
+                    category = named;
                 } else {
                     if (!name.empty()) name += ", ";
                     name += text;
                 }
             }
         }
-        if (category.empty()) category = fallbackCategory;
-        if (category.empty()) return refuse(at(origin, says::noCategory()));
+        if (!category && !fallbackCategory.isNone()) category = fallbackCategory;
+        if (!category) return refuse(at(origin, says::noCategory()));
 
         // Every slot of every day the interval touches, covered for at least 15 minutes.
         bool tookSlot = false;
-        for (long long dayProbe = *start;;) {
+        for (Moment dayProbe = *start;;) {
             const auto& daySlots = finder.slotsOf(dayProbe);
             for (const SlotRow& slot : daySlots) {
-                const long long from = calendar::timestampValue(slot.start);
-                const long long to = from + 1800;  // the last slot's stored end is 23:59, its span reaches 24:00
-                if (std::min(to, end) - std::max(from, *start) < 15 * 60) continue;
-                EventRecorder::EventDraft draft{.from = slot.start,
-                                                .to = slot.end,
-                                                .name = name,
-                                                .category = category,
-                                                .description = annotation,
-                                                .people = {},
-                                                .place = {}};
-                if (const auto outcome = EventRecorder::checkDraft(draft); outcome != EventRecorder::Outcome::Saved)
-                    return refuse(at(origin, EventRecorder::message(outcome, category)));
+                if (!slot.hasTime()) continue;
+                // The last slot's stored end is 23:59; its span reaches 24:00.
+                const Moment to = &slot == &daySlots.back() ? slot.start + std::chrono::minutes(30) : slot.end;
+                if (std::min(to, end) - std::max(slot.start, *start) < std::chrono::minutes(15)) continue;
+                if (const auto outcome = EventRecorder::checkTexts(name, *category);
+                    outcome != EventRecorder::Outcome::Saved)
+                    return refuse(at(origin, EventRecorder::message(outcome, category->storedName())));
                 SlotRecord record;
                 record.slot = {.start = slot.start, .end = slot.end, .event = std::nullopt};
                 record.texts = {.id = {},
                                 .start = slot.start,
                                 .end = slot.end,
-                                .category = category,
+                                .category = *category,
                                 .name = name,
                                 .description = annotation,
                                 .people = {},
@@ -414,10 +403,9 @@ Reading readTimewarrior(std::string_view bytes, std::string_view fallbackCategor
                 tookSlot = true;
             }
             // On to the next local day, until the interval has ended.
-            const Moment next = calendar::startOfDay(calendar::addDays(Moment(std::chrono::seconds(dayProbe)), 1));
-            const long long nextSeconds = next.time_since_epoch().count();
-            if (nextSeconds <= dayProbe || nextSeconds >= end) break;
-            dayProbe = nextSeconds;
+            const Moment next = calendar::clockInstant(calendar::addDays(calendar::dateOf(dayProbe), 1), 0);
+            if (next <= dayProbe || next >= end) break;
+            dayProbe = next;
         }
         if (!tookSlot) ++plan.outsideSlots;
     }
@@ -427,51 +415,43 @@ Reading readTimewarrior(std::string_view bytes, std::string_view fallbackCategor
 Summary apply(EventStore& store, platform::Preferences& preferences, const Plan& plan, Existing existing) {
     Summary summary;
     summary.outsideSlots = plan.outsideSlots;
-    if (!store.isAvailable()) return {Outcome::StoreUnavailable, 0, 0, 0, plan.outsideSlots};
     long long counter = 0;
     EventRecorder::Result written;
-    int alreadyRecorded = 0;
-    const bool committed = store.performBatch([&] {
+    store.performBatch([&] {
         // Counted on inside the transaction, as recording does.
         counter = EventRecorder::recordCounter(preferences);
         if (plan.records.empty()) return true;
-        long long first = calendar::timestampValue(plan.records.front().slot.start), last = first;
+        Moment first = plan.records.front().slot.start, last = first;
         for (const SlotRecord& record : plan.records) {
-            first = std::min(first, calendar::timestampValue(record.slot.start));
-            last = std::max(last, calendar::timestampValue(record.slot.end));
+            first = std::min(first, record.slot.start);
+            last = std::max(last, record.slot.start);
         }
         // The records already in the covered slots, by slot start; read once, inside the transaction.
-        // Keyed by the instant: a slot's start text is always the plain
-        // number, so a stored start in any other spelling holds no slot.
-        std::unordered_map<long long, std::vector<Event>> occupied;
+        std::unordered_map<Moment::rep, std::vector<Event>> occupied;
         occupied.reserve(plan.records.size());
-        for (Event& stored : store.eventsStartingBetween(std::to_string(first), std::to_string(last + 1)))
-            if (const long long start = calendar::timestampValue(stored.start); std::to_string(start) == stored.start)
-                occupied[start].push_back(std::move(stored));
+        for (Event& stored : store.eventsStartingBetween(first, last + std::chrono::seconds(1)))
+            occupied[stored.start.time_since_epoch().count()].push_back(std::move(stored));
         for (const SlotRecord& record : plan.records) {
-            const long long start = calendar::timestampValue(record.slot.start);
+            const Moment::rep start = record.slot.start.time_since_epoch().count();
             auto found = occupied.find(start);
             if (found != occupied.end()) {
                 if (existing == Existing::Keep) {
-                    ++alreadyRecorded;
+                    ++summary.alreadyRecorded;
                     continue;
                 }
-                if (!EventRecorder::writeOverSlots(store, counter, record.texts, found->second, {}, written))
-                    return false;
+                EventRecorder::writeOverSlots(store, counter, record.texts, found->second, {}, written);
                 continue;
             }
-            if (!EventRecorder::writeOverSlots(store, counter, record.texts, {}, {record.slot}, written)) return false;
+            EventRecorder::writeOverSlots(store, counter, record.texts, {}, {record.slot}, written);
             Event added = record.texts;
             added.id = std::to_string(counter);
             occupied[start].push_back(std::move(added));
         }
         return true;
     });
-    if (!committed) return {Outcome::StoreFailed, 0, 0, 0, plan.outsideSlots};
     EventRecorder::saveRecordCounter(preferences, counter);
     summary.added = written.inserted;
     summary.updated = written.updated;
-    summary.alreadyRecorded = alreadyRecorded;
     return summary;
 }
 

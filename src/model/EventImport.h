@@ -27,7 +27,7 @@ enum class Existing { Keep, Replace };
 
 // One record to write over one slot of the importing time zone.
 struct SlotRecord {
-    SlotRow slot;        // the slot's start and end timestamps
+    SlotRow slot;        // the slot's start and end
     Event texts;         // category, name, description, people, place, lastModified
     std::string origin;  // where in the file it came from, for messages
 };
@@ -53,19 +53,17 @@ Reading readOwnCsv(std::string_view bytes, Moment now);
 // 15 minutes; its category is the tag that names one (else `fallbackCategory`),
 // its name the other tags joined with ", ", its description the annotation.
 // An interval still running ends at `now`.
-Reading readTimewarrior(std::string_view bytes, std::string_view fallbackCategory, Moment now);
-
-enum class Outcome { Done, StoreUnavailable, StoreFailed };
+Reading readTimewarrior(std::string_view bytes, const Category& fallbackCategory, Moment now);
 
 struct Summary {
-    Outcome outcome = Outcome::Done;
     int added = 0;
     int updated = 0;
     int alreadyRecorded = 0;  // left alone (Existing::Keep)
     int outsideSlots = 0;     // from the plan
 };
 
-// Writes the plan in one transaction: all of it lands, or nothing.
+// Writes the plan in one transaction: all of it lands, or nothing (and
+// StoreError says why).
 Summary apply(EventStore& store, platform::Preferences& preferences, const Plan& plan, Existing existing);
 
 }  // namespace tolvane::model::EventImport

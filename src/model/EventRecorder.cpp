@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <ctime>
-#include <iterator>
-#include <sqlite3.h>
 #include <unordered_set>
 
-#include "model/Calendar.h"
 #include "model/CategoryNames.h"
 #include "model/EventStore.h"
 #include "model/Slots.h"
+#include "model/TextRules.h"
 #include "platform/Preferences.h"
 #include "platform/Translation.h"
 
@@ -21,35 +19,25 @@ constexpr const char* kCounterKey = "countPage";
 
 }  // namespace
 
-bool isBlank(std::string_view text) {
-    // White space a keyboard types: ASCII blanks, the no-break space, the
-    // typographic spaces and the ideographic space of Chinese input.
-    static constexpr std::string_view kBlanks[] = {
-        " ",      "\t",     "\n",     "\r",     "\v",     "\f",     "\u00A0", "\u3000", "\u2000", "\u2001", "\u2002",
-        "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u200B", "\u202F", "\u205F"};
-    while (!text.empty()) {
-        const auto blank = std::find_if(std::begin(kBlanks), std::end(kBlanks),
-                                        [&](std::string_view b) { return text.substr(0, b.size()) == b; });
-        if (blank == std::end(kBlanks)) return false;
-        text.remove_prefix(blank->size());
-    }
-    return true;
-}
-
 Outcome checkDraft(const EventDraft& draft) {
-    if (draft.from.empty()) return Outcome::MissingStart;
-    if (draft.to.empty()) return Outcome::MissingEnd;
-    // A name of blanks alone would show as a slot with neither a name nor ⊕.
-    if (isBlank(draft.name)) return Outcome::MissingName;
-    if (draft.category.empty()) return Outcome::MissingCategory;
-    if (!slots::isCategory(draft.category)) return Outcome::UnknownCategory;
+    if (!draft.from) return Outcome::MissingStart;
+    if (!draft.to) return Outcome::MissingEnd;
+    if (const Outcome texts = checkTexts(draft.name, draft.category); texts != Outcome::Saved) return texts;
     // An empty or reversed range would save nothing and look like a success.
-    if (calendar::timestampValue(draft.from) >= calendar::timestampValue(draft.to)) return Outcome::StartNotBeforeEnd;
+    if (*draft.from >= *draft.to) return Outcome::StartNotBeforeEnd;
+    if (slots::slotsBetween(draft.day, *draft.from, *draft.to).empty()) return Outcome::SkippedByClocks;
     return Outcome::Saved;
 }
 
-std::string message(Outcome outcome, std::string_view category, std::string_view reason) {
-    const std::string because = reason.empty() ? std::string() : " (" + std::string(reason) + ")";
+Outcome checkTexts(std::string_view name, const Category& category) {
+    // A name of blanks alone would show as a slot with neither a name nor ⊕.
+    if (textRules::isBlank(name)) return Outcome::MissingName;
+    if (category.isNone()) return Outcome::MissingCategory;
+    if (!category.isKnown()) return Outcome::UnknownCategory;
+    return Outcome::Saved;
+}
+
+std::string message(Outcome outcome, std::string_view category) {
     switch (outcome) {
     case Outcome::Saved: return {};
     case Outcome::MissingStart: return platform::translate("tolvane::model::EventRecorder", "请输入开始时间!");
@@ -58,26 +46,18 @@ std::string message(Outcome outcome, std::string_view category, std::string_view
     case Outcome::MissingCategory: return platform::translate("tolvane::model::EventRecorder", "请选择类别!");
     case Outcome::UnknownCategory: {
         std::string choices;
-        for (std::size_t i = 0; i < slots::kCategories.size(); ++i)
-            choices += (i ? platform::translate("tolvane::model::EventRecorder", "、") : "") +
-                       categoryNames::shown(slots::kCategories[i]);
+        for (const Category::Kind kind : Category::kMenuOrder)
+            choices += (choices.empty() ? "" : platform::translate("tolvane::model::EventRecorder", "、")) +
+                       categoryNames::shown(kind);
         return platform::withArguments(
             platform::translate("tolvane::model::EventRecorder", "没有「%1」这个类别,请选择:%2"), {category, choices});
     }
     case Outcome::StartNotBeforeEnd:
         return platform::translate("tolvane::model::EventRecorder", "开始时间要早于结束时间");
-    case Outcome::StoreUnavailable:
-        return describe(StoreError::Kind::Unavailable, EventStore::databasePath(), std::string(reason));
-    case Outcome::StoreDamaged:
-        return describe(StoreError::Kind::Damaged, EventStore::databasePath(), std::string(reason));
-    case Outcome::StoreFailed:
-        return platform::translate("tolvane::model::EventRecorder", "保存失败,没有写入任何记录") + because;
+    case Outcome::SkippedByClocks:
+        return platform::translate("tolvane::model::EventRecorder", "这一天的时钟跳过了这段时间");
     }
     return {};
-}
-
-std::string boundaryStamp(int boundary, Moment day) {
-    return calendar::stampAt(slots::edgeTextForStamp(boundary), day);
 }
 
 std::string lastModifyText(Moment now) {
@@ -95,16 +75,7 @@ void saveRecordCounter(platform::Preferences& preferences, long long counter) {
     preferences.raiseInteger(kCounterKey, counter);
 }
 
-Outcome storeOutcome(const StoreError& error) {
-    switch (error.kind()) {
-    case StoreError::Kind::Damaged: return Outcome::StoreDamaged;
-    case StoreError::Kind::Unavailable: return Outcome::StoreUnavailable;
-    case StoreError::Kind::Failed: break;
-    }
-    return Outcome::StoreFailed;
-}
-
-bool writeOverSlots(EventStore& store, long long& counter, const Event& texts, const std::vector<Event>& stored,
+void writeOverSlots(EventStore& store, long long& counter, const Event& texts, const std::vector<Event>& stored,
                     const std::vector<SlotRow>& freeSlots, Result& result) {
     Event event = texts;
     // Slots already recorded keep their event's identifier and times and take the new texts.
@@ -112,56 +83,52 @@ bool writeOverSlots(EventStore& store, long long& counter, const Event& texts, c
         event.id = existing.id;
         event.start = existing.start;
         event.end = existing.end;
-        if (store.updateEvent(event) != SQLITE_OK) return false;
+        store.updateEvent(event);
         ++result.updated;
     }
     // Every free slot gets an event of its own.
     for (const SlotRow& slot : freeSlots) {
         event.start = slot.start;
         event.end = slot.end;
-        counter = store.nextEventId(counter);
+        counter = store.allocateEventId(counter);
         event.id = std::to_string(counter);
-        if (store.insertEvent(event) != SQLITE_OK) return false;
+        store.insertEvent(event);
         ++result.inserted;
     }
-    return true;
 }
 
-Result recordEvent(EventStore& store, platform::Preferences& preferences, const EventDraft& draft, Moment day,
-                   Moment now) {
+Result recordEvent(EventStore& store, platform::Preferences& preferences, const EventDraft& draft, Moment now) {
     Result result;
     result.outcome = checkDraft(draft);
     if (!result.saved()) return result;
-    if (!store.isAvailable()) return {Outcome::StoreUnavailable, 0, 0, store.openError()};
 
     // Identifier and times are each slot's own, set below.
-    Event event;
-    event.category = draft.category;
-    event.name = draft.name;
-    event.description = draft.description;
-    event.people = draft.people;
-    event.place = draft.place;
-    event.lastModified = lastModifyText(now);
-
+    const Event texts{.id = {},
+                      .start = {},
+                      .end = {},
+                      .category = draft.category,
+                      .name = draft.name,
+                      .description = draft.description,
+                      .people = draft.people,
+                      .place = draft.place,
+                      .lastModified = lastModifyText(now)};
+    const std::vector<SlotRow> covered = slots::slotsBetween(draft.day, *draft.from, *draft.to);
     long long counter = 0;
-    bool committed = false;
-    try {
-        committed = store.performBatch([&] {
-            // Counted on from inside the transaction: no other writer can take
-            // the same identifiers before this one commits.
-            counter = recordCounter(preferences);
-            std::vector<Event> stored = store.eventsStartingBetween(draft.from, draft.to);
-            std::unordered_set<std::string> occupied;
-            for (const Event& e : stored) occupied.insert(e.start);
-            std::vector<SlotRow> free;
-            for (SlotRow& slot : slots::freeSlotsWithin(draft.from, draft.to, day))
-                if (!occupied.count(slot.start)) free.push_back(std::move(slot));
-            return writeOverSlots(store, counter, event, stored, free, result);
-        });
-    } catch (const StoreError& error) {
-        return {storeOutcome(error), 0, 0, error.reason()};
-    }
-    if (!committed) return {Outcome::StoreFailed, 0, 0, store.failureReason()};
+    store.performBatch([&] {
+        // Counted on from inside the transaction: no other writer can take
+        // the same identifiers before this one commits.
+        counter = recordCounter(preferences);
+        // Every event stored in the range takes the new texts; a slot that
+        // shows none gets a new event.
+        std::vector<Event> stored = store.eventsStartingBetween(covered.front().start, covered.back().end);
+        std::unordered_set<Moment::rep> occupied;
+        for (const Event& e : stored) occupied.insert(e.start.time_since_epoch().count());
+        std::vector<SlotRow> free;
+        for (const SlotRow& slot : covered)
+            if (!occupied.count(slot.start.time_since_epoch().count())) free.push_back(slot);
+        writeOverSlots(store, counter, texts, stored, free, result);
+        return true;
+    });
     saveRecordCounter(preferences, counter);
     return result;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "model/StoreError.h"
+#include "model/SlotEdge.h"
 #include "model/Types.h"
 
 namespace tolvane::platform {
@@ -21,15 +22,17 @@ class EventStore;
 namespace tolvane::model::EventRecorder {
 
 struct EventDraft {
-    std::string from;  // timestamp of the first covered slot's start
-    std::string to;    // timestamp of the last covered slot's end (23:59 for the day's end)
+    Date day{};
+    std::optional<SlotEdge> from;  // where the first covered slot begins
+    std::optional<SlotEdge> to;    // where the last covered slot ends
     std::string name;
-    std::string category;
+    Category category;  // none until one is chosen
     std::string description;
     std::string people;
     std::string place;
 };
 
+// What recording makes of a draft: saved, or the first rule it breaks.
 enum class Outcome {
     Saved,
     MissingStart,
@@ -38,55 +41,44 @@ enum class Outcome {
     MissingCategory,
     UnknownCategory,
     StartNotBeforeEnd,
-    StoreUnavailable,
-    StoreDamaged,
-    StoreFailed,
+    SkippedByClocks,  // every slot of the range lies in time the clocks skip that day
 };
 
 struct Result {
     Outcome outcome = Outcome::Saved;
     int updated = 0;
     int inserted = 0;
-    // For a store outcome: what the store or the system said.
-    std::string reason;
     bool saved() const { return outcome == Outcome::Saved; }
 };
 
-// The message a person sees for an outcome, as the editor shows it; a store
-// outcome names the store and the reason.
-std::string message(Outcome outcome, std::string_view category = {}, std::string_view reason = {});
-
-// The timestamp text of a boundary index (0 = 7:00 … 34 = the day's end, 23:59) on a day.
-std::string boundaryStamp(int boundary, Moment day);
-
-// Whether a text holds nothing but white space (an empty text does too).
-bool isBlank(std::string_view text);
+// The message a person sees for an outcome, as the editor shows it; an
+// unknown category is named in it.
+std::string message(Outcome outcome, std::string_view category = {});
 
 // The checks recording makes before it writes anything: start, end, name,
 // category, in that order, then the range. Saved when all pass.
 Outcome checkDraft(const EventDraft& draft);
+// Of those, the checks of the texts alone: name, then category.
+Outcome checkTexts(std::string_view name, const Category& category);
 
-// Checks the draft (start, end, name, category, in that order, then the range)
-// and writes it over `day`. Nothing is written unless every check passes; the
-// writes land together or not at all.
-Result recordEvent(EventStore& store, platform::Preferences& preferences, const EventDraft& draft, Moment day,
-                   Moment now);
+// Checks the draft and writes it. Nothing is written unless every check
+// passes; the writes land together or not at all. Throws StoreError when the
+// store refuses.
+Result recordEvent(EventStore& store, platform::Preferences& preferences, const EventDraft& draft, Moment now);
 
 // The writing half of recording, for a caller that holds the store's
-// transaction (recordEvent, an import of many records): the `stored` records of
-// the covered slots keep their identifier and times and take the texts of
+// transaction (recordEvent, an import of many records): the `stored` records
+// of the covered slots keep their identifier and times and take the texts of
 // `texts`; each of `freeSlots` gets a record of its own, numbered on from
-// `counter`. Answers false at the first failed write; the caller rolls back.
-bool writeOverSlots(EventStore& store, long long& counter, const Event& texts, const std::vector<Event>& stored,
+// `counter`. Throws StoreError at the first failed write; the transaction
+// then rolls back.
+void writeOverSlots(EventStore& store, long long& counter, const Event& texts, const std::vector<Event>& stored,
                     const std::vector<SlotRow>& freeSlots, Result& result);
 
 // The "countPage" counter that numbers records: read inside the write's
 // transaction, raised once it has committed (it never goes back).
 long long recordCounter(platform::Preferences& preferences);
 void saveRecordCounter(platform::Preferences& preferences, long long counter);
-
-// The outcome a store that refused stands for.
-Outcome storeOutcome(const StoreError& error);
 
 // "2014-05-01 03:04:05 +0000": the moment of a save as stored in lastmodify.
 std::string lastModifyText(Moment now);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SlotEdge.h"
 #include "model/Types.h"
 
 namespace tolvane::model {
@@ -7,22 +8,15 @@ class EventStore;
 }
 
 // Removing what was recorded over a run of slots of one day. Slots outside the
-// range are never touched, and identifiers are not given back: the counter
-// that numbers records only ever goes up.
+// range are never touched, and identifiers are not given back: the store
+// remembers the highest it gave.
 namespace tolvane::model::EventRemoval {
 
-enum class Outcome { Done, StoreUnavailable, StoreFailed };
+// The records of the slots from edge `from` up to edge `to` of `day`; answers
+// how many went (none when from is not before to). Throws StoreError.
+int removeSlots(EventStore& store, Date day, SlotEdge from, SlotEdge to);
 
-struct Result {
-    Outcome outcome = Outcome::Done;
-    int removed = 0;  // 0 when every slot of the range was free
-};
-
-// The records of the slots from boundary `from` to boundary `to` (0 = 7:00 …
-// 34 = 24:00, from < to) of `day`.
-Result removeSlots(EventStore& store, Moment day, int from, int to);
-
-// The record of the one slot that starts at `slotStart` (a slot row's start).
-Result removeSlot(EventStore& store, const SlotRow& slot);
+// The records of the one slot a slot row stands for.
+int removeSlot(EventStore& store, const SlotRow& slot);
 
 }  // namespace tolvane::model::EventRemoval

@@ -2,43 +2,41 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "model/Calendar.h"
+#include "model/StoreSchema.h"
 
 namespace tolvane::model {
 
 namespace {
 
-constexpr const char* kAllEvents =
-    "SELECT eventId, start, end, category, name, description, actor, location, lastmodify FROM event";
-// Starts are stored as text and the index on them orders them as text, which is
-// number order only among texts of one length: each query stays within one.
+using Kind = StoreError::Kind;
+
+#define TOLVANE_EVENT_COLUMNS                                                                                  \
+    "eventId, " TOLVANE_START_INSTANT ", CAST(end AS INTEGER), category, name, description, actor, location, " \
+                                      "lastmodify"
+
+constexpr const char* kAllEvents = "SELECT " TOLVANE_EVENT_COLUMNS " FROM event";
 constexpr const char* kEventsInRange =
-    "SELECT eventId, start, end, category, name, description, actor, location, lastmodify FROM event "
-    "WHERE start BETWEEN ?1 AND ?2 AND length(start) = length(?1)";
-// Days before 1970 have negative starts, whose text order runs backwards.
-constexpr const char* kEventsInNegativeRange =
-    "SELECT eventId, start, end, category, name, description, actor, location, lastmodify FROM event "
-    "WHERE start > '-' AND start < '.' AND CAST(start AS INTEGER) BETWEEN ?1 AND ?2 "
-    "ORDER BY CAST(start AS INTEGER), rowid";
-// The same rows as the two above, in the same order, with only what totals count.
+    "SELECT " TOLVANE_EVENT_COLUMNS " FROM event WHERE " TOLVANE_START_INSTANT " >= ?1 AND " TOLVANE_START_INSTANT
+    " < ?2 ORDER BY " TOLVANE_START_INSTANT ", rowid";
 constexpr const char* kCategoriesInRange =
-    "SELECT start, category, name FROM event WHERE start BETWEEN ?1 AND ?2 AND length(start) = length(?1)";
-constexpr const char* kCategoriesInNegativeRange =
-    "SELECT start, category, name FROM event "
-    "WHERE start > '-' AND start < '.' AND CAST(start AS INTEGER) BETWEEN ?1 AND ?2 "
-    "ORDER BY CAST(start AS INTEGER), rowid";
+    "SELECT " TOLVANE_START_INSTANT ", category, name FROM event WHERE " TOLVANE_START_INSTANT
+    " >= ?1 AND " TOLVANE_START_INSTANT " < ?2 ORDER BY " TOLVANE_START_INSTANT ", rowid";
+constexpr const char* kRemoveEventsInRange =
+    "DELETE FROM main.event WHERE " TOLVANE_START_INSTANT " >= ?1 AND " TOLVANE_START_INSTANT " < ?2";
+#undef TOLVANE_EVENT_COLUMNS
+
+// Instants are bound as integers: into the TEXT columns they go as their
+// decimal text, exactly as the store has always held them.
 constexpr const char* kInsertEvent =
     "INSERT INTO main.event (eventId, start, end, category, name, description, actor, location, lastmodify) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 constexpr const char* kUpdateEvent =
     "UPDATE main.event SET start = ?1, end = ?2, category = ?3, name = ?4, description = ?5, actor = ?6, "
     "location = ?7, lastmodify = ?8 WHERE eventId = ?9";
-constexpr const char* kRemoveEventsInRange = "DELETE FROM main.event WHERE start BETWEEN ?1 AND ?2";
 constexpr const char* kInsertGoal =
     "INSERT INTO main.target (goalId, achieveTime, goalTitle, isAchieve) VALUES (?1, ?2, ?3, ?4)";
 constexpr const char* kUpdateGoal =
@@ -49,14 +47,12 @@ constexpr const char* kHighestEventId = "SELECT max(CAST(eventId AS INTEGER)) FR
 constexpr const char* kHighestGoalId = "SELECT max(CAST(goalId AS INTEGER)) FROM target";
 constexpr const char* kEventIdInUse = "SELECT count(*) FROM event WHERE eventId = ?1";
 constexpr const char* kGoalIdInUse = "SELECT count(*) FROM target WHERE goalId = ?1";
+constexpr const char* kHighestGiven = "SELECT value FROM highest_identifier WHERE kind = ?1";
+constexpr const char* kRaiseHighestGiven =
+    "INSERT INTO main.highest_identifier (kind, value) VALUES (?1, ?2) "
+    "ON CONFLICT (kind) DO UPDATE SET value = max(value, excluded.value)";
 
 std::string_view stateText(GoalState state) { return state == GoalState::Achieved ? "1" : "0"; }
-
-// A column's text; NULL reads as empty.
-std::string text(sqlite3_stmt* row, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row, column))) : std::string();
-}
 
 // A column's text without a copy, valid until the statement steps on; NULL reads as empty.
 std::string_view view(sqlite3_stmt* row, int column) {
@@ -65,11 +61,15 @@ std::string_view view(sqlite3_stmt* row, int column) {
                 : std::string_view();
 }
 
+Moment instant(sqlite3_stmt* row, int column) {
+    return Moment(std::chrono::seconds(sqlite3_column_int64(row, column)));
+}
+
 // Rows of kAllEvents and kEventsInRange, whose columns come in the order of Event's fields.
 EventStore::EventView eventViewOf(sqlite3_stmt* row) {
     return {.id = view(row, 0),
-            .start = view(row, 1),
-            .end = view(row, 2),
+            .start = instant(row, 1),
+            .end = instant(row, 2),
             .category = view(row, 3),
             .name = view(row, 4),
             .description = view(row, 5),
@@ -80,9 +80,9 @@ EventStore::EventView eventViewOf(sqlite3_stmt* row) {
 
 Event eventOf(const EventStore::EventView& e) {
     return {.id = std::string(e.id),
-            .start = std::string(e.start),
-            .end = std::string(e.end),
-            .category = std::string(e.category),
+            .start = e.start,
+            .end = e.end,
+            .category = Category::fromStored(e.category),
             .name = std::string(e.name),
             .description = std::string(e.description),
             .people = std::string(e.people),
@@ -90,19 +90,38 @@ Event eventOf(const EventStore::EventView& e) {
             .lastModified = std::string(e.lastModified)};
 }
 
-// Rows of kGoalsInState.
 Goal goalOf(sqlite3_stmt* row) {
-    return {.id = text(row, 0),
-            .deadline = text(row, 1),
-            .title = text(row, 2),
-            .state = text(row, 3) == stateText(GoalState::Achieved) ? GoalState::Achieved : GoalState::Open};
+    return {.id = std::string(view(row, 0)),
+            .deadline = std::string(view(row, 1)),
+            .title = std::string(view(row, 2)),
+            .state = view(row, 3) == stateText(GoalState::Achieved) ? GoalState::Achieved : GoalState::Open};
 }
 
-void bind(sqlite3_stmt* statement, std::initializer_list<std::string_view> values) {
-    int index = 1;
-    for (std::string_view value : values)
-        sqlite3_bind_text(statement, index++, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+void bindText(sqlite3_stmt* statement, int index, std::string_view value) {
+    sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
 }
+
+void bindInstant(sqlite3_stmt* statement, int index, Moment value) {
+    sqlite3_bind_int64(statement, index, value.time_since_epoch().count());
+}
+
+void bindEventTexts(sqlite3_stmt* s, const Event& e, int first) {
+    bindText(s, first, e.category.storedName());
+    bindText(s, first + 1, e.name);
+    bindText(s, first + 2, e.description);
+    bindText(s, first + 3, e.people);
+    bindText(s, first + 4, e.place);
+    bindText(s, first + 5, e.lastModified);
+}
+
+std::function<void(sqlite3_stmt*)> range(Moment from, Moment until) {
+    return [from, until](sqlite3_stmt* s) {
+        bindInstant(s, 1, from);
+        bindInstant(s, 2, until);
+    };
+}
+
+const std::function<void(sqlite3_stmt*)> kNothingToBind = [](sqlite3_stmt*) {};
 
 }  // namespace
 
@@ -116,11 +135,23 @@ bool EventStore::isAvailable() {
     return ensureOpen();
 }
 
-void EventStore::each(const char* sql, std::initializer_list<std::string_view> values,
+sqlite3_stmt* EventStore::prepared(const char* sql) {
+    if (!ensureOpen()) throw StoreError(Kind::Unavailable, databasePath(), openError());
+    sqlite3_stmt* statement = this->statement(sql);
+    if (!statement) throw failure(sqlite3_errcode(db()), Kind::ReadFailed);
+    return statement;
+}
+
+StoreError EventStore::failure(int status, Kind readOrWrite) const {
+    const std::string reason = db() ? sqlite3_errmsg(db()) : sqlite3_errstr(status);
+    return StoreError(StoreError::kindOf(status, readOrWrite), databasePath(), reason);
+}
+
+void EventStore::each(const char* sql, const std::function<void(sqlite3_stmt*)>& bind,
                       const std::function<void(sqlite3_stmt*)>& row) {
     std::lock_guard guard(lock());
     sqlite3_stmt* query = prepared(sql);
-    bind(query, values);
+    bind(query);
     int status = SQLITE_ROW;
     try {
         while ((status = sqlite3_step(query)) == SQLITE_ROW) row(query);
@@ -131,33 +162,31 @@ void EventStore::each(const char* sql, std::initializer_list<std::string_view> v
     sqlite3_reset(query);
     // Anything but the end of the rows (a damaged page, an input/output error)
     // means the rows read so far are not the whole answer.
-    if (status != SQLITE_DONE) throw failure(status);
+    if (status != SQLITE_DONE) throw failure(status, Kind::ReadFailed);
 }
 
-template <typename Row>
-std::vector<Row> EventStore::read(const char* sql, std::initializer_list<std::string_view> values,
-                                  Row (*rowOf)(sqlite3_stmt*)) {
-    std::vector<Row> rows;
-    each(sql, values, [&](sqlite3_stmt* query) { rows.push_back(rowOf(query)); });
-    return rows;
+std::optional<long long> EventStore::single(const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
+    std::optional<long long> value;
+    each(sql, bind, [&value](sqlite3_stmt* row) {
+        if (!value && sqlite3_column_type(row, 0) != SQLITE_NULL) value = sqlite3_column_int64(row, 0);
+    });
+    return value;
 }
 
-int EventStore::write(const char* sql, std::initializer_list<std::string_view> values) {
+int EventStore::write(const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
     std::lock_guard guard(lock());
-    if (!ensureOpen()) {
-        failureReason_ = openError();
-        return SQLITE_CANTOPEN;
-    }
+    if (!ensureOpen()) throw StoreError(Kind::Unavailable, databasePath(), openError());
     sqlite3_stmt* change = statement(sql);
-    if (!change) {
-        failureReason_ = sqlite3_errmsg(db());
-        return sqlite3_errcode(db());
-    }
-    bind(change, values);
+    if (!change) throw failure(sqlite3_errcode(db()), Kind::WriteFailed);
+    bind(change);
     const int status = sqlite3_step(change);
-    if (status != SQLITE_DONE) failureReason_ = sqlite3_errmsg(db());
+    if (status != SQLITE_DONE) {
+        const StoreError error = failure(status, Kind::WriteFailed);
+        sqlite3_reset(change);
+        throw error;
+    }
     sqlite3_reset(change);
-    return status == SQLITE_DONE ? SQLITE_OK : status;
+    return sqlite3_changes(db());
 }
 
 std::vector<Event> EventStore::allEvents() {
@@ -166,132 +195,153 @@ std::vector<Event> EventStore::allEvents() {
     return events;
 }
 
-std::vector<Event> EventStore::eventsStartingBetween(std::string_view start, std::string_view end) {
+std::vector<Event> EventStore::eventsStartingBetween(Moment from, Moment until) {
     std::vector<Event> events;
-    visitEventsStartingBetween(start, end, [&events](const EventView& e) { events.push_back(eventOf(e)); });
+    visitEventsStartingBetween(from, until, [&events](const EventView& e) { events.push_back(eventOf(e)); });
     return events;
 }
 
 void EventStore::visitAllEvents(const EventVisitor& visit) {
-    each(kAllEvents, {}, [&visit](sqlite3_stmt* row) { visit(eventViewOf(row)); });
+    each(kAllEvents, kNothingToBind, [&visit](sqlite3_stmt* row) { visit(eventViewOf(row)); });
 }
 
-void EventStore::visitEventsStartingBetween(std::string_view start, std::string_view end, const EventVisitor& visit) {
-    eachStartingBetween(kEventsInRange, kEventsInNegativeRange, start, end,
-                        [&visit](sqlite3_stmt* query) { visit(eventViewOf(query)); });
+void EventStore::visitEventsStartingBetween(Moment from, Moment until, const EventVisitor& visit) {
+    each(kEventsInRange, range(from, until), [&visit](sqlite3_stmt* row) { visit(eventViewOf(row)); });
 }
 
-void EventStore::visitCategoriesStartingBetween(std::string_view start, std::string_view end,
-                                                const EventVisitor& visit) {
-    eachStartingBetween(kCategoriesInRange, kCategoriesInNegativeRange, start, end, [&visit](sqlite3_stmt* query) {
-        visit({.start = view(query, 0), .category = view(query, 1), .name = view(query, 2)});
+void EventStore::visitCategoriesStartingBetween(Moment from, Moment until, const EventVisitor& visit) {
+    each(kCategoriesInRange, range(from, until), [&visit](sqlite3_stmt* row) {
+        visit({.id = {}, .start = instant(row, 0), .category = view(row, 1), .name = view(row, 2)});
     });
 }
 
-void EventStore::eachStartingBetween(const char* sql, const char* negativeSql, std::string_view start,
-                                     std::string_view end, const std::function<void(sqlite3_stmt*)>& row) {
-    const long long first = calendar::timestampValue(start), last = calendar::timestampValue(end) - 1;
-    if (first < 0) each(negativeSql, {std::to_string(first), std::to_string(std::min(last, -1LL))}, row);
-    // One query per count of digits, in rising order; a day crosses a new count
-    // of digits only on a handful of dates in history.
-    for (long long low = std::max(first, 0LL); low <= last;) {
-        long long ceiling = 9;
-        while (ceiling < low) ceiling = ceiling * 10 + 9;
-        const long long high = std::min(last, ceiling);
-        each(sql, {std::to_string(low), std::to_string(high)}, row);
-        if (high == last) break;
-        low = high + 1;
-    }
+void EventStore::insertEvent(const Event& e) {
+    write(kInsertEvent, [&e](sqlite3_stmt* s) {
+        bindText(s, 1, e.id);
+        bindInstant(s, 2, e.start);
+        bindInstant(s, 3, e.end);
+        bindEventTexts(s, e, 4);
+    });
 }
 
-int EventStore::insertEvent(const Event& e) {
-    return write(kInsertEvent,
-                 {e.id, e.start, e.end, e.category, e.name, e.description, e.people, e.place, e.lastModified});
+void EventStore::updateEvent(const Event& e) {
+    write(kUpdateEvent, [&e](sqlite3_stmt* s) {
+        bindInstant(s, 1, e.start);
+        bindInstant(s, 2, e.end);
+        bindEventTexts(s, e, 3);
+        bindText(s, 9, e.id);
+    });
 }
 
-int EventStore::updateEvent(const Event& e) {
-    return write(kUpdateEvent,
-                 {e.start, e.end, e.category, e.name, e.description, e.people, e.place, e.lastModified, e.id});
+int EventStore::removeEventsStartingBetween(Moment from, Moment until) {
+    if (from >= until) return 0;
+    return write(kRemoveEventsInRange, range(from, until));
 }
 
-int EventStore::removeEventsStartingBetween(std::string_view start, std::string_view end, int& removed) {
+void EventStore::insertGoal(const Goal& g) {
+    write(kInsertGoal, [&g](sqlite3_stmt* s) {
+        bindText(s, 1, g.id);
+        bindText(s, 2, g.deadline);
+        bindText(s, 3, g.title);
+        bindText(s, 4, stateText(g.state));
+    });
+}
+
+void EventStore::updateGoal(const Goal& g) {
+    write(kUpdateGoal, [&g](sqlite3_stmt* s) {
+        bindText(s, 1, g.deadline);
+        bindText(s, 2, g.title);
+        bindText(s, 3, stateText(g.state));
+        bindText(s, 4, g.id);
+    });
+}
+
+std::vector<Goal> EventStore::goals(GoalState state) {
+    std::vector<Goal> goals;
+    each(
+        kGoalsInState, [state](sqlite3_stmt* s) { bindText(s, 1, stateText(state)); },
+        [&goals](sqlite3_stmt* row) { goals.push_back(goalOf(row)); });
+    return goals;
+}
+
+long long EventStore::allocateEventId(long long counter) {
+    return allocate(counter, "event", kEventIdInUse, kHighestEventId);
+}
+
+long long EventStore::allocateGoalId(long long counter) {
+    return allocate(counter, "goal", kGoalIdInUse, kHighestGoalId);
+}
+
+long long EventStore::allocate(long long counter, std::string_view kind, const char* inUse, const char* highestInUse) {
+    constexpr long long kMost = std::numeric_limits<long long>::max();
     std::lock_guard guard(lock());
-    removed = 0;
-    const std::string last = std::to_string(calendar::timestampValue(end) - 1);
-    const int status = write(kRemoveEventsInRange, {start, last});
-    if (status == SQLITE_OK) removed = sqlite3_changes(db());
-    return status;
-}
-
-int EventStore::insertGoal(const Goal& g) {
-    return write(kInsertGoal, {g.id, g.deadline, g.title, stateText(g.state)});
-}
-
-int EventStore::updateGoal(const Goal& g) {
-    return write(kUpdateGoal, {g.deadline, g.title, stateText(g.state), g.id});
-}
-
-std::vector<Goal> EventStore::goals(GoalState state) { return read(kGoalsInState, {stateText(state)}, goalOf); }
-
-std::optional<long long> EventStore::single(const char* sql, std::initializer_list<std::string_view> values) {
-    std::lock_guard guard(lock());
-    sqlite3_stmt* query = prepared(sql);
-    bind(query, values);
-    const int status = sqlite3_step(query);
-    std::optional<long long> value;
-    if (status == SQLITE_ROW && sqlite3_column_type(query, 0) != SQLITE_NULL) value = sqlite3_column_int64(query, 0);
-    sqlite3_reset(query);
-    if (status != SQLITE_ROW && status != SQLITE_DONE) throw failure(status);
-    return value;
-}
-
-std::optional<long long> EventStore::highestEventId() { return single(kHighestEventId, {}); }
-std::optional<long long> EventStore::highestGoalId() { return single(kHighestGoalId, {}); }
-
-long long EventStore::nextEventId(long long counter) {
-    return nextFree(counter, kEventIdInUse, [this] { return highestEventId(); });
-}
-
-long long EventStore::nextGoalId(long long counter) {
-    return nextFree(counter, kGoalIdInUse, [this] { return highestGoalId(); });
-}
-
-long long EventStore::nextFree(long long counter, const char* inUse,
-                               const std::function<std::optional<long long>()>& highest) {
-    const long long next = counter + 1;
-    if (single(inUse, {std::to_string(next)}).value_or(0) == 0) return next;
-    // The counter fell behind the store (preferences reset, or restored from
-    // elsewhere): everything above the highest identifier in use is free.
-    return std::max(next, highest().value_or(0) + 1);
-}
-
-sqlite3_stmt* EventStore::prepared(const char* sql) {
-    if (!ensureOpen()) throw StoreError(StoreError::Kind::Unavailable, databasePath(), openError());
-    sqlite3_stmt* query = statement(sql);
-    if (!query) throw failure(sqlite3_errcode(db()));
-    return query;
-}
-
-StoreError EventStore::failure(int status) const {
-    const std::string reason = db() ? sqlite3_errmsg(db()) : sqlite3_errstr(status);
-    return StoreError(StoreError::kindOf(status), databasePath(), reason);
-}
-
-bool EventStore::begin() {
-    if (!ensureOpen()) {
-        failureReason_ = openError();
-        return false;
+    // Inside a transaction no other writer moves the highest given: it is read
+    // once and written back once, at the commit.
+    const bool inTransaction = db() && sqlite3_get_autocommit(db()) == 0;
+    std::optional<long long>& given = kind == "event" ? givenEvents_ : givenGoals_;
+    if (!given || !inTransaction)
+        given = single(kHighestGiven, [kind](sqlite3_stmt* s) { bindText(s, 1, kind); }).value_or(0);
+    // Above the counter and above whatever this store gave before: the
+    // preferences may have been set aside, or come from another machine.
+    long long above = std::max({counter, 0LL, *given});
+    if (above < kMost) {
+        const std::string next = std::to_string(above + 1);
+        if (single(inUse, [&next](sqlite3_stmt* s) { bindText(s, 1, next); }).value_or(0) != 0)
+            above = std::max(above, single(highestInUse, kNothingToBind).value_or(0));
     }
-    if (sqlite3_exec(db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    failureReason_ = sqlite3_errmsg(db());
-    return false;
+    if (above >= kMost)
+        throw StoreError(Kind::WriteFailed, databasePath(),
+                         "every identifier up to " + std::to_string(kMost) + " has been given");
+    given = above + 1;
+    if (!inTransaction)
+        writeHighestGiven();
+    else
+        givenToWrite_ = true;
+    return above + 1;
 }
 
-bool EventStore::finish(bool commit) {
-    if (commit && sqlite3_exec(db(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    if (commit) failureReason_ = sqlite3_errmsg(db());
-    sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
+void EventStore::writeHighestGiven() {
+    for (const auto& [kind, given] :
+         {std::pair<std::string_view, std::optional<long long>>{"event", givenEvents_}, {"goal", givenGoals_}}) {
+        if (!given) continue;
+        write(kRaiseHighestGiven, [kind = kind, value = *given](sqlite3_stmt* s) {
+            bindText(s, 1, kind);
+            sqlite3_bind_int64(s, 2, value);
+        });
+    }
+    givenToWrite_ = false;
+}
+
+void EventStore::begin() {
+    if (!ensureOpen()) throw StoreError(Kind::Unavailable, databasePath(), openError());
+    givenEvents_.reset();
+    givenGoals_.reset();
+    givenToWrite_ = false;
+    const int status = sqlite3_exec(db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (status != SQLITE_OK) throw failure(status, Kind::WriteFailed);
+}
+
+void EventStore::finish() {
+    if (givenToWrite_) {
+        try {
+            writeHighestGiven();
+        } catch (...) {
+            rollBack();
+            throw;
+        }
+    }
+    const int status = sqlite3_exec(db(), "COMMIT", nullptr, nullptr, nullptr);
+    if (status == SQLITE_OK) return;
+    const StoreError error = failure(status, Kind::WriteFailed);
+    rollBack();
+    throw error;
+}
+
+void EventStore::rollBack() {
+    givenEvents_.reset();
+    givenGoals_.reset();
+    givenToWrite_ = false;
+    if (sqlite3_get_autocommit(db()) == 0) sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 }  // namespace tolvane::model

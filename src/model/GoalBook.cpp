@@ -1,7 +1,5 @@
 #include "model/GoalBook.h"
 
-#include <sqlite3.h>
-
 #include "model/Calendar.h"
 #include "model/EventStore.h"
 #include "platform/Preferences.h"
@@ -19,33 +17,14 @@ Outcome check(std::string_view deadline, std::string_view title) {
     return Outcome::Saved;
 }
 
-Result written(const EventStore& store, int status, std::string goalId) {
-    if (status == SQLITE_CANTOPEN) return {Outcome::StoreUnavailable, {}, store.openError()};
-    if (status != SQLITE_OK) return {Outcome::StoreFailed, {}, store.failureReason()};
-    return {Outcome::Saved, std::move(goalId), {}};
-}
-
-Result refused(const StoreError& error) {
-    const Outcome outcome = error.kind() == StoreError::Kind::Damaged       ? Outcome::StoreDamaged
-                            : error.kind() == StoreError::Kind::Unavailable ? Outcome::StoreUnavailable
-                                                                            : Outcome::StoreFailed;
-    return {outcome, {}, error.reason()};
-}
-
 }  // namespace
 
-std::string message(Outcome outcome, std::string_view reason) {
-    const std::string because = reason.empty() ? std::string() : " (" + std::string(reason) + ")";
+std::string message(Outcome outcome) {
     switch (outcome) {
     case Outcome::Saved: return {};
     case Outcome::MissingDeadline: return platform::translate("tolvane::model::GoalBook", "请输入目标时间!");
     case Outcome::MissingTitle: return platform::translate("tolvane::model::GoalBook", "请输入目标内容");
     case Outcome::NoSuchGoal: return platform::translate("tolvane::model::GoalBook", "没有这个目标");
-    case Outcome::StoreUnavailable:
-        return describe(StoreError::Kind::Unavailable, EventStore::databasePath(), std::string(reason));
-    case Outcome::StoreDamaged:
-        return describe(StoreError::Kind::Damaged, EventStore::databasePath(), std::string(reason));
-    case Outcome::StoreFailed: return platform::translate("tolvane::model::GoalBook", "保存失败") + because;
     }
     return {};
 }
@@ -65,26 +44,18 @@ std::string shownDeadline(std::string_view deadline) {
 
 Result addGoal(EventStore& store, platform::Preferences& preferences, std::string_view deadline,
                std::string_view title) {
-    if (Outcome outcome = check(deadline, title); outcome != Outcome::Saved) return {outcome, {}, {}};
-    if (!store.isAvailable()) return {Outcome::StoreUnavailable, {}, store.openError()};
+    if (Outcome outcome = check(deadline, title); outcome != Outcome::Saved) return {outcome, {}};
     Goal goal{.id = {}, .deadline = std::string(deadline), .title = std::string(title)};
     long long id = 0;
-    int status = SQLITE_OK;
-    try {
-        // The identifier is counted on inside the transaction, as recording does.
-        const bool committed = store.performBatch([&] {
-            id = store.nextGoalId(preferences.integer(kCounterKey));
-            goal.id = std::to_string(id);
-            status = store.insertGoal(goal);
-            return status == SQLITE_OK;
-        });
-        if (!committed && status == SQLITE_OK) status = SQLITE_ERROR;
-    } catch (const StoreError& error) {
-        return refused(error);
-    }
-    Result result = written(store, status, goal.id);
-    if (result.saved()) preferences.raiseInteger(kCounterKey, id);
-    return result;
+    // The identifier is counted on inside the transaction, as recording does.
+    store.performBatch([&] {
+        id = store.allocateGoalId(preferences.integer(kCounterKey));
+        goal.id = std::to_string(id);
+        store.insertGoal(goal);
+        return true;
+    });
+    preferences.raiseInteger(kCounterKey, id);
+    return {Outcome::Saved, goal.id};
 }
 
 std::optional<Goal> findGoal(EventStore& store, std::string_view goalId) {
@@ -95,28 +66,18 @@ std::optional<Goal> findGoal(EventStore& store, std::string_view goalId) {
 }
 
 Result editGoal(EventStore& store, std::string_view goalId, std::string_view deadline, std::string_view title) {
-    if (Outcome outcome = check(deadline, title); outcome != Outcome::Saved) return {outcome, {}, {}};
-    if (!store.isAvailable()) return {Outcome::StoreUnavailable, {}, store.openError()};
-    try {
-        if (!findGoal(store, goalId)) return {Outcome::NoSuchGoal, {}, {}};
-    } catch (const StoreError& error) {
-        return refused(error);
-    }
-    const Goal goal{.id = std::string(goalId), .deadline = std::string(deadline), .title = std::string(title)};
-    return written(store, store.updateGoal(goal), std::string(goalId));
+    if (Outcome outcome = check(deadline, title); outcome != Outcome::Saved) return {outcome, {}};
+    if (!findGoal(store, goalId)) return {Outcome::NoSuchGoal, {}};
+    store.updateGoal({.id = std::string(goalId), .deadline = std::string(deadline), .title = std::string(title)});
+    return {Outcome::Saved, std::string(goalId)};
 }
 
 Result markDone(EventStore& store, std::string_view goalId) {
-    if (!store.isAvailable()) return {Outcome::StoreUnavailable, {}, store.openError()};
-    std::optional<Goal> goal;
-    try {
-        goal = findGoal(store, goalId);
-    } catch (const StoreError& error) {
-        return refused(error);
-    }
-    if (!goal) return {Outcome::NoSuchGoal, {}, {}};
+    std::optional<Goal> goal = findGoal(store, goalId);
+    if (!goal) return {Outcome::NoSuchGoal, {}};
     goal->state = GoalState::Achieved;
-    return written(store, store.updateGoal(*goal), std::string(goalId));
+    store.updateGoal(*goal);
+    return {Outcome::Saved, std::string(goalId)};
 }
 
 }  // namespace tolvane::model::GoalBook

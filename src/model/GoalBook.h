@@ -21,24 +21,25 @@ namespace tolvane::model::GoalBook {
 inline constexpr std::string_view kDeadlineHint = "（在此时间之前)";
 inline constexpr std::string_view kTitleHint = "请输入您的内容";
 
-enum class Outcome { Saved, MissingDeadline, MissingTitle, NoSuchGoal, StoreUnavailable, StoreDamaged, StoreFailed };
+// What a change of goals makes of its input: saved, or the rule it breaks.
+enum class Outcome { Saved, MissingDeadline, MissingTitle, NoSuchGoal };
 
 struct Result {
     Outcome outcome = Outcome::Saved;
     std::string goalId;
-    // For a store outcome: what the store or the system said.
-    std::string reason;
     bool saved() const { return outcome == Outcome::Saved; }
 };
 
-// The message a person sees; a store outcome names the store and the reason.
-std::string message(Outcome outcome, std::string_view reason = {});
+// The message a person sees.
+std::string message(Outcome outcome);
 
 // "2026年06月01日前": the deadline text of a day; the time of day is dropped.
 std::string deadlineText(Moment day);
 // A stored deadline as the language in use writes it ("before 1 Jun 2026");
 // in Chinese, and for a text of another form, the stored text itself.
 std::string shownDeadline(std::string_view deadline);
+
+// Each change throws StoreError when the store refuses it.
 
 // A new open goal with the next identifier.
 Result addGoal(EventStore& store, platform::Preferences& preferences, std::string_view deadline,

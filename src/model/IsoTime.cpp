@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "model/Calendar.h"
 
 namespace tolvane::model::isoTime {
 
@@ -32,19 +31,28 @@ std::optional<long long> secondsOfFields(int year, int month, int day, int hour,
 
 }  // namespace
 
-void appendTextOfSeconds(std::string& out, long long seconds) {
-    const std::time_t t = static_cast<std::time_t>(seconds);
+void appendTextOf(std::string& out, Moment moment) {
+    const std::time_t t = static_cast<std::time_t>(moment.time_since_epoch().count());
     std::tm parts{};
     ::localtime_r(&t, &parts);
+    // An offset with seconds cannot be written: the same instant in UTC.
+    const bool inUtc = parts.tm_gmtoff % 60 != 0;
+    if (inUtc) ::gmtime_r(&t, &parts);
     const long offset = parts.tm_gmtoff;
     const long magnitude = offset < 0 ? -offset : offset;
     const long year = parts.tm_year + 1900L;
     if (year < 0 || year > 9999) {
         // Outside four digits; rare enough for the general formatter.
         char text[64];
-        std::snprintf(text, sizeof text, "%04ld-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", year, parts.tm_mon + 1,
-                      parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, offset < 0 ? '-' : '+',
-                      magnitude / 3600, magnitude / 60 % 60);
+        std::snprintf(text, sizeof text, "%04ld-%02d-%02dT%02d:%02d:%02d", year, parts.tm_mon + 1, parts.tm_mday,
+                      parts.tm_hour, parts.tm_min, parts.tm_sec);
+        out += text;
+        if (inUtc) {
+            out += 'Z';
+            return;
+        }
+        std::snprintf(text, sizeof text, "%c%02ld:%02ld", offset < 0 ? '-' : '+', magnitude / 3600,
+                      magnitude / 60 % 60);
         out += text;
         return;
     }
@@ -66,6 +74,11 @@ void appendTextOfSeconds(std::string& out, long long seconds) {
     two(14, parts.tm_min);
     text[16] = ':';
     two(17, parts.tm_sec);
+    if (inUtc) {
+        out.append(text, 19);
+        out += 'Z';
+        return;
+    }
     text[19] = offset < 0 ? '-' : '+';
     two(20, magnitude / 3600);
     text[22] = ':';
@@ -73,15 +86,13 @@ void appendTextOfSeconds(std::string& out, long long seconds) {
     out.append(text, sizeof text);
 }
 
-std::string textOfSeconds(long long seconds) {
+std::string textOf(Moment moment) {
     std::string text;
-    appendTextOfSeconds(text, seconds);
+    appendTextOf(text, moment);
     return text;
 }
 
-std::string textOfStamp(std::string_view timestamp) { return textOfSeconds(calendar::timestampValue(timestamp)); }
-
-std::optional<long long> secondsOfText(std::string_view text) {
+std::optional<Moment> momentOfText(std::string_view text) {
     if (text.size() < 20 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
         text[13] != ':' || text[16] != ':')
         return std::nullopt;
@@ -89,7 +100,7 @@ std::optional<long long> secondsOfText(std::string_view text) {
                                        digits(text, 14, 2), digits(text, 17, 2));
     if (!local) return std::nullopt;
     const std::string_view zone = text.substr(19);
-    if (zone == "Z") return local;
+    if (zone == "Z") return Moment(std::chrono::seconds(*local));
     if (zone.size() != 6 && zone.size() != 5) return std::nullopt;
     if (zone[0] != '+' && zone[0] != '-') return std::nullopt;
     const int hours = digits(zone, 1, 2);
@@ -98,13 +109,15 @@ std::optional<long long> secondsOfText(std::string_view text) {
     const int minutes = digits(zone, colon ? 4 : 3, 2);
     if (hours < 0 || minutes < 0 || hours > 18 || minutes > 59) return std::nullopt;
     const long long offset = (hours * 3600LL + minutes * 60LL) * (zone[0] == '-' ? -1 : 1);
-    return *local - offset;
+    return Moment(std::chrono::seconds(*local - offset));
 }
 
-std::optional<long long> secondsOfBasicUtcText(std::string_view text) {
+std::optional<Moment> momentOfBasicUtcText(std::string_view text) {
     if (text.size() != 16 || text[8] != 'T' || text[15] != 'Z') return std::nullopt;
-    return secondsOfFields(digits(text, 0, 4), digits(text, 4, 2), digits(text, 6, 2), digits(text, 9, 2),
-                           digits(text, 11, 2), digits(text, 13, 2));
+    const auto seconds = secondsOfFields(digits(text, 0, 4), digits(text, 4, 2), digits(text, 6, 2),
+                                         digits(text, 9, 2), digits(text, 11, 2), digits(text, 13, 2));
+    if (!seconds) return std::nullopt;
+    return Moment(std::chrono::seconds(*seconds));
 }
 
 }  // namespace tolvane::model::isoTime

@@ -1,46 +1,34 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
+#include "model/SlotEdge.h"
 #include "model/Types.h"
 
-// The day's grid: 34 half-hour slots from 7:00 to midnight, the five categories
-// and their colours, and the free slot rows of a day.
+// The day's grid: 34 half-hour slots from 7:00 to midnight, and the slot rows of a day.
 namespace tolvane::model::slots {
 
 inline constexpr int kSlotCount = 34;
-// Boundary 34 is the end of the day: "24:00" as text, 23:59 as a timestamp.
-inline constexpr int kLastBoundary = 34;
 
-// In the order the category menu and the category picker list them.
-inline constexpr std::array<std::string_view, 5> kCategories = {"高效工作", "尽情娱乐", "休息放松", "强迫工作",
-                                                                "无效工作"};
-inline constexpr std::uint32_t kFallbackColor = 0x73AC3F;
+// The instant a slot edge stands at on a date (calendar::clockInstant of its time).
+Moment edgeInstant(SlotEdge edge, Date date);
 
-bool isCategory(std::string_view name);
-
-// "7:00" for 0, "7:30" for 1, ... "24:00" for 34.
-std::string edgeText(int boundary);
-// The boundary a clock text names ("9:00", "09:30", "24:00"), or -1 when it names none.
-int boundaryOf(std::string_view text);
-// The text used for a boundary's timestamp: as edgeText, but the end of the day is "23:59".
-std::string edgeTextForStamp(int boundary);
-
-std::uint32_t categoryColor(std::string_view category);
-
-// The 34 free slot rows of a moment's day.
+// The 34 free slot rows of a date, slot 0 first. Consecutive rows share their
+// edge; a slot whose time the clocks skip has none (start == end).
+std::vector<SlotRow> freeSlots(Date date);
+// Of the day a moment lies in.
 std::vector<SlotRow> freeSlots(Moment day);
-// The 34 free slot rows of a day span's day.
-std::vector<SlotRow> freeSlotsOfSpan(const DaySpan& daySpan);
-// The instants the slots of each day from `firstDay` to `lastDay` start at, as
-// freeSlots gives them: kSlotCount a day, day after day. For many days: a day
-// whose clocks keep the offset of the day before is worked out from it.
-std::vector<long long> slotStartsOfDays(Moment firstDay, Moment lastDay);
-// The free slot rows of a day whose start is at least `from` and whose end is at most `to`.
-std::vector<SlotRow> freeSlotsWithin(std::string_view from, std::string_view to, Moment day);
+
+// The free slot rows of a date from edge `from` up to edge `to` that have time:
+// what recording over that range covers.
+std::vector<SlotRow> slotsBetween(Date date, SlotEdge from, SlotEdge to);
+
+// The slot (0 … 33) of a date that has time and starts at an instant; nothing when none does.
+std::optional<int> slotStartingAt(Moment start, Date date);
+
+// The instants the slots with time of each day from `first` to `last` start
+// at, day after day, in order. For many days: a day whose clocks keep the
+// offset of the day before is worked out from it.
+std::vector<Moment> slotStartsOfDays(Date first, Date last);
 
 }  // namespace tolvane::model::slots

@@ -3,11 +3,14 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <cstring>
 #include <thread>
 
 #include "model/SeedFiles.h"
+#include "model/StoreSchema.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
 
@@ -22,6 +25,42 @@ constexpr const char* kSchemaCheck[] = {
     "SELECT eventId, start, end, category, name, description, actor, location, lastmodify FROM event LIMIT 0",
     "SELECT goalId, achieveTime, goalTitle, isAchieve FROM target LIMIT 0",
 };
+
+// What this program adds to a store it opens, when missing: an index and a
+// table that older readers of the file never notice. The tables `event` and
+// `target` keep their shape.
+struct Addition {
+    const char* name;
+    const char* create;
+};
+constexpr Addition kAdditions[] = {
+    {"event_start_instant", "CREATE INDEX IF NOT EXISTS main.event_start_instant ON event (" TOLVANE_START_INSTANT ")"},
+    // The highest identifier this store ever gave, by kind ("event", "goal"):
+    // identifiers of removed records never come back, whatever becomes of the
+    // counters in the preferences.
+    {"highest_identifier",
+     "CREATE TABLE IF NOT EXISTS main.highest_identifier (kind TEXT PRIMARY KEY, value INTEGER NOT NULL)"},
+};
+
+// Adds what is missing. A store that cannot take it (read-only, or held by
+// another writer past the wait) still opens: reads work without the index,
+// and a write will report why the store refused it. One look at the schema
+// when all is there, as it nearly always is.
+void addMissing(sqlite3* handle) {
+    sqlite3_stmt* probe = nullptr;
+    std::vector<std::string> present;
+    if (sqlite3_prepare_v2(handle,
+                           "SELECT name FROM sqlite_master WHERE name IN ('event_start_instant', 'highest_identifier')",
+                           -1, &probe, nullptr) == SQLITE_OK)
+        while (sqlite3_step(probe) == SQLITE_ROW)
+            present.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(probe, 0)));
+    sqlite3_finalize(probe);
+    for (const Addition& addition : kAdditions) {
+        if (std::find(present.begin(), present.end(), addition.name) != present.end()) continue;
+        if (sqlite3_exec(handle, addition.create, nullptr, nullptr, nullptr) != SQLITE_OK)
+            platform::log(std::string("store: could not add ") + addition.name + " (" + sqlite3_errmsg(handle) + ")");
+    }
+}
 
 }  // namespace
 
@@ -79,6 +118,8 @@ bool StoreConnection::ensureOpen() {
     }
     keepWriteAheadLog(handle);
     sqlite3_wal_hook(handle, &StoreConnection::afterCommit, this);
+
+    addMissing(handle);
 
     struct stat info {};
     ::stat(path.c_str(), &info);

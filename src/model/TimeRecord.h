@@ -13,15 +13,13 @@ class EventStore;
 // Laying stored events over the day's 34 slots, for one day or a whole period.
 namespace tolvane::model::TimeRecord {
 
-// The free slot row whose start text equals an event's start takes that event
-// (and its start and end); when several share one start, the one stored last
-// wins. Events that start on no slot of the day never show.
+// A slot with time shows the event that starts at its start instant; when
+// several do, the one stored last. Events that start on no slot of the day,
+// and slots the clocks skip, show nothing.
 std::vector<SlotRow> layRecordsOverSlots(std::vector<Event> stored, std::vector<SlotRow> slots);
 
 // The day's 34 slot rows, slot 0 first.
 std::vector<SlotRow> loadDay(EventStore& store, Moment day);
-// As loadDay, and the chart data file then holds the day's shares.
-std::vector<SlotRow> showDay(EventStore& store, Moment day);
 
 // Where a new event goes on a day's rows: the first free slot that has not
 // ended by `now` (the slot running now counts), so today offers what is
@@ -45,7 +43,5 @@ private:
 
 // The grid of a period (Monday to Sunday, or day 1 to the last).
 PeriodGrid loadPeriod(EventStore& store, const Period& period);
-// As loadPeriod, and the chart data file then holds the period's shares.
-PeriodGrid showPeriod(EventStore& store, const Period& period);
 
 }  // namespace tolvane::model::TimeRecord

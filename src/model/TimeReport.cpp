@@ -1,7 +1,6 @@
 #include "model/TimeReport.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <unordered_map>
 
@@ -15,45 +14,34 @@ namespace {
 
 // One stored record of the range, reduced to what the report counts.
 struct Counted {
-    long long start = 0;
+    Moment start{};
     int category = 0;  // into the report's categories, or -1 for none
     int name = 0;      // into the names seen
 };
-
-// The instant a timestamp text names, when it is written the way the program
-// writes timestamps: a slot shows a record only when the texts are the same.
-std::optional<long long> exactStamp(std::string_view text) {
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    if ((text[0] == '0' && text.size() > 1) || text[0] == '+') return std::nullopt;
-    if (text[0] == '-' && (text.size() == 1 || text[1] == '0')) return std::nullopt;
-    return value;
-}
 
 }  // namespace
 
 Report tally(EventStore& store, Moment firstDay, Moment lastDay) {
     Report report;
-    for (std::string_view category : slots::kCategories) report.categories.push_back({std::string(category), 0});
-    // Every instant a slot of the range starts at, from the day list's own slots.
-    std::vector<long long> slotStarts = slots::slotStartsOfDays(firstDay, lastDay);
-    report.days = static_cast<int>(slotStarts.size() / slots::kSlotCount);
-    report.slots = report.days * slots::kSlotCount;
-    if (report.days == 0) return report;
-    std::sort(slotStarts.begin(), slotStarts.end());
-    slotStarts.erase(std::unique(slotStarts.begin(), slotStarts.end()), slotStarts.end());
+    for (const Category::Kind kind : Category::kMenuOrder)
+        report.categories.push_back({std::string(storedNameOf(kind)), 0});
+    const Date first = calendar::dateOf(firstDay), last = calendar::dateOf(lastDay);
+    if (std::chrono::sys_days(first) > std::chrono::sys_days(last)) return report;
+    report.days = static_cast<int>((std::chrono::sys_days(last) - std::chrono::sys_days(first)).count() + 1);
+    // Every instant a slot of the range starts at, from the day list's own
+    // slots; a slot the clocks skip is no time and not counted.
+    const std::vector<Moment> slotStarts = slots::slotStartsOfDays(first, last);
+    report.slots = static_cast<int>(slotStarts.size());
+    if (slotStarts.empty()) return report;
 
     // The records of the range in the order the day list reads them, each
     // kept when its start is a slot's, with its category and name numbered.
     std::vector<Counted> counted;
     std::unordered_map<std::string, int> nameNumbers;
     std::vector<std::string_view> names;
-    const std::string from = calendar::stampAt("7:00", firstDay);
-    const std::string to = std::to_string(calendar::timestampValue(calendar::stampAt("23:59", lastDay)) + 1);
-    store.visitCategoriesStartingBetween(from, to, [&](const EventStore::EventView& event) {
-        const auto start = exactStamp(event.start);
-        if (!start || !std::binary_search(slotStarts.begin(), slotStarts.end(), *start)) return;  // shows nowhere
+    store.visitCategoriesStartingBetween(slotStarts.front(), slotStarts.back() + std::chrono::seconds(1),
+                                         [&](const EventStore::EventView& event) {
+        if (!std::binary_search(slotStarts.begin(), slotStarts.end(), event.start)) return;  // shows nowhere
         int category = -1;
         if (!event.category.empty()) {
             const auto known = std::find_if(report.categories.begin(), report.categories.end(),
@@ -63,7 +51,7 @@ Report tally(EventStore& store, Moment firstDay, Moment lastDay) {
         }
         auto [number, added] = nameNumbers.try_emplace(std::string(event.name), static_cast<int>(names.size()));
         if (added) names.push_back(number->first);
-        counted.push_back({*start, category, number->second});
+        counted.push_back({event.start, category, number->second});
     });
 
     // When several records share a slot the day list shows the one read last; so does the count.
@@ -81,8 +69,9 @@ Report tally(EventStore& store, Moment firstDay, Moment lastDay) {
     }
     // Categories beyond the five, by name; names largest first, then by name.
     const auto byLabel = [](const Line& a, const Line& b) { return a.label < b.label; };
-    std::sort(report.categories.begin() + slots::kCategories.size(), report.categories.end(), byLabel);
-    report.categories.erase(std::remove_if(report.categories.begin() + slots::kCategories.size(),
+    const auto others = report.categories.begin() + static_cast<std::ptrdiff_t>(Category::kMenuOrder.size());
+    std::sort(others, report.categories.end(), byLabel);
+    report.categories.erase(std::remove_if(others,
                                            report.categories.end(), [](const Line& line) { return line.slots == 0; }),
                             report.categories.end());
     for (std::size_t i = 0; i < names.size(); ++i)

@@ -22,7 +22,7 @@ struct Line {
 
 struct Report {
     int days = 0;
-    int slots = 0;  // days × 34
+    int slots = 0;  // the slots of the days that have time: 34 a day, fewer where the clocks skip some
     int recordedSlots = 0;
     std::vector<Line> categories;  // the five in menu order, then any other stored category
     std::vector<Line> names;       // largest first, then by name

@@ -5,21 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "model/Category.h"
+
 namespace tolvane::model {
 
-// A point in time, to the second. Timestamps are its decimal text.
+// A point in time, to the second. The store keeps it as the decimal text of
+// its seconds since 1970; in the program it is always this number.
 using Moment = std::chrono::sys_seconds;
+
+// A day of the local calendar.
+using Date = std::chrono::year_month_day;
 
 // What one recorded slot was spent on. An event over several slots of a day is
 // stored as one Event per slot, each with that slot's own start and end.
-//
-// Times stay the timestamp texts the store holds: the store compares them as
-// text, and a value that was stored oddly must come back exactly as it was.
 struct Event {
     std::string id;
-    std::string start;  // timestamp of the slot's start
-    std::string end;    // timestamp of the slot's end (23:59 for the day's last slot)
-    std::string category;
+    Moment start{};  // the slot's start
+    Moment end{};    // the slot's end (23:59 for the day's last slot)
+    Category category;
     std::string name;
     std::string description;
     std::string people;
@@ -42,20 +45,26 @@ struct Goal {
 };
 
 // One of a day's 34 half-hour slots, with the event recorded there if any.
-// A recorded slot's times are its event's.
+//
+// A slot lasts from the first instant the clock reads its start to the first
+// instant it reads its end. Where a daylight-saving change skips the clock
+// over a slot's time, the slot has no time at all (start == end): it holds
+// nothing and cannot be recorded.
 struct SlotRow {
-    std::string start;
-    std::string end;
+    Moment start{};
+    Moment end{};
     std::optional<Event> event;
 
     bool isFree() const { return !event.has_value(); }
+    bool hasTime() const { return end > start; }
     bool operator==(const SlotRow&) const = default;
 };
 
-// The part of one day that slots cover: the timestamps of its 7:00 and 23:59.
+// The part of one day that slots cover: its date and the instants of its 7:00 and 23:59.
 struct DaySpan {
-    std::string start;
-    std::string end;
+    Date date{};
+    Moment start{};
+    Moment end{};
 
     bool operator==(const DaySpan&) const = default;
 };

@@ -78,18 +78,17 @@ GridRowCell::Column& GridRowCell::filledColumn(int index) const {
     column.filled = true;
     if (static_cast<std::size_t>(index) >= entries_.size()) return column;
     const model::SlotRow& entry = entries_[static_cast<std::size_t>(index)];
-    const std::string category = entry.event ? entry.event->category : std::string();
+    const model::Category category = entry.event ? entry.event->category : model::Category();
     column.label->setText(entry.event ? toolkit::text(entry.event->name) : QString());
     // A text outside the five categories leaves the column clear.
-    const QColor color =
-        model::slots::isCategory(category) ? rgb(model::slots::categoryColor(category)) : QColor(Qt::transparent);
+    const QColor color = category.isKnown() ? rgb(category.color()) : QColor(Qt::transparent);
     if (color != column.color) {
         column.color = color;
         column.label->setAutoFillBackground(color.alpha() > 0);
         if (color.alpha() > 0) ui::ViewHelpers::setBackgroundColor(column.label, color);
     }
     // The button stays and keeps taking taps without its image.
-    column.button->setBackgroundImage(category.empty() ? toolkit::imageNamed(QStringLiteral("addEvent.png"))
+    column.button->setBackgroundImage(category.isNone() ? toolkit::imageNamed(QStringLiteral("addEvent.png"))
                                                        : QPixmap());
     describe(column, entry);
     return column;
@@ -159,11 +158,10 @@ void GridRowCell::setEntries(std::vector<model::SlotRow> entries, int row) {
 void GridRowCell::describe(Column& column, const model::SlotRow& entry) const {
     namespace cal = model::calendar;
     // The column's day in the neutral ISO form, so that a screen reader tells the columns apart.
-    const std::optional<model::Moment> start = cal::momentOf(entry.start);
-    const std::string day = start ? cal::formatMoment(*start, cal::kIsoDatePattern) : std::string();
+    const std::string day = cal::formatMoment(entry.start, cal::kIsoDatePattern);
     const QString when = tr("%1 %2 - %3")
-                             .arg(toolkit::text(day), toolkit::text(cal::edgeTextOfStamp(entry.start)),
-                                  toolkit::text(cal::edgeTextOfStamp(entry.end)));
+                             .arg(toolkit::text(day), toolkit::text(cal::edgeTextOf(entry.start)),
+                                  toolkit::text(cal::edgeTextOf(entry.end)));
     if (entry.event) {
         column.button->setAccessibleName(tr("%1, %2, %3")
                                              .arg(when, toolkit::text(entry.event->name),

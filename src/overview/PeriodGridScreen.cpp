@@ -125,26 +125,35 @@ void PeriodGridScreen::load(model::Moment date) {
     const std::chrono::milliseconds pause = chartPause_;
     auto assembled = std::make_shared<model::TimeRecord::PeriodGrid>();
     auto rows = std::make_shared<Rows>();
+    auto failure = std::make_shared<std::optional<std::string>>();
     // Assembling the grid, one query a day on the store's connection.
-    loads_.async(queue_, [this, generation, days = days_, assembled, rows] {
+    loads_.async(queue_, [this, generation, days = days_, assembled, rows, failure] {
         if (isStale(generation)) return;
-        *assembled = model::TimeRecord::loadPeriod(model::EventStore::instance(), days);
+        try {
+            *assembled = model::TimeRecord::loadPeriod(model::EventStore::instance(), days);
+        } catch (const model::StoreError& error) {
+            *failure = error.what();
+            return;
+        }
         *rows = rowsOf(*assembled);
     });
-    // Then the pause, and the chart data file, unless a newer load came meanwhile.
-    loads_.async(queue_, [this, generation, pause, assembled] {
+    // Then the pause, and the chart data file, unless a newer load came meanwhile
+    // or the store could not be read (the chart keeps what it showed).
+    loads_.async(queue_, [this, generation, pause, assembled, failure] {
         std::unique_lock lock(loadMutex_);
         pauseWake_.wait_for(lock, pause, [&] { return generation != generation_; });
-        if (generation == generation_ && !model::ChartFile::writeShares(assembled->flat()))
+        if (generation == generation_ && !*failure && !model::ChartFile::writeShares(assembled->flat()))
             platform::log("the chart data file could not be rewritten for the period; it keeps its previous figures");
     });
-    loads_.notifyMain([screen = QPointer<PeriodGridScreen>(this), generation, rows] {
-        if (screen) screen->finishLoad(generation, std::move(*rows));
+    loads_.notifyMain([screen = QPointer<PeriodGridScreen>(this), generation, rows, failure] {
+        if (screen) screen->finishLoad(generation, std::move(*rows), *failure);
     });
 }
 
-void PeriodGridScreen::finishLoad(unsigned generation, Rows rows) {
+void PeriodGridScreen::finishLoad(unsigned generation, Rows rows, const std::optional<std::string>& failure) {
     if (isStale(generation)) return;
+    // Never an empty grid standing in for a store that cannot be read.
+    if (failure) showAlert(toolkit::text(*failure));
     rows_ = std::move(rows);
     loading_ = false;
     tableView()->show();
@@ -184,10 +193,9 @@ void PeriodGridScreen::placeHeader() {
     // A week's days are named over their dates; a month has only its dates.
     const QString format = layout_ == Layout::Week ? tr("ddd\nyyyy年MM月dd ") : tr("yyyy年MM月dd ");
     for (int i = 0; i < days; ++i) {
-        const auto start = cal::momentOf(days_[static_cast<std::size_t>(i)].start);
-        const QDate day =
-            start ? QDate::fromString(toolkit::text(cal::formatMoment(*start, cal::kIsoDatePattern)), Qt::ISODate)
-                  : QDate();
+        const model::Date date = days_[static_cast<std::size_t>(i)].date;
+        const QDate day(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+                        static_cast<int>(static_cast<unsigned>(date.day())));
         headerTitles_[static_cast<std::size_t>(i)]->setText(toolkit::dateText(day, format));
     }
 }

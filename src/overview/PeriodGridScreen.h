@@ -89,7 +89,7 @@ private:
     void placeHeader();
     // Tells the row which part of it the scroll view shows.
     void showSpanIn(GridRowCell* cell) const;
-    void finishLoad(unsigned generation, Rows rows);
+    void finishLoad(unsigned generation, Rows rows, const std::optional<std::string>& failure);
     bool isStale(unsigned generation);
     unsigned startGeneration();
 

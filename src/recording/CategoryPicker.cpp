@@ -1,15 +1,14 @@
 #include "recording/CategoryPicker.h"
 
 #include "model/CategoryNames.h"
-#include "model/Slots.h"
 #include "toolkit/Style.h"
 
 namespace tolvane::recording {
 
 CategoryPicker::CategoryPicker(const QRect& frame, QWidget* parent)
     : BottomChooser(frame, parent), wheel_(new toolkit::PickerView(this)) {
-    for (std::string_view category : model::slots::kCategories)
-        categories_.append(toolkit::text(model::categoryNames::shown(category)));
+    for (const model::Category::Kind kind : model::Category::kMenuOrder)
+        categories_.append(toolkit::text(model::categoryNames::shown(kind)));
     wheel_->setGeometry(pickerFrame());
     wheel_->setDataSource(this);
     wheel_->setDelegate(this);

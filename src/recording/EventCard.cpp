@@ -120,12 +120,9 @@ void EventCard::showInView(QWidget* view) {
     show();
 }
 
-// The start's day and time in the window's language; a stamp that names no
-// moment shows as the store has it.
-QString EventCard::startText(const std::string& stamp) {
-    const auto start = model::calendar::momentOf(stamp);
-    if (!start) return toolkit::text(model::calendar::fullTextOfStamp(stamp));
-    return toolkit::dateText(QDateTime::fromSecsSinceEpoch(start->time_since_epoch().count()),
+// The start's day and time in the window's language.
+QString EventCard::startText(model::Moment start) {
+    return toolkit::dateText(QDateTime::fromSecsSinceEpoch(start.time_since_epoch().count()),
                              tr("yyyy年MM月dd HH:mm"));
 }
 
@@ -157,9 +154,9 @@ void EventCard::setEvent(const model::Event& event) {
     new Panel(QRect(30, 120 - s, 260, 258), rgb(0xE6E8E8), 8, content);
 
     QString time;
-    if (!event.start.empty() && !event.end.empty())
+    if (event.end > event.start)
         time = QStringLiteral("%1 - %2").arg(startText(event.start),
-                                             toolkit::text(model::calendar::edgeTextOfStamp(event.end)));
+                                             toolkit::text(model::calendar::edgeTextOf(event.end)));
     label(content, QRect(45, 135 - s, 245, 21), time, kGreyText, 16);
 
     label(content, QRect(45, 161 - s, 245, 21), EventEditor::shownDescription(event.description), Qt::black, 18);
@@ -175,7 +172,7 @@ void EventCard::setEvent(const model::Event& event) {
     if (const int needed = cate->fontMetrics().horizontalAdvance(category) + 8; needed > cate->width())
         cate->resize(std::min(needed, 290 - cate->x()), cate->height());
     ViewHelpers::setTextColor(cate, Qt::white);
-    ViewHelpers::setBackgroundColor(cate, rgb(model::slots::categoryColor(event.category)));
+    ViewHelpers::setBackgroundColor(cate, rgb(event.category.color()));
 
     label(content, QRect(65, 220 - s, 245, 21), toolkit::text(event.name), Qt::black, 16);
     adopt(ViewHelpers::addImageView(QRect(45, 245 - s, 16, 16), QStringLiteral("img_36.png")), content);

@@ -50,7 +50,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    static QString startText(const std::string& stamp);
+    static QString startText(model::Moment start);
     EventCard();
 
     void buttonClicked(toolkit::Button* button);

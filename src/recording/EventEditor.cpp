@@ -92,8 +92,10 @@ std::string EventEditor::storedDescription(const QString& shown) {
 
 void EventEditor::viewDidLoad() {
     if (editing && editedEvent) {
-        from_ = editedEvent->start;
-        to_ = editedEvent->end;
+        if (const auto slot = model::slots::slotStartingAt(editedEvent->start, cal::dateOf(day))) {
+            from_ = model::SlotEdge(*slot);
+            to_ = model::SlotEdge(*slot + 1);
+        }
     }
     addNavigationBar();
     formTable_ = new toolkit::TableView(toolkit::TableView::Style::Grouped, view());
@@ -158,8 +160,8 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
     case FormRow::From:
     case FormRow::To: {
         QLabel* time = label(content, QRect(145, 0, 80, 44), Qt::AlignRight, Qt::black, 16);
-        const std::string& stamp = row == FormRow::From ? from_ : to_;
-        if (!stamp.empty()) time->setText(toolkit::text(cal::edgeTextOfStamp(stamp)));
+        const std::optional<model::SlotEdge>& edge = row == FormRow::From ? from_ : to_;
+        if (edge) time->setText(toolkit::text(edge->text()));
         auto* clock = new QLabel(content);
         clock->setGeometry(260, 10, 25, 25);
         clock->setScaledContents(true);
@@ -177,9 +179,9 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
     case FormRow::Category: {
         categoryLabel_ = label(content, QRect(180, 5, 120, 34), Qt::AlignLeft, rgb(0x484850), 16);
         makeChooserRow(categoryLabel_, tr("类别"), tr("按空格键选择类别"));
-        if (!category_.empty()) {
-            categoryLabel_->setText(toolkit::text(model::categoryNames::shown(category_)));
-            setTextColor(categoryLabel_, rgb(model::slots::categoryColor(category_)));
+        if (category_) {
+            categoryLabel_->setText(toolkit::text(model::categoryNames::shown(*category_)));
+            setTextColor(categoryLabel_, rgb(category_->color()));
         } else {
             categoryLabel_->setText(toolkit::text(model::categoryNames::shown(startingEvent().category)));
         }
@@ -374,24 +376,23 @@ void EventEditor::didChooseBoundary(int index, SlotTimePicker* picker) {
     picker->deleteLater();
     // A refused choice changes nothing: the form's state stays what its fields show.
     if (picker == fromPicker_) {
-        // A start of "24:00" (or beyond) begins no slot of the day.
-        if (index >= model::slots::kLastBoundary || endIndex_ < index) {
+        // A start of "24:00" (or beyond) begins no slot of the day; a start
+        // must lie before the end the form shows.
+        if (index >= model::SlotEdge::kLast || (to_ && to_->index() <= index)) {
             refuseChoice();
             return;
         }
-        startIndex_ = index;
-        from_ = cal::stampAt(model::slots::edgeText(index), day);
+        from_ = model::SlotEdge(index);
         formTable_->reloadData();
         returnKeyboard(FormRow::From);
     } else if (picker == toPicker_) {
-        // "24:30" lies past the day's end.
-        if (index > model::slots::kLastBoundary || startIndex_ > index) {
+        // "24:30" lies past the day's end; an end must lie after the start the form shows.
+        if (index > model::SlotEdge::kLast || (from_ && from_->index() >= index)) {
             refuseChoice();
             return;
         }
-        endIndex_ = index;
-        if (toLabel_) toLabel_->setText(toolkit::text(model::slots::edgeText(index)));
-        to_ = model::EventRecorder::boundaryStamp(index, day);
+        to_ = model::SlotEdge(index);
+        if (toLabel_) toLabel_->setText(toolkit::text(to_->text()));
         returnKeyboard(FormRow::To);
     }
 }
@@ -402,11 +403,10 @@ void EventEditor::showMenu(const QRect& anchor) {
 
 void EventEditor::pushMenuItem(PopMenuItem& item) {
     // The menu shows the categories in the window's language; the store keeps their own names.
-    if (std::string chosen = model::categoryNames::stored(toolkit::utf8(item.title())); !chosen.empty())
-        category_ = std::move(chosen);
+    if (const auto chosen = model::categoryNames::named(toolkit::utf8(item.title()))) category_ = chosen;
     if (categoryLabel_) {
         categoryLabel_->setText(item.title());
-        setTextColor(categoryLabel_, rgb(model::slots::categoryColor(category_)));
+        setTextColor(categoryLabel_, rgb(category_.value_or(model::Category()).color()));
     }
     formTable_->scrollToTop();
     returnKeyboard(FormRow::Category);
@@ -414,31 +414,30 @@ void EventEditor::pushMenuItem(PopMenuItem& item) {
 
 void EventEditor::save() {
     model::EventRecorder::EventDraft draft;
+    draft.day = cal::dateOf(day);
     draft.from = from_;
     draft.to = to_;
     draft.name = name_.value_or(startingEvent().name);
-    draft.category = category_.empty() ? startingEvent().category : category_;
+    draft.category = category_.value_or(startingEvent().category);
     draft.people = people_.value_or(startingEvent().people);
     draft.place = place_.value_or(startingEvent().place);
     draft.description = description_.value_or(startingDescription());
 
-    const auto result = model::EventRecorder::recordEvent(model::EventStore::instance(),
-                                                          platform::Preferences::standard(), draft, day, cal::now());
+    model::EventRecorder::Result result;
+    try {
+        result = model::EventRecorder::recordEvent(model::EventStore::instance(), platform::Preferences::standard(),
+                                                   draft, cal::now());
+    } catch (const model::StoreError& error) {
+        // A store that refuses is worth more than a passing notice: it names the file and the reason.
+        showAlert(toolkit::text(error.what()));
+        return;
+    }
     if (result.outcome == model::EventRecorder::Outcome::StartNotBeforeEnd) {
         refuseChoice();
         return;
     }
     if (!result.saved()) {
-        using model::EventRecorder::Outcome;
-        const QString message =
-            toolkit::text(model::EventRecorder::message(result.outcome, draft.category, result.reason));
-        // A store that refuses is worth more than a passing notice: it names the file and the reason.
-        const bool store = result.outcome == Outcome::StoreUnavailable || result.outcome == Outcome::StoreDamaged ||
-                           result.outcome == Outcome::StoreFailed;
-        if (store)
-            showAlert(message);
-        else
-            showNotice(message);
+        showNotice(toolkit::text(model::EventRecorder::message(result.outcome, draft.category.storedName())));
         return;
     }
     if (!fromDayList && onSaved) onSaved();

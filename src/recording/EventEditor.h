@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "model/SlotEdge.h"
 #include "model/Types.h"
 #include "recording/SlotTimePicker.h"
 #include "toolkit/TableView.h"
@@ -61,9 +62,9 @@ public:
 
     // What a person sees, for tests and the owner.
     toolkit::TableView* formTable() const { return formTable_; }
-    // The chosen range as timestamps; empty until chosen.
-    const std::string& from() const { return from_; }
-    const std::string& to() const { return to_; }
+    // The chosen range on the day's grid; nothing until chosen.
+    std::optional<model::SlotEdge> from() const { return from_; }
+    std::optional<model::SlotEdge> to() const { return to_; }
     QLabel* titleLabel() const { return titleLabel_; }
     QWidget* cancelButton() const { return cancelButton_; }
     QWidget* confirmButton() const { return confirmButton_; }
@@ -103,12 +104,11 @@ private:
     const model::Event& startingEvent() const;
     std::string startingDescription() const;
 
-    std::string from_, to_;
-    int startIndex_ = 0, endIndex_ = 0;
+    std::optional<model::SlotEdge> from_, to_;
     // What the person typed, kept apart from the fields, which the form
     // builds anew each time the table asks for a row.
     std::optional<std::string> name_, people_, place_, description_;
-    std::string category_;
+    std::optional<model::Category> category_;
 
     toolkit::TableView* formTable_ = nullptr;
     QLabel* titleLabel_ = nullptr;

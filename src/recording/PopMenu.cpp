@@ -36,10 +36,10 @@ void PopMenu::dismissMenu() { sharedMenu().dismiss(); }
 
 PopMenuView::Items PopMenu::categoryMenuItems(QObject* target, PopMenuItem::Action action) {
     PopMenuView::Items items;
-    for (std::string_view category : model::slots::kCategories) {
-        const std::string name(category);
-        items.push_back(PopMenuItem::menuItem(toolkit::text(model::categoryNames::shown(name)), QPixmap(), target,
-                                              toolkit::rgb(model::slots::categoryColor(name)), action));
+    for (const model::Category::Kind kind : model::Category::kMenuOrder) {
+        const model::Category category(kind);
+        items.push_back(PopMenuItem::menuItem(toolkit::text(model::categoryNames::shown(category)), QPixmap(), target,
+                                              toolkit::rgb(category.color()), action));
     }
     return items;
 }

@@ -241,7 +241,7 @@ TEST_F(EnglishScreens, TheStoreKeepsItsOwnTextsWhateverTheLanguage) {
     for (const model::Event& event : model::EventStore::instance().allEvents()) {
         if (event.name != "Lunch") continue;
         found = true;
-        EXPECT_EQ(event.category, "尽情娱乐");
+        EXPECT_EQ(event.category.storedName(), "尽情娱乐");
         EXPECT_EQ(event.description, recording::EventEditor::kDescriptionPrompt);
     }
     EXPECT_TRUE(found);
@@ -262,11 +262,11 @@ TEST(Translators, EnglishTranslatesBothHalvesAndChineseNeither) {
         EXPECT_TRUE(translators::install(c.language));
         EXPECT_EQ(QCoreApplication::translate("tolvane::ui::Screen", "确定"), QString::fromUtf8(c.windowText));
         // The core's texts go through the hook the window installs.
-        EXPECT_EQ(model::categoryNames::shown("高效工作"), c.category);
+        EXPECT_EQ(model::categoryNames::shown(model::Category::Kind::Productive), c.category);
     }
     translators::remove();
     EXPECT_EQ(QCoreApplication::translate("tolvane::ui::Screen", "确定"), QStringLiteral("确定"));
-    EXPECT_EQ(model::categoryNames::shown("高效工作"), "高效工作");
+    EXPECT_EQ(model::categoryNames::shown(model::Category::Kind::Productive), "高效工作");
 }
 
 }  // namespace

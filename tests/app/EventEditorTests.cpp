@@ -158,7 +158,7 @@ TEST_F(Editing, ChecksComeInOrderAsToasts) {
     };
     tap(editor()->confirmButton());
     EXPECT_EQ(toastText(), "请输入开始时间!");
-    chooseTime(0, "7", "00");  // before any end, only 7:00 is accepted
+    chooseTime(0, "7", "00");
     tap(editor()->confirmButton());
     EXPECT_EQ(toastText(), "请输入结束时间!");
     chooseTime(1, "8", "00");
@@ -178,8 +178,8 @@ TEST_F(Editing, RefusedTimesShowTheAlertAndKeepTheEarlierValue) {
         const char* hour;
         const char* minute;
     };
-    // A start before any end; a start of the day's end; an end past it.
-    for (const Case& c : {Case{0, "9", "00"}, Case{0, "24", "00"}, Case{1, "24", "30"}}) {
+    // A start of the day's end; an end past it.
+    for (const Case& c : {Case{0, "24", "00"}, Case{1, "24", "30"}}) {
         SCOPED_TRACE(std::string(c.hour) + ":" + c.minute);
         chooseTime(c.formRow, c.hour, c.minute);
         const auto shown = alerts();
@@ -189,9 +189,20 @@ TEST_F(Editing, RefusedTimesShowTheAlertAndKeepTheEarlierValue) {
         EXPECT_EQ(shown[0]->buttonTitles(), QStringList{"确定"});
         shown[0]->clickButton(0);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(editor()->from().empty());
-        EXPECT_TRUE(editor()->to().empty());
+        EXPECT_TRUE(!editor()->from());
+        EXPECT_TRUE(!editor()->to());
     }
+    // A choice is checked against the other field as it shows: with no end
+    // yet, any start of the day will do; against an end of 8:00, 9:00 will not.
+    chooseTime(0, "9", "00");
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(editor()->from(), model::SlotEdge(4));
+    chooseTime(1, "8", "00");
+    ASSERT_EQ(alerts().size(), 1u);
+    alerts()[0]->clickButton(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!editor()->to());
+    EXPECT_EQ(editor()->from(), model::SlotEdge(4));
 }
 
 TEST_F(Editing, ARefusedEndLeavesTheEndThatTheFieldShows) {
@@ -208,7 +219,7 @@ TEST_F(Editing, ARefusedEndLeavesTheEndThatTheFieldShows) {
     ASSERT_EQ(alerts().size(), 1u);
     alerts()[0]->clickButton(0);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(editor()->from().empty());
+    EXPECT_TRUE(!editor()->from());
 }
 
 TEST_F(Editing, TheFormReachesTheBottomOfEitherDisplay) {
@@ -254,7 +265,7 @@ TEST_F(Editing, TheDaysEndIsStoredAsOneMinuteToMidnight) {
     QCoreApplication::processEvents();
     const std::vector<model::Event> stored = model::EventStore::instance().allEvents();
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].end, cal::stampAt("23:59", cal::now()));
+    EXPECT_EQ(stored[0].end, cal::clockInstant(cal::dateOf(cal::now()), 23 * 60 + 59));
     EXPECT_EQ(row(33)->timeLabel()->text(), "23:30 - 24:00");
 }
 

@@ -243,7 +243,7 @@ TEST_F(Keyboard, AnEventIsRecordedFromTheKeyboardAlone) {
     ASSERT_EQ(stored(), 4u);
     for (const model::Event& saved : model::EventStore::instance().allEvents()) {
         EXPECT_EQ(saved.name, "Reading");
-        EXPECT_EQ(saved.category, "尽情娱乐");
+        EXPECT_EQ(saved.category.storedName(), "尽情娱乐");
     }
     EXPECT_EQ(row(3)->nameLabel()->text(), "Reading");
     EXPECT_EQ(row(6)->nameLabel()->text(), "Reading");

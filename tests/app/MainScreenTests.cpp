@@ -61,12 +61,13 @@ protected:
     void record(int from, int to, const std::string& name, const std::string& category) {
         const model::Moment today = cal::now();
         model::EventRecorder::EventDraft draft;
-        draft.from = model::EventRecorder::boundaryStamp(from, today);
-        draft.to = model::EventRecorder::boundaryStamp(to, today);
+        draft.day = cal::dateOf(today);
+        draft.from = model::SlotEdge(from);
+        draft.to = model::SlotEdge(to);
         draft.name = name;
-        draft.category = category;
+        draft.category = model::Category::fromStored(category);
         ASSERT_TRUE(model::EventRecorder::recordEvent(model::EventStore::instance(), platform::Preferences::standard(),
-                                                      draft, today, cal::now())
+                                                      draft, cal::now())
                         .saved());
     }
 
@@ -138,8 +139,8 @@ TEST_F(MainScreenTest, OfTwoRecordsWithOneStartTheStoresLastShows) {
         r.end = freeSlots[2].end;
         r.id = name;
         r.name = name;
-        r.category = "高效工作";
-        ASSERT_EQ(store.insertEvent(r), 0);
+        r.category = model::Category::Kind::Productive;
+        store.insertEvent(r);
     }
     launch();
     EXPECT_EQ(row(2)->nameLabel()->text(), "后");
@@ -200,10 +201,14 @@ TEST_F(MainScreenTest, DoneWithoutMovingThePickerKeepsThePreviousPeriod) {
     tap(screen->periodTitle());
     tap(screen->viewMenuTable()->cellForRow({0, 0}));
     ASSERT_TRUE(screen->periodSheet());
-    ASSERT_EQ(screen->periodPicker()->numberOfRowsInComponent(1), 52);
+    const int year = static_cast<int>(cal::dateOf(cal::now()).year());
+    // Every week with a day in this year, and the wheels on the week running now.
+    ASSERT_EQ(screen->periodPicker()->numberOfRowsInComponent(1), static_cast<int>(cal::weeksOfYear(year).size()));
+    EXPECT_EQ(screen->periodPicker()->titleForRow(screen->periodPicker()->selectedRow(0), 0), QString::number(year));
+    EXPECT_EQ(screen->periodPicker()->titleForRow(screen->periodPicker()->selectedRow(1), 1),
+              QString::fromStdString(cal::weekName(cal::mondayOf(cal::dateOf(cal::now())))));
     tap(screen->periodSheet()->container()->findChild<toolkit::Button*>());
     EXPECT_EQ(screen->periodDate(), before);
-    EXPECT_EQ(screen->periodDate(), *cal::monthOfYear(0));
     EXPECT_EQ(screen->periodTitle()->upperText(), title);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).value<PeriodKind>(), PeriodKind::Week);
@@ -221,7 +226,7 @@ TEST_F(MainScreenTest, ChoosingAMonthSetsThePeriodAndTheTitle) {
     EXPECT_EQ(picker->selectedRow(1), 4);
     EXPECT_EQ(screen->periodTitle()->upperText(),
               QString::fromStdString(cal::formatMoment(cal::now(), "yyyy")) + "-05");
-    EXPECT_EQ(screen->periodDate(), *cal::monthOfYear(4));
+    EXPECT_EQ(screen->periodDate(), *cal::monthOfYear(4, static_cast<int>(cal::dateOf(cal::now()).year())));
 }
 
 TEST_F(MainScreenTest, TheDayChooserShowsTheChosenDay) {

@@ -12,6 +12,7 @@
 #include "app/SlotCell.h"
 #include "chart/ChartScreen.h"
 #include "chart/PieView.h"
+#include "model/Slots.h"
 #include "model/Calendar.h"
 #include "model/ChartFile.h"
 #include "model/EventRecorder.h"
@@ -182,12 +183,13 @@ TEST_F(PeriodHosting, AMonthFromTheWheelThenATapOnAFreeCellRecordsThere) {
 
 TEST_F(PeriodHosting, AWeekShowsSevenDaysAndItsChart) {
     // The wheel's second week starts on 8 January; the grid shows Monday to Sunday around it.
-    const model::Moment day = cal::weekStartsOfYear()[1];
-    const model::Moment monday = cal::addDays(day, -((cal::weekdayOf(day) + 5) % 7));
+    // The wheel's second week; the grid shows Monday to Sunday.
+    const model::Date week = cal::weeksOfYear(static_cast<int>(cal::dateOf(cal::now()).year()))[1];
+    const model::Moment monday = cal::noonOf(week);
     recordSlots(monday, 0, 12, "早课", "高效工作");
     recordSlots(cal::addDays(monday, 2), 20, 28, "游戏", "尽情娱乐");
     recordSlots(cal::addDays(monday, 6), 6, 10, "打扫", "强迫工作");
-    choosePeriod(0, QString::fromStdString(cal::weekName(1, day)));
+    choosePeriod(0, QString::fromStdString(cal::weekName(week)));
     EXPECT_EQ(screen->periodTitle()->upperText(), "第2周");
     waitForGrid();
     EXPECT_EQ(grid()->scrollView()->contentSize().width(), 655);
@@ -305,7 +307,7 @@ TEST_F(Appearance, SavingForAChosenDayShowsThatDayWithTheNewEvent) {
     recordInTheFirstSlot(QStringLiteral("去年的事"));
 
     EXPECT_EQ(screen->periodTitle()->upperText(), chosenText);
-    EXPECT_EQ(screen->dayRows().front().start, model::EventRecorder::boundaryStamp(0, chosen));
+    EXPECT_EQ(screen->dayRows().front().start, model::slots::edgeInstant(model::SlotEdge(0), model::calendar::dateOf(chosen)));
     EXPECT_EQ(slotName(0), "去年的事");
     EXPECT_EQ(model::ChartFile::readShares()[4], "2.94");  // the chosen day's 1 of 34, not today's
 

@@ -313,5 +313,82 @@ TEST_F(CommandLine, AnUnreadableStoreIsReportedAndLeftAlone) {
     EXPECT_EQ(slurp(database()), garbage);
 }
 
+
+// The days the record reaches, as a person reaches them: a removal by day and
+// time takes that day's records only, before 1970, across a change in the
+// count of the seconds' digits and in any year.
+TEST_F(CommandLine, DeleteTakesItsDayAndNoOther) {
+    struct Case {
+        const char* zone;
+        const char* other;  // a record that must stay
+        const char* day;    // the day recorded whole, then removed
+        const char* from;
+        const char* to;
+        const char* removed;
+    };
+    const Case cases[] = {
+        {"UTC", "1975-08-20", "2026-05-04", "7:00", "24:00", "removed 34 records"},
+        {"UTC", "2026-05-04", "1969-07-20", "7:00", "24:00", "removed 34 records"},
+        {"America/Chicago", "1969-12-31", "2001-09-08", "20:00", "21:00", "removed 2 records"},
+        {"Asia/Shanghai", "2001-09-09", "1970-01-01", "7:00", "24:00", "removed 34 records"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.day);
+        testsupport::TestHome fresh;
+        testsupport::EnvironmentScope zone({{"TZ", c.zone}});
+        const auto in = [&](std::vector<std::string> words) {
+            return testsupport::runProgram(std::move(words), fresh.root());
+        };
+        ASSERT_EQ(in({"record", c.other, "18:00", "18:30", "OLD", "高效工作"}).status, 0);
+        ASSERT_EQ(in({"record", c.day, "7:00", "24:00", "NEW", "休息放松"}).status, 0);
+        const Outcome removal = in({"delete", c.day, c.from, c.to});
+        EXPECT_EQ(removal.status, 0) << removal.err;
+        EXPECT_NE(removal.out.find(c.removed), std::string::npos) << removal.out;
+        const Outcome other = in({"day", c.other});
+        EXPECT_NE(other.out.find("OLD"), std::string::npos) << other.out;
+        const Outcome exported = in({"export"});
+        EXPECT_NE(exported.out.find("\"name\":\"OLD\""), std::string::npos);
+    }
+}
+
+// Pacific/Easter jumps from 22:00 to 23:00 on 2026-09-05. The day list, the
+// report and the export agree on what the day holds, and the export imports again.
+TEST_F(CommandLine, ADayWhoseClocksSkipReadsTheSameEverywhere) {
+    testsupport::EnvironmentScope zone({{"TZ", "Pacific/Easter"}});
+    ASSERT_EQ(run({"record", "2026-09-05", "21:00", "24:00", "x", "高效工作"}).status, 0);
+    const auto lines = dayLines("2026-09-05");
+    ASSERT_EQ(lines.size(), 34u);
+    EXPECT_NE(lines[30].find("(时钟跳过)"), std::string::npos) << lines[30];
+    EXPECT_NE(lines[31].find("(时钟跳过)"), std::string::npos) << lines[31];
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find(" x ") != l.npos; }),
+              4);
+    const Outcome report = run({"report", "2026-09-05"});
+    EXPECT_NE(report.out.find("已记录      2.0 h"), std::string::npos) << report.out;
+    EXPECT_NE(report.out.find("合计        16.0 h"), std::string::npos) << report.out;
+    const Outcome exported = run({"export"});
+    ASSERT_EQ(exported.status, 0);
+    const fs::path file = home.root() / "easter.json";
+    std::ofstream(file) << exported.out;
+    testsupport::TestHome other;
+    const Outcome imported = testsupport::runProgram({"import", file.string()}, other.root());
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.out.find("4 added"), std::string::npos) << imported.out;
+    EXPECT_EQ(testsupport::runProgram({"export"}, other.root()).out, exported.out);
+}
+
+// The identifiers of removed records stay given when the preferences file is
+// set aside (damaged here) and the counter starts again from nothing.
+TEST_F(CommandLine, IdentifiersOfRemovedRecordsNeverComeBack) {
+    ASSERT_EQ(run({"record", "2026-05-04", "7:00", "12:00", "morning", "高效工作"}).status, 0);
+    ASSERT_EQ(run({"delete", "2026-05-04", "9:30", "12:00"}).status, 0);
+    std::ofstream(home.root() / "Library" / "Preferences" / "tolvane.plist", std::ios::trunc) << "<plist>damaged";
+    ASSERT_EQ(run({"record", "2026-05-04", "9:30", "10:30", "again", "高效工作"}).status, 0);
+    const Outcome day = run({"day", "2026-05-04", "--json"});
+    EXPECT_NE(day.out.find("\"eventId\":\"11\""), std::string::npos) << day.out;
+    EXPECT_NE(day.out.find("\"eventId\":\"12\""), std::string::npos) << day.out;
+    for (const char* reused : {"\"eventId\":\"6\"", "\"eventId\":\"7\""})
+        EXPECT_EQ(day.out.find(reused), std::string::npos) << reused;
+}
+
 }  // namespace
 }  // namespace tolvane::cli

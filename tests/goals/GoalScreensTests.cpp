@@ -241,7 +241,9 @@ TEST_F(GoalScreens, ARefusedWriteKeepsTheEditorOpenAndTheCounter) {
     openList();
     addGoal(kJune1At2330, QStringLiteral("跑步"));
     ASSERT_TRUE(editor()) << "nothing was written: the form stays";
-    EXPECT_EQ(notice(), QString::fromStdString(GoalBook::message(GoalBook::Outcome::StoreFailed)));
+    ASSERT_TRUE(alert()) << "a store that refuses is said so in an alert";
+    EXPECT_TRUE(alert()->message().contains("nothing was changed")) << alert()->message().toStdString();
+    EXPECT_TRUE(alert()->message().contains("refused")) << "the store's own reason";
     EXPECT_EQ(editor()->textView()->toPlainText(), "跑步");
     EXPECT_EQ(platform::Preferences::standard().integer("pageMark"), 3);
     EXPECT_TRUE(model::EventStore::instance().goals(GoalState::Open).empty());
@@ -260,7 +262,8 @@ TEST_F(GoalScreens, ARefusedMarkSaysSo) {
     QCoreApplication::processEvents();
     toolkit::Alert* failure = alert();
     ASSERT_TRUE(failure) << "a failed update is reported";
-    EXPECT_EQ(failure->message().toStdString(), GoalBook::message(GoalBook::Outcome::StoreFailed));
+    EXPECT_NE(failure->message().toStdString().find("nothing was changed"), std::string::npos)
+        << failure->message().toStdString();
     EXPECT_EQ(store.goals(GoalState::Open).size(), 1u);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/Calendar.h"
+#include "model/SlotEdge.h"
 #include "model/Support.h"
 #include "support/TestHome.h"
 
@@ -11,48 +12,59 @@ namespace cal = calendar;
 using testsupport::local;
 using testsupport::utc;
 
-long long value(const std::string& timestamp) { return std::stoll(timestamp); }
+using testsupport::date;
 
-// Time-of-day stamps must be local clock times, in zones with odd offsets and on
-// the days daylight saving starts and ends.
-TEST(Calendar, TimeOfDayStampsFollowTheLocalZone) {
+// Clock times are local: zones with odd offsets, the days daylight saving
+// starts and ends, and clock times the zone shows twice or never.
+TEST(Calendar, ClockTimesNameTheFirstInstantTheClockShowsThem) {
     struct Case {
         const char* zone;
-        const char* day;
+        Date day;
         const char* time;
-        long long expected;
+        Moment expected;
     };
     const Case cases[] = {
-        {"Asia/Shanghai", "2014-05-01 12:00", "7:00", utc(2014, 4, 30, 23, 0)},
-        {"Asia/Shanghai", "2014-05-01 00:00", "23:59", utc(2014, 5, 1, 15, 59)},
-        {"Asia/Kolkata", "2026-05-04 12:00", "7:00", utc(2026, 5, 4, 1, 30)},
-        {"Asia/Kolkata", "2026-05-04 12:00", "23:30", utc(2026, 5, 4, 18, 0)},
+        {"Asia/Shanghai", date(2014, 5, 1), "7:00", utc(2014, 4, 30, 23, 0)},
+        {"Asia/Shanghai", date(2014, 5, 1), "23:59", utc(2014, 5, 1, 15, 59)},
+        {"Asia/Kolkata", date(2026, 5, 4), "7:00", utc(2026, 5, 4, 1, 30)},
+        {"Asia/Kathmandu", date(2026, 5, 4), "23:30", utc(2026, 5, 4, 17, 45)},
         // Europe/Berlin moves from +1 to +2 at 2:00 on 29 March 2026 and back on 25 October.
-        {"Europe/Berlin", "2026-03-28 12:00", "7:00", utc(2026, 3, 28, 6, 0)},
-        {"Europe/Berlin", "2026-03-29 12:00", "7:00", utc(2026, 3, 29, 5, 0)},
-        {"Europe/Berlin", "2026-03-29 12:00", "23:59", utc(2026, 3, 29, 21, 59)},
-        {"Europe/Berlin", "2026-10-25 12:00", "7:00", utc(2026, 10, 25, 6, 0)},
-        {"America/New_York", "2026-03-08 12:00", "7:30", utc(2026, 3, 8, 11, 30)},
+        {"Europe/Berlin", date(2026, 3, 28), "7:00", utc(2026, 3, 28, 6, 0)},
+        {"Europe/Berlin", date(2026, 3, 29), "7:00", utc(2026, 3, 29, 5, 0)},
+        {"Europe/Berlin", date(2026, 3, 29), "2:30", utc(2026, 3, 29, 1, 0)},   // skipped: 3:00, the clock's jump
+        {"Europe/Berlin", date(2026, 10, 25), "2:30", utc(2026, 10, 25, 0, 30)},  // twice: the first
+        {"Europe/Berlin", date(2026, 10, 25), "7:00", utc(2026, 10, 25, 6, 0)},
+        {"America/New_York", date(2026, 3, 8), "7:30", utc(2026, 3, 8, 11, 30)},
+        {"Pacific/Easter", date(2026, 9, 5), "22:30", utc(2026, 9, 6, 4, 0)},   // skipped, inside the slots
+        {"Pacific/Easter", date(2026, 4, 4), "21:30", utc(2026, 4, 5, 2, 30)},  // twice, inside the slots
+        {"Australia/Sydney", date(2026, 4, 5), "2:30", utc(2026, 4, 4, 15, 30)},
+        {"Asia/Shanghai", date(1900, 5, 4), "7:00", utc(1900, 5, 3, 22, 54) + std::chrono::seconds(17)},  // +08:05:43
+        {"UTC", date(1969, 7, 20), "20:17", utc(1969, 7, 20, 20, 17)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.zone) + " " + c.day + " " + c.time);
+        SCOPED_TRACE(std::string(c.zone) + " " + c.time);
         testsupport::ZoneScope zone(c.zone);
-        EXPECT_EQ(value(cal::stampAt(c.time, local(c.day))), c.expected);
+        const int minute = SlotEdge::fromText(c.time) ? SlotEdge::fromText(c.time)->minuteOfDay()
+                                                      : std::stoi(c.time) * 60 + std::stoi(std::string(c.time).substr(
+                                                                                         std::string(c.time).find(':') + 1));
+        EXPECT_EQ(cal::clockInstant(c.day, minute), c.expected);
+        EXPECT_EQ(cal::dateOf(cal::noonOf(c.day)), c.day);
     }
 }
 
-TEST(Calendar, FullTextsReadLenientlyAndUnreadableTextsGiveZero) {
+TEST(Calendar, DatesReadAndWriteInTheLocalZone) {
     testsupport::ZoneScope zone("Asia/Shanghai");
-    const std::string expected = std::to_string(utc(2014, 4, 30, 23, 30));
-    EXPECT_EQ(cal::stampOfFullText("2014年05月01 07:30"), expected);
-    EXPECT_EQ(cal::stampOfFullText("2014年05月01 7:30"), expected);
-    EXPECT_EQ(cal::stampOfFullText("2014年05月01  7:30"), expected);
+    const Moment expected = utc(2014, 4, 30, 23, 30);
+    EXPECT_EQ(cal::parseMoment("2014年05月01 07:30", cal::kFullTextPattern), expected);
+    EXPECT_EQ(cal::parseMoment("2014年05月01 7:30", cal::kFullTextPattern), expected);
+    EXPECT_EQ(cal::parseMoment("2014年05月01  7:30", cal::kFullTextPattern), expected);
     for (const char* bad : {"", "2014年05月01", "2014年13月01 7:30", "2014年02月30 7:30", "2014年05月01 24:00",
                             "2014年05月01 7:30x", "2014-05-01 7:30"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(cal::stampOfFullText(bad), "0");
+        EXPECT_FALSE(cal::parseMoment(bad, cal::kFullTextPattern));
     }
-    EXPECT_EQ(cal::fullTextOfStamp(expected), "2014年05月01 07:30");
+    EXPECT_EQ(cal::formatMoment(expected, cal::kFullTextPattern), "2014年05月01 07:30");
+    EXPECT_EQ(cal::dateOf(expected), date(2014, 5, 1));
 }
 
 TEST(Calendar, SlotEdgeTimes) {
@@ -65,16 +77,8 @@ TEST(Calendar, SlotEdgeTimes) {
          {Case{"2014-05-01 07:00", "7:00"}, Case{"2014-05-01 10:30", "10:30"}, Case{"2014-05-01 23:59", "24:00"},
           Case{"2014-05-01 00:15", "0:15"}, Case{"2014-05-01 20:00", "20:00"}}) {
         SCOPED_TRACE(c.at);
-        EXPECT_EQ(cal::edgeTextOfStamp(testsupport::stamp(c.at)), c.shown);
+        EXPECT_EQ(cal::edgeTextOf(local(c.at)), c.shown);
     }
-}
-
-TEST(Calendar, TimestampsToMomentsDropTheSeconds) {
-    testsupport::ZoneScope zone("Asia/Shanghai");
-    const Moment moment = local("2014-05-01 07:30");
-    const auto back = cal::momentOf(std::to_string(moment.time_since_epoch().count() + 59));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(*back, moment);
 }
 
 TEST(Calendar, WeekRunsMondayToSundayWhateverDayItIsAskedFor) {
@@ -87,9 +91,10 @@ TEST(Calendar, WeekRunsMondayToSundayWhateverDayItIsAskedFor) {
         for (const char* day : {"2026-03-25 00:00", "2026-03-29 23:59", "2026-03-29 12:00"})
             EXPECT_EQ(cal::weekDaySpans(local(day)), monday) << day;
         for (int i = 0; i < 7; ++i) {
-            const std::string date = "2026-03-" + std::to_string(23 + i);
-            EXPECT_EQ(monday[i].start, testsupport::stamp(date + " 07:00"));
-            EXPECT_EQ(monday[i].end, testsupport::stamp(date + " 23:59"));
+            const std::string day = "2026-03-" + std::to_string(23 + i);
+            EXPECT_EQ(monday[i].date, date(2026, 3, static_cast<unsigned>(23 + i)));
+            EXPECT_EQ(monday[i].start, local(day + " 07:00"));
+            EXPECT_EQ(monday[i].end, local(day + " 23:59"));
         }
     }
 }
@@ -112,8 +117,8 @@ TEST(Calendar, MonthListsEveryDayOfItsMonth) {
         ASSERT_EQ(month.size(), c.days);
         EXPECT_EQ(cal::monthDaySpans(local(c.first)), month);
         EXPECT_EQ(cal::monthDaySpans(local(c.last)), month);
-        EXPECT_EQ(month.front().start, testsupport::stamp(std::string(c.first).substr(0, 10) + " 07:00"));
-        EXPECT_EQ(month.back().end, testsupport::stamp(std::string(c.last).substr(0, 10) + " 23:59"));
+        EXPECT_EQ(month.front().start, local(std::string(c.first).substr(0, 10) + " 07:00"));
+        EXPECT_EQ(month.back().end, local(std::string(c.last).substr(0, 10) + " 23:59"));
     }
 }
 
@@ -135,22 +140,53 @@ TEST(Calendar, RelativeDayNames) {
     EXPECT_EQ(cal::weekdayName(8), "");
 }
 
-TEST(Calendar, PickerListsOfTheCurrentYear) {
+TEST(Calendar, PickerListsOfAnyYear) {
     testsupport::ZoneScope zone("Asia/Shanghai");
-    const Moment now = local("2026-12-13 09:00");
-    EXPECT_EQ(cal::monthOfYear(0, now), local("2026-01-01 07:00"));
-    EXPECT_EQ(cal::monthOfYear(11, now), local("2026-12-01 07:00"));
-    EXPECT_FALSE(cal::monthOfYear(12, now));
-    EXPECT_FALSE(cal::monthOfYear(-1, now));
-
-    const auto weeks = cal::weekStartsOfYear(now);
-    ASSERT_EQ(weeks.size(), 52u);
-    EXPECT_EQ(weeks.front(), local("2026-01-01 00:00"));
-    for (std::size_t i = 1; i < weeks.size(); ++i) EXPECT_EQ((weeks[i] - weeks[i - 1]).count(), 604800);
-
-    EXPECT_EQ(cal::weekName(0, local("2014-04-30 12:00")), "04.28-05.04");
+    EXPECT_EQ(cal::monthOfYear(0, 2026), local("2026-01-01 07:00"));
+    EXPECT_EQ(cal::monthOfYear(11, 1969), local("1969-12-01 07:00"));
+    EXPECT_FALSE(cal::monthOfYear(12, 2026));
+    EXPECT_FALSE(cal::monthOfYear(-1, 2026));
     EXPECT_EQ(cal::monthNamesOfYear().size(), 12u);
     EXPECT_EQ(cal::monthNamesOfYear().back(), "十二月");
+    EXPECT_EQ(cal::weekName(date(2014, 4, 28)), "04.28-05.04");
+}
+
+// Every week with a day in the year is offered, Monday to Sunday, counted in
+// calendar days: in zones whose clocks change during the year and in years
+// that start on a Monday the rows still name the week they load.
+TEST(Calendar, EveryWeekWithADayInTheYear) {
+    struct Case {
+        const char* zone;
+        int year;
+        std::size_t weeks;
+        Date first;
+        Date last;
+    };
+    const Case cases[] = {
+        {"Asia/Shanghai", 2026, 53, date(2025, 12, 29), date(2026, 12, 28)},  // 28–31 December included
+        {"Australia/Sydney", 2026, 53, date(2025, 12, 29), date(2026, 12, 28)},
+        {"Australia/Sydney", 2024, 53, date(2024, 1, 1), date(2024, 12, 30)},  // starts on a Monday
+        {"America/Santiago", 2029, 53, date(2029, 1, 1), date(2029, 12, 31)},
+        {"Europe/Berlin", 2028, 53, date(2027, 12, 27), date(2028, 12, 25)},
+        {"UTC", 2033, 53, date(2032, 12, 27), date(2033, 12, 26)},
+        {"UTC", 2000, 53, date(1999, 12, 27), date(2000, 12, 25)},
+        {"UTC", 1969, 53, date(1968, 12, 30), date(1969, 12, 29)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.year));
+        testsupport::ZoneScope zone(c.zone);
+        const std::vector<Date> weeks = cal::weeksOfYear(c.year);
+        ASSERT_EQ(weeks.size(), c.weeks);
+        EXPECT_EQ(weeks.front(), c.first);
+        EXPECT_EQ(weeks.back(), c.last);
+        for (std::size_t i = 0; i < weeks.size(); ++i) {
+            if (i) EXPECT_EQ(std::chrono::sys_days(weeks[i]) - std::chrono::sys_days(weeks[i - 1]), std::chrono::days(7));
+            // The week a row loads is the week it names.
+            const Period week = cal::weekDaySpans(cal::noonOf(weeks[i]));
+            EXPECT_EQ(week.front().date, weeks[i]) << i;
+            EXPECT_EQ(cal::mondayOf(cal::addDays(weeks[i], 6)), weeks[i]);
+        }
+    }
 }
 
 TEST(Calendar, SubstringsCountCharactersNotBytes) {

@@ -17,16 +17,23 @@ std::vector<SlotRow> rows(std::initializer_list<std::pair<const char*, int>> run
     std::vector<SlotRow> out;
     for (const auto& [category, count] : runs)
         for (int i = 0; i < count; ++i) {
-            SlotRow row{.start = "1", .end = "2", .event = std::nullopt};
+            SlotRow row{.start = Moment(std::chrono::seconds(1)), .end = Moment(std::chrono::seconds(2)),
+                        .event = std::nullopt};
             if (*category) {
                 row.event.emplace();
                 row.event->start = row.start;
                 row.event->end = row.end;
-                row.event->category = category;
+                row.event->category = Category::fromStored(category);
             }
             out.push_back(row);
         }
     return out;
+}
+
+// The rows, and `count` slots with no time after them.
+std::vector<SlotRow> skipping(std::vector<SlotRow> rows, int count) {
+    for (int i = 0; i < count; ++i) rows.push_back({.start = Moment{}, .end = Moment{}, .event = std::nullopt});
+    return rows;
 }
 
 TEST(Chart, SharesOfAllSlotsOfThePeriod) {
@@ -44,6 +51,8 @@ TEST(Chart, SharesOfAllSlotsOfThePeriod) {
         {"a week's fun", rows({{"尽情娱乐", 7}, {"", 231}}), {"0.00", "0.00", "0.00", "2.94", "0.00"}},
         {"unknown category", rows({{"休息", 17}, {"无效工作", 17}}), {"0.00", "50.00", "0.00", "0.00", "0.00"}},
         {"no rows", {}, {"0.00", "0.00", "0.00", "0.00", "0.00"}},
+        {"slots the clocks skip are no time", skipping(rows({{"高效工作", 16}, {"", 16}}), 2),
+         {"50.00", "0.00", "0.00", "0.00", "0.00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,8 +65,8 @@ class ChartFileTest : public testsupport::StoreTest {};
 TEST_F(ChartFileTest, ShowingADayRewritesTheFileInItsFixedShape) {
     const Moment day = local("2014-05-01 12:00");
     const std::vector<SlotRow> slots = slots::freeSlots(day);
-    ASSERT_EQ(store.insertEvent(event("1", slots[0].start, slots[0].end, "x", "休息放松")), 0);
-    TimeRecord::showDay(store, day);
+    store.insertEvent(event("1", slots[0].start, slots[0].end, "x", "休息放松"));
+    ASSERT_TRUE(ChartFile::writeShares(TimeRecord::loadDay(store, day)));
 
     const auto root = platform::PropertyList::read(ChartFile::path());
     ASSERT_TRUE(root && root->isMap());
@@ -74,7 +83,7 @@ TEST_F(ChartFileTest, ShowingADayRewritesTheFileInItsFixedShape) {
     EXPECT_EQ(ChartFile::readShares()[2], "2.94");
 
     // A week load replaces the day's figures.
-    TimeRecord::showPeriod(store, calendar::weekDaySpans(day));
+    ASSERT_TRUE(ChartFile::writeShares(TimeRecord::loadPeriod(store, calendar::weekDaySpans(day)).flat()));
     EXPECT_EQ(ChartFile::readShares()[2], "0.42");  // 1 of 238
 }
 

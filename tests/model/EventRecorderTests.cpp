@@ -15,23 +15,23 @@ namespace {
 using EventRecorder::EventDraft;
 using EventRecorder::Outcome;
 using testsupport::local;
-using testsupport::stamp;
 
 class Recording : public testsupport::StoreTest {
 protected:
     EventDraft draft(int from, int to, const std::string& name = "读书", const std::string& category = "休息放松") {
         EventDraft d;
-        d.from = EventRecorder::boundaryStamp(from, day);
-        d.to = EventRecorder::boundaryStamp(to, day);
+        d.day = calendar::dateOf(day);
+        d.from = SlotEdge(from);
+        d.to = SlotEdge(to);
         d.name = name;
-        d.category = category;
+        d.category = Category::fromStored(category);
         d.description = "\n请输入事项说明";
         d.people = "小王";
         d.place = "家";
         return d;
     }
     EventRecorder::Result record(const EventDraft& d) {
-        return EventRecorder::recordEvent(store, preferences(), d, day, local("2014-05-01 20:00"));
+        return EventRecorder::recordEvent(store, preferences(), d, local("2014-05-01 20:00"));
     }
     platform::Preferences& preferences() { return platform::Preferences::standard(); }
 
@@ -51,10 +51,10 @@ TEST_F(Recording, ANewEventTakesOneRecordPerSlotNumberedFromTheCounter) {
     for (int i = 0; i < 3; ++i) {
         const Event& stored = rows[4 + i].event.value();
         EXPECT_EQ(stored.id, std::to_string(11 + i));
-        EXPECT_EQ(stored.start, stamp(std::string("2014-05-01 ") + bounds[i][0]));
-        EXPECT_EQ(stored.end, stamp(std::string("2014-05-01 ") + bounds[i][1]));
+        EXPECT_EQ(stored.start, local(std::string("2014-05-01 ") + bounds[i][0]));
+        EXPECT_EQ(stored.end, local(std::string("2014-05-01 ") + bounds[i][1]));
         EXPECT_EQ(stored.name, "读书");
-        EXPECT_EQ(stored.category, "休息放松");
+        EXPECT_EQ(stored.category, Category(Category::Kind::Rest));
         EXPECT_EQ(stored.description, "\n请输入事项说明");
         EXPECT_EQ(stored.people, "小王");
         EXPECT_EQ(stored.place, "家");
@@ -74,7 +74,7 @@ TEST_F(Recording, SavingTheSameRangeAgainUpdatesAndInsertsNothing) {
     ASSERT_EQ(stored.size(), 3u);
     for (const Event& e : stored) {
         EXPECT_EQ(e.name, "写作");
-        EXPECT_EQ(e.category, "高效工作");
+        EXPECT_EQ(e.category, Category(Category::Kind::Productive));
     }
 }
 
@@ -94,7 +94,7 @@ TEST_F(Recording, ARangeHalfOverAnEventUpdatesItsSlotsAndFillsTheFreeOnes) {
 TEST_F(Recording, TheDaysEndCoversTheLastSlot) {
     ASSERT_TRUE(record(draft(32, 34)).saved());
     const std::vector<SlotRow> rows = TimeRecord::loadDay(store, day);
-    EXPECT_EQ(rows[33].end, stamp("2014-05-01 23:59"));
+    EXPECT_EQ(rows[33].end, local("2014-05-01 23:59"));
     EXPECT_EQ(rows[33].event.value().name, "读书");
     EXPECT_EQ(rows[32].event.value().name, "读书");
 }
@@ -109,29 +109,30 @@ TEST_F(Recording, RefusalsComeInOrderAndWriteNothing) {
     const Case cases[] = {
         {"no start, no name",
          [](EventDraft& d) {
-             d.from.clear();
+             d.from.reset();
              d.name.clear();
          },
          Outcome::MissingStart, "请输入开始时间!"},
         {"no end",
          [](EventDraft& d) {
-             d.to.clear();
-             d.category.clear();
+             d.to.reset();
+             d.category = {};
          },
          Outcome::MissingEnd, "请输入结束时间!"},
         {"no name",
          [](EventDraft& d) {
              d.name.clear();
-             d.category.clear();
+             d.category = {};
          },
          Outcome::MissingName, "请输入事项名称!"},
-        {"no category", [](EventDraft& d) { d.category.clear(); }, Outcome::MissingCategory, "请选择类别!"},
-        {"unknown category", [](EventDraft& d) { d.category = "休息"; }, Outcome::UnknownCategory, nullptr},
-        {"end before start", [this](EventDraft& d) { std::swap(d.from, d.to); }, Outcome::StartNotBeforeEnd,
+        {"no category", [](EventDraft& d) { d.category = {}; }, Outcome::MissingCategory, "请选择类别!"},
+        {"unknown category", [](EventDraft& d) { d.category = Category::fromStored("休息"); },
+         Outcome::UnknownCategory, nullptr},
+        {"end before start", [](EventDraft& d) { std::swap(d.from, d.to); }, Outcome::StartNotBeforeEnd,
          "开始时间要早于结束时间"},
-        {"empty range", [this](EventDraft& d) { d.to = d.from; }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
-        {"start at the day's end", [this](EventDraft& d) { d.from = EventRecorder::boundaryStamp(34, day); },
-         Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
+        {"empty range", [](EventDraft& d) { d.to = d.from; }, Outcome::StartNotBeforeEnd, "开始时间要早于结束时间"},
+        {"start at the day's end", [](EventDraft& d) { d.from = SlotEdge::dayEnd(); }, Outcome::StartNotBeforeEnd,
+         "开始时间要早于结束时间"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,8 +166,12 @@ TEST_F(Recording, ACounterBehindTheStoreContinuesAfterTheHighestIdentifier) {
 TEST_F(Recording, AStoreThatCannotOpenSavesNothingAndSaysSo) {
     std::filesystem::create_directories(EventStore::databasePath().parent_path());
     std::ofstream(EventStore::databasePath()) << std::string(4096, 'z');
-    const auto result = record(draft(4, 7));
-    EXPECT_EQ(result.outcome, Outcome::StoreUnavailable);
+    try {
+        record(draft(4, 7));
+        ADD_FAILURE() << "a store that does not open took a record";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::Unavailable);
+    }
     EXPECT_FALSE(preferences().object("countPage"));
 }
 
@@ -186,36 +191,41 @@ TEST_F(Recording, DaysWhoseTimestampsChangeLengthOrSignKeepTheirRecords) {
         ASSERT_TRUE(store.isAvailable());
         ASSERT_EQ(sqlite3_exec(store.db(), "DELETE FROM event", nullptr, nullptr, nullptr), SQLITE_OK);
         const Moment when = local(std::string(c.day) + " 12:00");
-        EventDraft whole = draft(0, slots::kLastBoundary);
-        whole.from = EventRecorder::boundaryStamp(0, when);
-        whole.to = EventRecorder::boundaryStamp(slots::kLastBoundary, when);
-        const auto first = EventRecorder::recordEvent(store, preferences(), whole, when, when);
+        EventDraft whole = draft(0, SlotEdge::kLast);
+        whole.day = calendar::dateOf(when);
+        const auto first = EventRecorder::recordEvent(store, preferences(), whole, when);
         ASSERT_TRUE(first.saved());
         EXPECT_EQ(first.inserted, 34);
-        for (const SlotRow& row : TimeRecord::loadDay(store, when)) EXPECT_FALSE(row.isFree()) << row.start;
+        for (const SlotRow& row : TimeRecord::loadDay(store, when)) EXPECT_FALSE(row.isFree());
         // Recording the day again finds every record: nothing is inserted twice.
-        const auto again = EventRecorder::recordEvent(store, preferences(), whole, when, when);
+        const auto again = EventRecorder::recordEvent(store, preferences(), whole, when);
         EXPECT_EQ(again.inserted, 0);
         EXPECT_EQ(again.updated, 34);
     }
 }
 
-// Pacific/Easter skips from 22:00 to 23:00 on 2026-09-05: the half hours from
-// 22:00 begin at the same instants as those from 23:00. One record for each
-// instant, shown on both rows, and recording again finds them all.
-TEST_F(Recording, ADayWhoseClockSkipsKeepsOneRecordForEachInstant) {
+// Pacific/Easter skips from 22:00 to 23:00 on 2026-09-05: the half hours
+// from 22:00 have no time that day. They hold nothing, a range of them alone
+// is refused, and every record ends after it starts.
+TEST_F(Recording, ADayWhoseClockSkipsRecordsTheSlotsThatHaveTime) {
     testsupport::ZoneScope zone("Pacific/Easter");
     const Moment when = local("2026-09-05 12:00");
-    EventDraft whole = draft(0, slots::kLastBoundary);
-    whole.from = EventRecorder::boundaryStamp(0, when);
-    whole.to = EventRecorder::boundaryStamp(slots::kLastBoundary, when);
-    const auto first = EventRecorder::recordEvent(store, preferences(), whole, when, when);
+    EventDraft whole = draft(0, SlotEdge::kLast);
+    whole.day = calendar::dateOf(when);
+    const auto first = EventRecorder::recordEvent(store, preferences(), whole, when);
     ASSERT_TRUE(first.saved());
     EXPECT_EQ(first.inserted, 32);
-    for (const SlotRow& row : TimeRecord::loadDay(store, when)) EXPECT_FALSE(row.isFree()) << row.start;
-    const auto again = EventRecorder::recordEvent(store, preferences(), whole, when, when);
+    const std::vector<SlotRow> rows = TimeRecord::loadDay(store, when);
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].isFree(), i == 30 || i == 31) << i;
+    for (const Event& e : store.allEvents()) EXPECT_LT(e.start, e.end);
+    const auto again = EventRecorder::recordEvent(store, preferences(), whole, when);
     EXPECT_EQ(again.inserted, 0);
     EXPECT_EQ(again.updated, 32);
+
+    EventDraft skipped = draft(30, 32);
+    skipped.day = whole.day;
+    EXPECT_EQ(EventRecorder::recordEvent(store, preferences(), skipped, when).outcome, Outcome::SkippedByClocks);
+    EXPECT_EQ(store.allEvents().size(), 32u);
 }
 
 TEST_F(Recording, ANameOfBlanksAloneIsNoNameAndOtherNamesStayAsTyped) {

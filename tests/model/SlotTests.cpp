@@ -10,94 +10,133 @@ namespace tolvane::model {
 namespace {
 
 using testsupport::local;
-using testsupport::stamp;
 
-TEST(Slots, BoundaryTexts) {
+TEST(Slots, EdgeTexts) {
     struct Case {
-        int boundary;
+        int edge;
         const char* text;
     };
     for (const Case& c : {Case{0, "7:00"}, Case{1, "7:30"}, Case{2, "8:00"}, Case{33, "23:30"}, Case{34, "24:00"}}) {
-        EXPECT_EQ(slots::edgeText(c.boundary), c.text);
-        EXPECT_EQ(slots::boundaryOf(c.text), c.boundary);
+        EXPECT_EQ(SlotEdge(c.edge).text(), c.text);
+        EXPECT_EQ(SlotEdge::fromText(c.text), SlotEdge(c.edge));
     }
-    EXPECT_EQ(slots::boundaryOf("09:00"), 4);
+    EXPECT_EQ(SlotEdge::fromText("09:00"), SlotEdge(4));
     for (const char* bad : {"6:30", "9:15", "24:30", "25:00", "9", "9:0", ":30", "x9:00", "9:00 "})
-        EXPECT_EQ(slots::boundaryOf(bad), -1) << bad;
+        EXPECT_FALSE(SlotEdge::fromText(bad)) << bad;
+    EXPECT_EQ(SlotEdge::dayEnd().minuteOfDay(), 23 * 60 + 59);
 }
 
-TEST(Slots, CategoryColours) {
+TEST(Slots, CategoriesKeepTheirStoredNamesAndColours) {
     struct Case {
-        const char* category;
+        const char* stored;
+        Category::Kind kind;
         std::uint32_t color;
     };
-    for (const Case& c :
-         {Case{"高效工作", 0xFEFE56}, Case{"尽情娱乐", 0x06B1EB}, Case{"休息放松", 0x91D164},
-          Case{"强迫工作", 0xFFBF42}, Case{"无效工作", 0xF1001A}, Case{"休息", 0x73AC3F}, Case{"", 0x73AC3F}})
-        EXPECT_EQ(slots::categoryColor(c.category), c.color) << c.category;
-}
-
-TEST(Slots, ADayIs34AdjoiningSlotsFromSevenToMidnight) {
-    for (const char* zone : {"Asia/Kolkata", "Europe/Berlin"}) {
-        SCOPED_TRACE(zone);
-        testsupport::ZoneScope scope(zone);
-        for (const char* day : {"2026-03-29 12:00", "2026-10-25 00:30", "2026-05-04 23:00"}) {
-            SCOPED_TRACE(day);
-            const std::vector<SlotRow> rows = slots::freeSlots(local(day));
-            ASSERT_EQ(rows.size(), 34u);
-            const std::string date = std::string(day).substr(0, 10);
-            EXPECT_EQ(rows.front().start, stamp(date + " 07:00"));
-            EXPECT_EQ(rows.front().end, stamp(date + " 07:30"));
-            EXPECT_EQ(rows.back().start, stamp(date + " 23:30"));
-            EXPECT_EQ(rows.back().end, stamp(date + " 23:59"));
-            for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
-                EXPECT_TRUE(rows[i].isFree());
-                EXPECT_EQ(rows[i].end, rows[i + 1].start);
-            }
-            const DaySpan span = calendar::daySpan(local(day));
-            EXPECT_EQ(slots::freeSlotsOfSpan(span), rows);
-        }
+    for (const Case& c : {Case{"高效工作", Category::Kind::Productive, 0xFEFE56},
+                          Case{"尽情娱乐", Category::Kind::Amusement, 0x06B1EB},
+                          Case{"休息放松", Category::Kind::Rest, 0x91D164},
+                          Case{"强迫工作", Category::Kind::Forced, 0xFFBF42},
+                          Case{"无效工作", Category::Kind::Wasted, 0xF1001A},
+                          Case{"休息", Category::Kind::Other, 0x73AC3F}, Case{"", Category::Kind::None, 0x73AC3F}}) {
+        const Category category = Category::fromStored(c.stored);
+        EXPECT_EQ(category.kind(), c.kind) << c.stored;
+        EXPECT_EQ(category.color(), c.color) << c.stored;
+        EXPECT_EQ(category.storedName(), c.stored) << "a stored text comes back as it was";
     }
 }
 
-// Many days' slot starts at once are each day's free slots, one day after the
-// other, across clock changes, a skipped midnight and a day that never was.
+// Every day is 34 rows whose edges adjoin and never run backwards; a row has
+// the time from the first instant its clock time is read to the first its end
+// is, and none where the clocks skip it.
+TEST(Slots, ADayIs34AdjoiningSlotsWhateverTheClocksDo) {
+    using std::chrono::minutes;
+    struct Case {
+        const char* zone;
+        Date day;
+        std::vector<int> skipped;  // slots the clocks skip that day
+        int longer = -1;           // a slot that lasts longer, where the clocks show an hour twice
+    };
+    const Case cases[] = {
+        {"Asia/Kolkata", testsupport::date(2026, 5, 4), {}},
+        {"Europe/Berlin", testsupport::date(2026, 3, 29), {}},   // the change at 2:00 lies before the slots
+        {"Europe/Berlin", testsupport::date(2026, 10, 25), {}},  // and back again
+        {"Pacific/Easter", testsupport::date(2026, 9, 5), {30, 31}},  // 22:00 → 23:00
+        {"Pacific/Easter", testsupport::date(2026, 4, 4), {}, 29},    // 22:00 → 21:00: 21:30 lasts 90 minutes
+        {"America/Nuuk", testsupport::date(2026, 3, 28), {32, 33}},   // 23:00 → 0:00 of the next day
+        {"America/Nuuk", testsupport::date(2026, 10, 24), {}},        // 24:00 → 23:00, after the last slot's end
+        {"Pacific/Apia", testsupport::date(2011, 12, 30), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                                           17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                                                           31, 32, 33}},  // a day that never was
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + calendar::formatMoment(calendar::noonOf(c.day), "yyyy-MM-dd"));
+        testsupport::ZoneScope zone(c.zone);
+        const std::vector<SlotRow> rows = slots::freeSlots(c.day);
+        ASSERT_EQ(rows.size(), 34u);
+        EXPECT_EQ(rows.front().start, calendar::daySpan(c.day).start);
+        EXPECT_EQ(rows.back().end, calendar::daySpan(c.day).end);
+        for (int i = 0; i < 34; ++i) {
+            const SlotRow& row = rows[static_cast<std::size_t>(i)];
+            EXPECT_TRUE(row.isFree());
+            EXPECT_LE(row.start, row.end) << i;
+            if (i + 1 < 34) EXPECT_EQ(row.end, rows[static_cast<std::size_t>(i) + 1].start) << i;
+            const bool skipped = std::find(c.skipped.begin(), c.skipped.end(), i) != c.skipped.end();
+            EXPECT_EQ(row.hasTime(), !skipped) << i;
+            if (skipped) continue;
+            // A slot with time begins when the clock shows its start, the first
+            // time it does: where an hour comes twice, a slot takes both halves.
+            EXPECT_EQ(calendar::formatMoment(row.start, "H:mm"), SlotEdge(i).text()) << i;
+            const auto length = row.end - row.start;
+            EXPECT_EQ(length, i == c.longer ? minutes(90) : i == 33 ? minutes(29) : minutes(30)) << i;
+        }
+        EXPECT_EQ(slots::slotsBetween(c.day, SlotEdge::dayStart(), SlotEdge::dayEnd()).size(), 34 - c.skipped.size());
+    }
+}
+
+// Many days' slot starts at once are each day's slots with time, one day after
+// the other, across clock changes, a skipped midnight and a day that never was.
 TEST(Slots, SlotStartsOfManyDaysAreEachDaysOwn) {
     struct Case {
         const char* zone;
-        const char* first;
-        const char* last;
+        Date first;
+        Date last;
     };
+    using testsupport::date;
     const Case cases[] = {
-        {"Europe/Berlin", "2026-03-20 12:00", "2026-04-02 12:00"},
-        {"Europe/Berlin", "2026-10-20 12:00", "2026-11-02 12:00"},
-        {"America/Sao_Paulo", "2018-10-30 12:00", "2018-11-08 12:00"},    // the clocks skipped midnight
-        {"Australia/Lord_Howe", "2026-09-28 12:00", "2026-10-08 12:00"},  // half an hour
-        {"Pacific/Apia", "2011-12-27 12:00", "2012-01-02 12:00"},         // 2011-12-30 was skipped
-        {"Asia/Shanghai", "2024-02-26 12:00", "2024-03-02 12:00"},        // a leap day
+        {"Europe/Berlin", date(2026, 3, 20), date(2026, 4, 2)},
+        {"Europe/Berlin", date(2026, 10, 20), date(2026, 11, 2)},
+        {"America/Sao_Paulo", date(2018, 10, 30), date(2018, 11, 8)},    // the clocks skipped midnight
+        {"Australia/Lord_Howe", date(2026, 9, 28), date(2026, 10, 8)},  // half an hour
+        {"Pacific/Apia", date(2011, 12, 27), date(2012, 1, 2)},         // 2011-12-30 was skipped
+        {"Asia/Shanghai", date(2024, 2, 26), date(2024, 3, 2)},         // a leap day
+        {"Pacific/Easter", date(2026, 9, 1), date(2026, 9, 9)},         // clocks skip inside the slots
+        {"America/Nuuk", date(2026, 3, 25), date(2026, 3, 31)},
+        {"Australia/Sydney", date(2026, 4, 1), date(2026, 4, 8)},  // back, in the southern autumn
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.zone) + " " + c.first);
+        SCOPED_TRACE(std::string(c.zone));
         testsupport::ZoneScope scope(c.zone);
-        std::vector<long long> expected;
-        const Moment last = calendar::startOfDay(local(c.last));
-        for (Moment day = calendar::startOfDay(local(c.first)); day <= last;
-             day = calendar::startOfDay(calendar::addDays(day, 1)))
-            for (const SlotRow& row : slots::freeSlots(day)) expected.push_back(calendar::timestampValue(row.start));
-        EXPECT_EQ(slots::slotStartsOfDays(local(c.first), local(c.last)), expected);
+        std::vector<Moment> expected;
+        for (Date day = c.first; std::chrono::sys_days(day) <= std::chrono::sys_days(c.last);
+             day = calendar::addDays(day, 1))
+            for (const SlotRow& row : slots::freeSlots(day))
+                if (row.hasTime()) expected.push_back(row.start);
+        EXPECT_EQ(slots::slotStartsOfDays(c.first, c.last), expected);
     }
 }
 
 TEST(Slots, CoveredSlotsOfARange) {
     testsupport::ZoneScope zone("Asia/Shanghai");
-    const Moment day = local("2014-05-01 12:00");
-    auto boundary = [&](int b) { return calendar::stampAt(slots::edgeTextForStamp(b), day); };
-    EXPECT_EQ(slots::freeSlotsWithin(boundary(0), boundary(34), day).size(), 34u);
-    const std::vector<SlotRow> some = slots::freeSlotsWithin(boundary(4), boundary(7), day);
+    const Date day = testsupport::date(2014, 5, 1);
+    EXPECT_EQ(slots::slotsBetween(day, SlotEdge(0), SlotEdge(34)).size(), 34u);
+    const std::vector<SlotRow> some = slots::slotsBetween(day, SlotEdge(4), SlotEdge(7));
     ASSERT_EQ(some.size(), 3u);
-    EXPECT_EQ(some[0].start, stamp("2014-05-01 09:00"));
-    EXPECT_EQ(some[2].end, stamp("2014-05-01 10:30"));
-    EXPECT_TRUE(slots::freeSlotsWithin(boundary(5), boundary(5), day).empty());
+    EXPECT_EQ(some[0].start, local("2014-05-01 09:00"));
+    EXPECT_EQ(some[2].end, local("2014-05-01 10:30"));
+    EXPECT_TRUE(slots::slotsBetween(day, SlotEdge(5), SlotEdge(5)).empty());
+    EXPECT_TRUE(slots::slotsBetween(day, SlotEdge(7), SlotEdge(5)).empty());
+    EXPECT_EQ(slots::slotStartingAt(local("2014-05-01 09:00"), day), 4);
+    EXPECT_FALSE(slots::slotStartingAt(local("2014-05-01 09:01"), day));
 }
 
 class Layout : public testsupport::StoreTest {};
@@ -105,11 +144,10 @@ class Layout : public testsupport::StoreTest {};
 TEST_F(Layout, RecordsReplaceTheirSlotsAndTheRestStayFree) {
     const Moment day = local("2014-05-01 12:00");
     const std::vector<SlotRow> slots = slots::freeSlots(day);
-    for (int slot : {2, 3, 10})
-        ASSERT_EQ(store.insertEvent(event(std::to_string(slot), slots[slot].start, slots[slot].end)), 0);
+    for (int slot : {2, 3, 10}) store.insertEvent(event(std::to_string(slot), slots[slot].start, slots[slot].end));
     // A record that starts between slot edges and one on the previous day never show.
-    ASSERT_EQ(store.insertEvent(event("90", std::to_string(std::stoll(slots[5].start) + 60), slots[5].end)), 0);
-    ASSERT_EQ(store.insertEvent(event("91", stamp("2014-04-30 09:00"), stamp("2014-04-30 09:30"))), 0);
+    store.insertEvent(event("90", slots[5].start + std::chrono::minutes(1), slots[5].end));
+    store.insertEvent(event("91", local("2014-04-30 09:00"), local("2014-04-30 09:30")));
 
     const std::vector<SlotRow> rows = TimeRecord::loadDay(store, day);
     ASSERT_EQ(rows.size(), 34u);
@@ -127,9 +165,9 @@ TEST(LayoutRule, WhenRecordsShareAStartTheLastOneWins) {
     first.start = second.start = slots[4].start;
     first.end = second.end = slots[4].end;
     first.name = "first";
-    first.category = "高效工作";
+    first.category = Category::Kind::Productive;
     second.name = "second";
-    second.category = "无效工作";
+    second.category = Category::Kind::Wasted;
     const std::vector<SlotRow> rows = TimeRecord::layRecordsOverSlots({first, second}, slots);
     EXPECT_EQ(rows[4].event.value().name, "second");
     EXPECT_EQ(TimeRecord::layRecordsOverSlots({second, first}, slots)[4].event.value().name, "first");
@@ -167,15 +205,15 @@ TEST(LayoutRule, FirstFreeSlotForANewEvent) {
 
 TEST_F(Layout, APeriodGridHasOneColumnPerDayAnd34Rows) {
     const Period week = calendar::weekDaySpans(local("2014-04-30 12:00"));
-    const std::vector<SlotRow> sunday = slots::freeSlotsOfSpan(week[6]);
-    ASSERT_EQ(store.insertEvent(event("1", sunday[33].start, sunday[33].end, "late")), 0);
+    const std::vector<SlotRow> sunday = slots::freeSlots(week[6].date);
+    store.insertEvent(event("1", sunday[33].start, sunday[33].end, "late"));
     const auto grid = TimeRecord::loadPeriod(store, week);
     ASSERT_EQ(grid.dayCount(), 7u);
     EXPECT_EQ(grid.flat().size(), 238u);
     EXPECT_EQ(grid.entry(33, 6).event.value().name, "late");
     EXPECT_EQ(grid.column(6)[33].event.value().name, "late");
-    EXPECT_EQ(grid.entry(0, 0).start, stamp("2014-04-28 07:00"));
-    EXPECT_EQ(grid.entry(0, 6).start, stamp("2014-05-04 07:00"));
+    EXPECT_EQ(grid.entry(0, 0).start, local("2014-04-28 07:00"));
+    EXPECT_EQ(grid.entry(0, 6).start, local("2014-05-04 07:00"));
     EXPECT_EQ(grid.flat()[6 * 34 + 33].event.value().name, "late");
     EXPECT_EQ(grid.column(2).size(), 34u);
 }

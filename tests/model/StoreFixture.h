@@ -13,12 +13,12 @@ protected:
     StoreTest() : zone_("Asia/Shanghai") {}
     ~StoreTest() override { store.closeConnection(); }
 
-    model::Event event(const std::string& id, const std::string& start, const std::string& end,
-                       const std::string& name = "读书", const std::string& category = "高效工作") {
+    model::Event event(const std::string& id, model::Moment start, model::Moment end, const std::string& name = "读书",
+                       const std::string& category = "高效工作") {
         return {.id = id,
                 .start = start,
                 .end = end,
-                .category = category,
+                .category = model::Category::fromStored(category),
                 .name = name,
                 .description = "",
                 .people = "",

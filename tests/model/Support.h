@@ -5,6 +5,7 @@
 
 #include "model/Calendar.h"
 #include "model/Types.h"
+#include "support/MomentPrinter.h"
 
 namespace tolvane::testsupport {
 
@@ -15,13 +16,16 @@ inline model::Moment local(const std::string& text) {
     return *moment;
 }
 
-inline std::string stamp(const std::string& text) { return std::to_string(local(text).time_since_epoch().count()); }
-
 // A UTC moment computed without the local zone, to check local conversions against.
-inline long long utc(int y, unsigned m, unsigned d, int hour, int minute) {
+inline model::Moment utc(int y, unsigned m, unsigned d, int hour, int minute) {
     using namespace std::chrono;
     const sys_days day{year{y} / month{m} / d};
-    return duration_cast<seconds>((day + hours{hour} + minutes{minute}).time_since_epoch()).count();
+    return model::Moment(duration_cast<seconds>((day + hours{hour} + minutes{minute}).time_since_epoch()));
+}
+
+// A date of the calendar, for the functions that take one.
+inline model::Date date(int y, unsigned m, unsigned d) {
+    return model::Date{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)};
 }
 
 }  // namespace tolvane::testsupport

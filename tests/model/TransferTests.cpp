@@ -1,3 +1,5 @@
+#include <map>
+#include <set>
 #include <algorithm>
 #include <sstream>
 
@@ -6,6 +8,7 @@
 #include "model/EventRecorder.h"
 #include "model/EventRemoval.h"
 #include "model/IsoTime.h"
+#include "model/SlotEdge.h"
 #include "model/StoreFixture.h"
 #include "model/Support.h"
 #include "model/TimeRecord.h"
@@ -16,7 +19,6 @@ namespace tolvane::model {
 namespace {
 
 using testsupport::local;
-using testsupport::stamp;
 
 // Texts that trip up writers and readers of JSON, CSV and SQL.
 const std::vector<std::string> kAwkwardTexts = {"say \"hi\"",
@@ -35,15 +37,15 @@ protected:
 
     EventRecorder::Result record(const std::string& date, int from, int to, const std::string& name,
                                  const std::string& category = "高效工作", const std::string& other = "") {
-        const Moment day = local(date + " 12:00");
-        EventRecorder::EventDraft d{.from = EventRecorder::boundaryStamp(from, day),
-                                    .to = EventRecorder::boundaryStamp(to, day),
+        EventRecorder::EventDraft d{.day = calendar::dateOf(local(date + " 12:00")),
+                                    .from = SlotEdge(from),
+                                    .to = SlotEdge(to),
                                     .name = name,
-                                    .category = category,
+                                    .category = Category::fromStored(category),
                                     .description = other,
                                     .people = other,
                                     .place = other};
-        return EventRecorder::recordEvent(store, preferences(), d, day, local("2026-05-04 20:00"));
+        return EventRecorder::recordEvent(store, preferences(), d, local("2026-05-04 20:00"));
     }
 
     std::string exported(EventExport::Format format) {
@@ -70,11 +72,7 @@ protected:
         return EventImport::apply(store, preferences(), *reading.plan, existing);
     }
 
-    int removeAll() {
-        int removed = 0;
-        EXPECT_EQ(store.removeEventsStartingBetween("0", "99999999999", removed), 0);
-        return removed;
-    }
+    int removeAll() { return store.removeEventsStartingBetween(EventStore::kEarliest, EventStore::kLatest); }
 };
 
 TEST_F(Transfer, ExportThenImportGivesTheSameRecordsInBothFormats) {
@@ -89,7 +87,6 @@ TEST_F(Transfer, ExportThenImportGivesTheSameRecordsInBothFormats) {
         const std::string text = exported(format);
         ASSERT_EQ(removeAll(), static_cast<int>(before.size()));
         const auto summary = importText(text);
-        EXPECT_EQ(summary.outcome, EventImport::Outcome::Done);
         EXPECT_EQ(summary.added, static_cast<int>(before.size()));
         EXPECT_EQ(withoutIds(), before) << text;
     }
@@ -105,16 +102,16 @@ TEST_F(Transfer, ExportedTimesCarryTheirOffset) {
     EXPECT_NE(json.find("\"end\":\"2026-05-04T23:59:00+08:00\""), std::string::npos) << json;
     const std::string csv = exported(EventExport::Format::Csv);
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "eventId,start,end,category,name,description,actor,location,lastmodify");
-    EXPECT_EQ(isoTime::secondsOfText("2026-05-04T09:00:00+08:00"), isoTime::secondsOfText("2026-05-04T01:00:00Z"));
-    EXPECT_EQ(isoTime::secondsOfText("2026-05-04T09:00:00"), std::nullopt);
-    EXPECT_EQ(isoTime::secondsOfText("2026-02-30T09:00:00Z"), std::nullopt);
+    EXPECT_EQ(isoTime::momentOfText("2026-05-04T09:00:00+08:00"), isoTime::momentOfText("2026-05-04T01:00:00Z"));
+    EXPECT_EQ(isoTime::momentOfText("2026-05-04T09:00:00"), std::nullopt);
+    EXPECT_EQ(isoTime::momentOfText("2026-02-30T09:00:00Z"), std::nullopt);
 }
 
 TEST_F(Transfer, ARecordLandsOnTheSameInstantInAnotherZoneOrIsRefused) {
     ASSERT_TRUE(record("2026-05-04", 20, 21, "晚饭").saved());  // 17:00 in Shanghai is 05:00 in New York
     ASSERT_TRUE(record("2026-05-04", 4, 5, "读书").saved());    // 9:00 in Shanghai is 21:00 the day before there
     const std::string text = exported(EventExport::Format::Json);
-    const std::string reading = stamp("2026-05-04 09:00");
+    const Moment reading = local("2026-05-04 09:00");
     removeAll();
     {
         testsupport::ZoneScope newYork("America/New_York");
@@ -217,11 +214,11 @@ TEST_F(Transfer, TimewarriorIntervalsTakeTheSlotsTheyCoverForAQuarterHour) {
 {"id":1,"start":"20260504T153000Z","end":"20260504T233000Z","tags":["休息放松","sleep"]}
 ])";
     const Moment now = local("2026-05-05 12:00");
-    const auto refused = EventImport::readTimewarrior(text, "", now);
+    const auto refused = EventImport::readTimewarrior(text, Category(), now);
     EXPECT_FALSE(refused.plan);
     EXPECT_NE(refused.error.find("item 1: no tag names a category"), std::string::npos) << refused.error;
 
-    const auto reading = EventImport::readTimewarrior(text, "无效工作", now);
+    const auto reading = EventImport::readTimewarrior(text, Category::Kind::Wasted, now);
     ASSERT_TRUE(reading.plan) << reading.error;
     const auto summary = EventImport::apply(store, preferences(), *reading.plan, EventImport::Existing::Keep);
     EXPECT_EQ(summary.added, 2 + 2);     // 9:00 and 9:30; 23:30 of the 4th and 7:00 of the 5th
@@ -229,7 +226,7 @@ TEST_F(Transfer, TimewarriorIntervalsTakeTheSlotsTheyCoverForAQuarterHour) {
     const auto rows = TimeRecord::loadDay(store, local("2026-05-04 12:00"));
     ASSERT_TRUE(rows[4].event && rows[5].event);
     EXPECT_FALSE(rows[3].event || rows[6].event || rows[7].event || rows[8].event);
-    EXPECT_EQ(rows[4].event->category, "高效工作");
+    EXPECT_EQ(rows[4].event->category, Category(Category::Kind::Productive));
     EXPECT_EQ(rows[4].event->name, "tolvane, review");
     EXPECT_EQ(rows[4].event->description, "PR \"16\"");
     ASSERT_TRUE(rows[33].event);
@@ -240,7 +237,7 @@ TEST_F(Transfer, TimewarriorIntervalsTakeTheSlotsTheyCoverForAQuarterHour) {
                             "[{\"start\":\"20260504T011000Z\",\"tags\":\"高效工作\"}]",
                             "[{\"start\":\"20260504T011000Z\",\"tags\":[\"高效工作\",\"无效工作\",\"x\"]}]",
                             "[{\"start\":\"19700101T000000Z\",\"end\":\"20260504T011000Z\",\"tags\":[\"x\"]}]"})
-        EXPECT_FALSE(EventImport::readTimewarrior(bad, "无效工作", now).plan) << bad;
+        EXPECT_FALSE(EventImport::readTimewarrior(bad, Category::Kind::Wasted, now).plan) << bad;
 }
 
 TEST_F(Transfer, RemovalTouchesOnlyItsRangeAndNeverGivesIdentifiersBack) {
@@ -249,12 +246,10 @@ TEST_F(Transfer, RemovalTouchesOnlyItsRangeAndNeverGivesIdentifiersBack) {
     const Moment day = local("2026-05-04 12:00");
     struct Case {
         int from, to, removed;
-    } cases[] = {{4, 6, 2}, {4, 6, 0}, {33, 34, 1}, {0, 1, 1}, {3, 5, 1}};
-    for (const Case& c : cases) {
-        const auto result = EventRemoval::removeSlots(store, day, c.from, c.to);
-        EXPECT_EQ(result.outcome, EventRemoval::Outcome::Done);
-        EXPECT_EQ(result.removed, c.removed) << c.from << "-" << c.to;
-    }
+    } cases[] = {{4, 6, 2}, {4, 6, 0}, {33, 34, 1}, {0, 1, 1}, {3, 5, 1}, {6, 6, 0}, {8, 7, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(EventRemoval::removeSlots(store, calendar::dateOf(day), SlotEdge(c.from), SlotEdge(c.to)), c.removed)
+            << c.from << "-" << c.to;
     const auto rows = TimeRecord::loadDay(store, day);
     for (int slot = 0; slot < 34; ++slot) {
         const bool gone = slot == 0 || slot == 3 || slot == 4 || slot == 5 || slot == 33;
@@ -262,8 +257,8 @@ TEST_F(Transfer, RemovalTouchesOnlyItsRangeAndNeverGivesIdentifiersBack) {
     }
     EXPECT_EQ(TimeRecord::loadDay(store, local("2026-05-05 12:00"))[0].event->name, "次日");
     // One slot by its row, as the day list removes it.
-    EXPECT_EQ(EventRemoval::removeSlot(store, rows[6]).removed, 1);
-    EXPECT_EQ(EventRemoval::removeSlot(store, rows[6]).removed, 0);
+    EXPECT_EQ(EventRemoval::removeSlot(store, rows[6]), 1);
+    EXPECT_EQ(EventRemoval::removeSlot(store, rows[6]), 0);
     EXPECT_TRUE(TimeRecord::loadDay(store, day)[7].event);
 
     ASSERT_TRUE(record("2026-05-04", 4, 5, "again").saved());
@@ -291,22 +286,149 @@ TEST_F(Transfer, TheReportCountsEachShownSlotOnce) {
     // A record off the slot edges shows in no slot, so it counts in none; one
     // stored after another of the same slot takes the slot over.
     const std::vector<Event> stored = {{.id = "900",
-                                        .start = stamp("2026-05-05 07:10"),
-                                        .end = stamp("2026-05-05 07:40"),
-                                        .category = "无效工作",
+                                        .start = local("2026-05-05 07:10"),
+                                        .end = local("2026-05-05 07:40"),
+                                        .category = Category::Kind::Wasted,
                                         .name = "off the edge"},
                                        {.id = "901",
-                                        .start = stamp("2026-05-05 07:00"),
-                                        .end = stamp("2026-05-05 07:30"),
-                                        .category = "强迫工作",
+                                        .start = local("2026-05-05 07:00"),
+                                        .end = local("2026-05-05 07:30"),
+                                        .category = Category::Kind::Forced,
                                         .name = "stored last"}};
-    for (const Event& event : stored) ASSERT_EQ(store.insertEvent(event), 0) << event.name;
+    for (const Event& event : stored) store.insertEvent(event);
     const auto again = TimeReport::tally(store, local("2026-05-04 12:00"), local("2026-05-07 12:00"));
     EXPECT_EQ(again.recordedSlots, 12);
     EXPECT_EQ(again.categories[4].slots, 0);
     EXPECT_EQ(again.categories[3].slots, 1);
     EXPECT_EQ(again.categories[2].slots, 1);
     EXPECT_EQ(again.names.size(), 3u);
+}
+
+}  // namespace
+}  // namespace tolvane::model
+
+namespace tolvane::model {
+namespace {
+
+// Days at the edges of what the record holds: before 1970, where the seconds
+// change their count of digits, offsets with seconds (local mean time before
+// standard time), clocks that skip or repeat inside the day's slots in both
+// hemispheres, leap days and the far future.
+const char* const kEdgeDays[] = {
+    "1880-06-01", "1900-05-04", "1915-06-01", "1960-03-01", "1969-07-20", "1969-12-31", "1970-01-01",
+    "1971-06-01", "1973-03-03", "2001-09-08", "2001-09-09", "2024-02-29", "2026-03-28", "2026-04-04",
+    "2026-04-05", "2026-05-04", "2026-09-05", "2026-10-04", "2026-10-24", "2026-12-31", "2038-01-19",
+    "2100-02-28", "2286-11-20", "2300-12-31", "5138-11-17", "9999-12-31"};
+const char* const kZones[] = {"UTC",          "Asia/Shanghai",  "America/New_York", "Australia/Sydney",
+                              "Pacific/Easter", "America/Nuuk", "Asia/Kathmandu",   "Europe/Dublin"};
+
+// A home of its own for another store, the home before it back afterwards.
+class OtherHome {
+public:
+    OtherHome() : previous_(std::getenv("TOLVANE_HOME")) {}
+    ~OtherHome() { ::setenv("TOLVANE_HOME", previous_.c_str(), 1); }
+    OtherHome(const OtherHome&) = delete;
+    OtherHome& operator=(const OtherHome&) = delete;
+
+private:
+    std::string previous_;
+    testsupport::TestHome home_;
+};
+
+class RoundTrip : public Transfer {};
+
+// Every day recorded whole, in every zone: an export imports into an empty
+// store and exports again to the same bytes, and removing any one day leaves
+// every other day's records.
+TEST_F(RoundTrip, EveryDayInEveryZoneExportsImportsAndRemovesExactly) {
+    for (const char* zoneName : kZones) {
+        SCOPED_TRACE(zoneName);
+        testsupport::ZoneScope zone(zoneName);
+        OtherHome fresh;  // identifiers from 1, as in the store the export goes to
+        std::map<std::string, std::set<std::string>> idsOfDay;
+        for (const char* day : kEdgeDays) {
+            const auto result = record(day, 0, SlotEdge::kLast, std::string("day ") + day, "休息放松", day);
+            ASSERT_TRUE(result.saved()) << day;
+            EXPECT_GE(result.inserted, 32) << day;
+            for (const SlotRow& row : TimeRecord::loadDay(store, local(std::string(day) + " 12:00")))
+                if (row.event) idsOfDay[day].insert(row.event->id);
+            EXPECT_EQ(idsOfDay[day].size(), static_cast<std::size_t>(result.inserted)) << day << ": every record shows";
+        }
+        for (const Event& e : store.allEvents()) EXPECT_LT(e.start, e.end) << e.name;
+
+        for (auto format : {EventExport::Format::Json, EventExport::Format::Csv}) {
+            const std::string first = exported(format);
+            OtherHome empty;
+            const auto reading = EventImport::readOwnFormat(first, local("2026-05-05 08:00"));
+            ASSERT_TRUE(reading.plan) << reading.error;
+            const auto summary = EventImport::apply(store, preferences(), *reading.plan, EventImport::Existing::Keep);
+            EXPECT_EQ(summary.outsideSlots + summary.alreadyRecorded, 0);
+            const std::string again = exported(format);
+            const auto differs = std::mismatch(first.begin(), first.end(), again.begin(), again.end()).first;
+            EXPECT_TRUE(again == first) << "first difference: "
+                                        << first.substr(static_cast<std::size_t>(differs - first.begin()), 160);
+        }
+
+        std::size_t left = store.allEvents().size();
+        for (const char* day : kEdgeDays) {
+            const int removed = EventRemoval::removeSlots(store, calendar::dateOf(local(std::string(day) + " 12:00")),
+                                                          SlotEdge::dayStart(), SlotEdge::dayEnd());
+            EXPECT_EQ(removed, static_cast<int>(idsOfDay[day].size())) << day;
+            left -= idsOfDay[day].size();
+            std::set<std::string> remaining;
+            for (const Event& e : store.allEvents()) remaining.insert(e.id);
+            EXPECT_EQ(remaining.size(), left) << "after " << day;
+            for (const std::string& id : idsOfDay[day]) EXPECT_FALSE(remaining.count(id)) << day;
+        }
+    }
+}
+
+// A range of days exports the records of those days, whatever their length of
+// seconds or sign, and every record when a side is open.
+TEST_F(RoundTrip, ExportRangesTakeEveryRecordOfTheirDays) {
+    testsupport::ZoneScope zone("UTC");
+    for (const char* day : {"1960-03-01", "1969-12-31", "2001-09-09", "2026-05-04", "5138-11-17", "9999-12-31"})
+        ASSERT_TRUE(record(day, 4, 5, day).saved());
+    struct Case {
+        std::optional<const char*> from, to;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {std::nullopt, "2030-01-01", {"1960-03-01", "1969-12-31", "2001-09-09", "2026-05-04"}},
+        {"2026-01-01", std::nullopt, {"2026-05-04", "5138-11-17", "9999-12-31"}},
+        {"1969-12-31", "2001-09-09", {"1969-12-31", "2001-09-09"}},
+        {"1960-03-02", "1969-12-30", {}},
+        {std::nullopt, std::nullopt, {"1960-03-01", "1969-12-31", "2001-09-09", "2026-05-04", "5138-11-17", "9999-12-31"}},
+    };
+    for (const Case& c : cases) {
+        const auto moment = [](std::optional<const char*> day) -> std::optional<Moment> {
+            if (!day) return std::nullopt;
+            return local(std::string(*day) + " 12:00");
+        };
+        std::vector<std::string> names;
+        for (const Event& e : EventExport::eventsOfDays(store, moment(c.from), moment(c.to))) names.push_back(e.name);
+        EXPECT_EQ(names, c.names) << c.from.value_or("…") << " to " << c.to.value_or("…");
+    }
+}
+
+// An offset with seconds cannot be written in ISO 8601: such a time is written
+// in UTC, so that it names the very instant.
+TEST_F(RoundTrip, TimesWithOffsetsOfSecondsAreWrittenInUtc) {
+    struct Case {
+        const char* zone;
+        const char* local;
+        const char* written;
+    };
+    for (const Case& c : {Case{"Asia/Shanghai", "1900-05-04 09:00", "1900-05-04T00:54:17Z"},
+                          Case{"Europe/Amsterdam", "1930-05-15 09:00", "1930-05-15T07:40:28Z"},
+                          Case{"Africa/Monrovia", "1971-06-01 09:00", "1971-06-01T09:44:30Z"},
+                          Case{"Asia/Shanghai", "2026-05-04 09:00", "2026-05-04T09:00:00+08:00"},
+                          Case{"Asia/Kathmandu", "2026-05-04 09:00", "2026-05-04T09:00:00+05:45"}}) {
+        testsupport::ZoneScope zone(c.zone);
+        const Moment moment = local(c.local);
+        EXPECT_EQ(isoTime::textOf(moment), c.written) << c.zone;
+        EXPECT_EQ(isoTime::momentOfText(c.written), moment) << c.zone;
+    }
 }
 
 }  // namespace

@@ -41,23 +41,27 @@ protected:
 };
 
 TEST_F(TranslatedTexts, CategoriesAreStoredInChineseAndUnderstoodInEither) {
+    const auto storedName = [](std::string_view typed) {
+        const auto category = categoryNames::named(typed);
+        return category ? std::string(category->storedName()) : std::string();
+    };
     for (bool inEnglish : {false, true}) {
         if (inEnglish) speakEnglish();
-        EXPECT_EQ(categoryNames::stored("高效工作"), "高效工作");
-        EXPECT_EQ(categoryNames::stored("尽情娱乐"), "尽情娱乐");
-        EXPECT_EQ(categoryNames::stored("高效"), "");
-        EXPECT_EQ(categoryNames::stored(""), "");
-        EXPECT_EQ(categoryNames::shown("读书"), "读书");
+        EXPECT_EQ(storedName("高效工作"), "高效工作");
+        EXPECT_EQ(storedName("尽情娱乐"), "尽情娱乐");
+        EXPECT_EQ(storedName("高效"), "");
+        EXPECT_EQ(storedName(""), "");
+        EXPECT_EQ(categoryNames::shown(Category::fromStored("读书")), "读书");
     }
-    EXPECT_EQ(categoryNames::stored("Productive work"), "高效工作");
-    EXPECT_EQ(categoryNames::stored("PRODUCTIVE WORK"), "高效工作");
-    EXPECT_EQ(categoryNames::stored("rest"), "休息放松");
-    EXPECT_EQ(categoryNames::stored("Productive"), "");
-    EXPECT_EQ(categoryNames::shown("高效工作"), "Productive work");
-    EXPECT_EQ(categoryNames::mark("休息放松"), "R");
+    EXPECT_EQ(storedName("Productive work"), "高效工作");
+    EXPECT_EQ(storedName("PRODUCTIVE WORK"), "高效工作");
+    EXPECT_EQ(storedName("rest"), "休息放松");
+    EXPECT_EQ(storedName("Productive"), "");
+    EXPECT_EQ(categoryNames::shown(Category::Kind::Productive), "Productive work");
+    EXPECT_EQ(categoryNames::mark(Category::Kind::Rest), "R");
     platform::installTranslator(nullptr);
-    EXPECT_EQ(categoryNames::stored("Productive work"), "");
-    EXPECT_EQ(categoryNames::mark("休息放松"), "休");
+    EXPECT_EQ(storedName("Productive work"), "");
+    EXPECT_EQ(categoryNames::mark(Category::Kind::Rest), "休");
 }
 
 TEST_F(TranslatedTexts, DatesAreWrittenTheWayTheLanguageWritesThem) {

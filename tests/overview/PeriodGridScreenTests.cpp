@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/Slots.h"
 #include "model/Calendar.h"
 #include "model/ChartFile.h"
 #include "model/EventRecorder.h"
@@ -217,7 +218,7 @@ TEST_F(PeriodGrid, AnEventOfSlots3To6OnWednesdayColoursItsColumn) {
     EXPECT_EQ(row(7)->columnLabel(2)->text(), "");
     // The rows hold each day's slot row in column order.
     EXPECT_EQ(screen.rows()[4][2].event->name, "开会");
-    EXPECT_EQ(screen.rows()[4][2].start, model::EventRecorder::boundaryStamp(4, dayOf("2025-07-16")));
+    EXPECT_EQ(screen.rows()[4][2].start, model::slots::edgeInstant(model::SlotEdge(4), model::calendar::dateOf(dayOf("2025-07-16"))));
 }
 
 TEST_F(PeriodGrid, AScreenReaderHearsEachColumnsDayTimeAndRecord) {
@@ -242,8 +243,8 @@ TEST_F(PeriodGrid, ATapOnAColumnHandsOverThatDaysSlotRow) {
     ASSERT_TRUE(opened[0].event);
     EXPECT_EQ(opened[0].event->name, "晨跑");
     EXPECT_TRUE(opened[1].isFree());
-    EXPECT_EQ(opened[1].start, model::EventRecorder::boundaryStamp(5, dayOf("2025-07-20")));
-    EXPECT_EQ(opened[1].end, model::EventRecorder::boundaryStamp(6, dayOf("2025-07-20")));
+    EXPECT_EQ(opened[1].start, model::slots::edgeInstant(model::SlotEdge(5), model::calendar::dateOf(dayOf("2025-07-20"))));
+    EXPECT_EQ(opened[1].end, model::slots::edgeInstant(model::SlotEdge(6), model::calendar::dateOf(dayOf("2025-07-20"))));
 
     load(PeriodGridScreen::Layout::Month, "2025-07-10");
     // Column 30 is far to the right: the grid is turned there first.
@@ -252,7 +253,7 @@ TEST_F(PeriodGrid, ATapOnAColumnHandsOverThatDaysSlotRow) {
     ASSERT_TRUE(cell->addButton(30)->visibleRegion().isEmpty() == false);
     tap(cell->addButton(30));
     ASSERT_EQ(opened.size(), 3u);
-    EXPECT_EQ(opened[2].start, model::EventRecorder::boundaryStamp(2, dayOf("2025-07-31")));
+    EXPECT_EQ(opened[2].start, model::slots::edgeInstant(model::SlotEdge(2), model::calendar::dateOf(dayOf("2025-07-31"))));
 }
 
 TEST_F(PeriodGrid, ARowShowsOnlyTheColumnsInViewAndTheFarOnesComeFilled) {
@@ -293,7 +294,7 @@ TEST_F(PeriodGrid, ARowShowsOnlyTheColumnsInViewAndTheFarOnesComeFilled) {
     tapColumn(cell, 30);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_TRUE(opened[0].isFree());
-    EXPECT_EQ(opened[0].start, model::EventRecorder::boundaryStamp(2, dayOf("2025-07-30")));
+    EXPECT_EQ(opened[0].start, model::slots::edgeInstant(model::SlotEdge(2), model::calendar::dateOf(dayOf("2025-07-30"))));
     ASSERT_TRUE(opened[1].event);
     EXPECT_EQ(opened[1].event->name, "月末");
     testsupport::savePicture(screen.view(), QStringLiteral("grid-month-far-columns.png"));
@@ -324,16 +325,18 @@ TEST_F(PeriodGrid, ColumnsOutOfViewDuringALoadShowTheNewPeriodWhenTheyComeBack) 
 TEST_F(PeriodGrid, ARefilledCellTurnsClearAndShowsItsAddImageAgain) {
     WeekRowCell cell(QStringLiteral("w"));
     auto slot = [](const char* category, const char* name) {
+        const model::Moment start(std::chrono::seconds(100)), end(std::chrono::seconds(200));
         model::Event event;
-        event.start = "100";
-        event.end = "200";
-        event.category = category;
+        event.start = start;
+        event.end = end;
+        event.category = model::Category::fromStored(category);
         event.name = name;
-        return model::SlotRow{"100", "200", event};
+        return model::SlotRow{start, end, event};
     };
     const model::SlotRow recorded = slot("高效工作", "写");
     const model::SlotRow odd = slot("别的", "某事");
-    const model::SlotRow free{"100", "200", std::nullopt};
+    const model::SlotRow free{model::Moment(std::chrono::seconds(100)), model::Moment(std::chrono::seconds(200)),
+                              std::nullopt};
     cell.setEntries({recorded, recorded, recorded}, 0);
     EXPECT_EQ(cell.columnColor(0), rgb(0xFEFE56));
     EXPECT_TRUE(cell.addButton(0)->isVisibleTo(&cell));

@@ -35,9 +35,9 @@ namespace {
 
 // 2024-03-05 9:00 to 9:30 in Shanghai.
 const Event kBreakfast = {.id = "7",
-                          .start = "1709600400",
-                          .end = "1709602200",
-                          .category = "休息放松",
+                          .start = tolvane::model::Moment(std::chrono::seconds(1709600400)),
+                          .end = tolvane::model::Moment(std::chrono::seconds(1709602200)),
+                          .category = tolvane::model::Category::Kind::Rest,
                           .name = "早餐",
                           .description = "豆浆油条",
                           .people = "小王",
@@ -45,9 +45,9 @@ const Event kBreakfast = {.id = "7",
                           .lastModified = ""};
 // The same day, 15:00 to 16:00.
 const Event kMeeting = {.id = "8",
-                        .start = "1709622000",
-                        .end = "1709625600",
-                        .category = "高效工作",
+                        .start = tolvane::model::Moment(std::chrono::seconds(1709622000)),
+                        .end = tolvane::model::Moment(std::chrono::seconds(1709625600)),
+                        .category = tolvane::model::Category::Kind::Productive,
                         .name = "周会",
                         .description = "季度计划评审",
                         .people = "产品组全体",
@@ -234,9 +234,9 @@ TEST_F(EventCardTest, TwoEventsInARowShowOnlyTheSecond) {
     const std::vector<QString> texts = textsOn(card);
     EXPECT_EQ(texts, (std::vector<QString>{"2024年03月05 15:00 - 16:00", "季度计划评审", "高效工作", "周会",
                                            "产品组全体", "三楼会议室", "取消", "编辑"}));
-    for (const std::string* text :
-         {&kBreakfast.description, &kBreakfast.category, &kBreakfast.name, &kBreakfast.people, &kBreakfast.place})
-        EXPECT_EQ(std::count(texts.begin(), texts.end(), QString::fromStdString(*text)), 0) << *text;
+    for (const std::string text : {kBreakfast.description, std::string(kBreakfast.category.storedName()),
+                                   kBreakfast.name, kBreakfast.people, kBreakfast.place})
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), QString::fromStdString(text)), 0) << text;
     EXPECT_EQ(backdropsOn(card), 1);
     EXPECT_EQ(card->findChildren<Button*>().size(), 2);
     EXPECT_EQ(owner.view->grab().toImage().pixelColor(10, 10), firstDarkness);
@@ -245,8 +245,8 @@ TEST_F(EventCardTest, TwoEventsInARowShowOnlyTheSecond) {
 TEST_F(EventCardTest, AMissingValueLeavesItsLabelEmpty) {
     Owner owner;
     Event breakfast;
-    breakfast.start = "1709600400";
-    breakfast.end = "1709602200";
+    breakfast.start = tolvane::model::Moment(std::chrono::seconds(1709600400));
+    breakfast.end = tolvane::model::Moment(std::chrono::seconds(1709602200));
     breakfast.name = "早餐";
     EventCard* card = owner.show(breakfast);
     EXPECT_EQ(textsOn(card), (std::vector<QString>{"2024年03月05 09:00 - 9:30", "早餐", "取消", "编辑"}));

@@ -15,12 +15,13 @@ namespace tolvane::testsupport {
 // day straight into the store, as the editor's ✓ would.
 inline void recordSlots(model::Moment day, int from, int to, const std::string& name, const std::string& category) {
     model::EventRecorder::EventDraft draft;
-    draft.from = model::EventRecorder::boundaryStamp(from, day);
-    draft.to = model::EventRecorder::boundaryStamp(to, day);
+    draft.day = model::calendar::dateOf(day);
+    draft.from = model::SlotEdge(from);
+    draft.to = model::SlotEdge(to);
     draft.name = name;
-    draft.category = category;
+    draft.category = model::Category::fromStored(category);
     ASSERT_TRUE(model::EventRecorder::recordEvent(model::EventStore::instance(), platform::Preferences::standard(),
-                                                  draft, day, model::calendar::now())
+                                                  draft, model::calendar::now())
                     .saved());
 }
 

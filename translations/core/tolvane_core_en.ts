@@ -84,14 +84,6 @@
         <translation>%1 is larger than 1 GiB; nothing was imported</translation>
     </message>
     <message>
-        <source>the store refused the import; nothing was imported</source>
-        <translation>the store refused the import; nothing was imported</translation>
-    </message>
-    <message>
-        <source>the store refused the removal; nothing was removed</source>
-        <translation>the store refused the removal; nothing was removed</translation>
-    </message>
-    <message>
         <source>imported: %1 added, %2 updated, %3 skipped (%4 already recorded, %5 outside the day&apos;s slots)</source>
         <translation>imported: %1 added, %2 updated, %3 skipped (%4 already recorded, %5 outside the day&apos;s slots)</translation>
     </message>
@@ -214,6 +206,10 @@ On a terminal day, week, month and report show each category in its colour;
 On a terminal day, week, month and report show each category in its colour;
 --no-color, or NO_COLOR set to any text, leaves them plain.
 </translation>
+    </message>
+    <message>
+        <source>(时钟跳过)</source>
+        <translation>(the clocks skip this)</translation>
     </message>
     <message>
         <source>%1 could not be read (%2)</source>
@@ -365,8 +361,8 @@ On a terminal day, week, month and report show each category in its colour;
         <translation>The start must be before the end</translation>
     </message>
     <message>
-        <source>保存失败,没有写入任何记录</source>
-        <translation>Saving failed; nothing was recorded</translation>
+        <source>这一天的时钟跳过了这段时间</source>
+        <translation>The clocks skip this time on that day</translation>
     </message>
 </context>
 <context>
@@ -382,10 +378,6 @@ On a terminal day, week, month and report show each category in its colour;
     <message>
         <source>没有这个目标</source>
         <translation>There is no such goal</translation>
-    </message>
-    <message>
-        <source>保存失败</source>
-        <translation>Saving failed</translation>
     </message>
     <message>
         <source>%1年%2月%3日前</source>
@@ -405,6 +397,14 @@ On a terminal day, week, month and report show each category in its colour;
     <message>
         <source>the store could not be read: %1 (%2)</source>
         <translation>the store could not be read: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>the store is held by another program; try again: %1 (%2)</source>
+        <translation>the store is held by another program; try again: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>the store could not be written, nothing was changed: %1 (%2)</source>
+        <translation>the store could not be written, nothing was changed: %1 (%2)</translation>
     </message>
 </context>
 <context>
