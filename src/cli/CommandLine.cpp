@@ -31,7 +31,7 @@
 #include "model/StoreError.h"
 #include "model/TimeRecord.h"
 #include "model/TimeReport.h"
-#include "platform/Files.h"
+#include "platform/ByteSource.h"
 #include "platform/Preferences.h"
 #include "platform/Translation.h"
 
@@ -156,7 +156,9 @@ Value stampJson(Moment moment) { return Value(std::to_string(moment.time_since_e
 // The store must open before anything is read or written; say so plainly when it does not.
 bool storeOpens(EventStore& store, std::ostream& err) {
     if (store.isAvailable()) return true;
-    err << "tolvane: " << describe(model::StoreError::Kind::Unavailable, EventStore::databasePath(), store.openError())
+    err << "tolvane: "
+        << Output::visible(
+               describe(model::StoreError::Kind::Unavailable, EventStore::databasePath(), store.openError()))
         << '\n';
     return false;
 }
@@ -230,23 +232,34 @@ std::optional<std::uint32_t> colourOf(const model::Category& category, bool pain
 
 // What export, import, delete and report tell a person; kept together for translation.
 namespace says {
+// The reason may repeat what the file holds (a time, a category, a tag): it
+// reaches the terminal with its control characters escaped.
 std::string importRefused(const std::string& file, const std::string& reason) {
-    return "tolvane: " + withArguments(platform::translate("tolvane::cli::CommandLine", "%1: %2"), {file, reason}) +
+    return "tolvane: " +
+           withArguments(platform::translate("tolvane::cli::CommandLine", "%1: %2"),
+                         {Output::visible(file), Output::visible(reason)}) +
            "\n" + platform::translate("tolvane::cli::CommandLine", "nothing was imported") + "\n";
 }
-std::string unreadable(const std::string& file) {
+std::string unreadable(const std::string& file, int error) {
     return "tolvane: " +
-           withArguments(platform::translate("tolvane::cli::CommandLine", "%1 could not be read"), {file}) + "\n";
+           withArguments(platform::translate("tolvane::cli::CommandLine", "%1 could not be read (%2)"),
+                         {Output::visible(file), std::strerror(error)}) +
+           "\n";
 }
 std::string tooLarge(const std::string& file) {
     return "tolvane: " +
            withArguments(
                platform::translate("tolvane::cli::CommandLine", "%1 is larger than 1 GiB; nothing was imported"),
-               {file}) +
+               {Output::visible(file)}) +
            "\n";
 }
-std::string writeFailed() {
-    return "tolvane: " + platform::translate("tolvane::cli::CommandLine", "the output could not be written") + "\n";
+std::string repaired(std::size_t texts) {
+    const std::string said =
+        texts == 1 ? platform::translate("tolvane::cli::CommandLine",
+                                         "%1 text was not UTF-8 and was written with U+FFFD in its place")
+                   : platform::translate("tolvane::cli::CommandLine",
+                                         "%1 texts were not UTF-8 and were written with U+FFFD in their place");
+    return "tolvane: " + withArguments(said, {std::to_string(texts)}) + "\n";
 }
 std::string imported(const model::EventImport::Summary& s) {
     return withArguments(
@@ -493,14 +506,6 @@ int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 
 constexpr std::uintmax_t kLargestImport = std::uintmax_t(1) << 30;
 
-// Standard output must have taken everything, or the command did not do its job.
-int finishOutput(std::ostream& out, std::ostream& err) {
-    out.flush();
-    if (out) return kOk;
-    err << says::writeFailed();
-    return kRefused;
-}
-
 int exportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(0, 0);
     model::EventExport::Format format = model::EventExport::Format::Json;
@@ -518,42 +523,31 @@ int exportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         throw UsageError{platform::translate("tolvane::cli::CommandLine", "--from is after --to")};
     EventStore& store = EventStore::instance();
     if (!storeOpensUpToDate(store, err)) return kRefused;
-    if (!model::EventExport::write(out, store, from, to, format)) {
-        err << says::writeFailed();
-        return kRefused;
-    }
-    return finishOutput(out, err);
+    const auto written = model::EventExport::write(out, store, from, to, format);
+    if (written.repairedTexts) err << says::repaired(written.repairedTexts);
+    // A refused write is said once, where every command's output is checked.
+    return written.complete ? kOk : kRefused;
 }
 
-// The whole of a file, or of standard input for "-".
+// The whole of a file, or of standard input for "-"; whatever the source, no
+// more than the largest import is read.
 std::optional<std::string> readImport(const std::string& file, std::ostream& err) {
+    platform::WholeInput input;
     if (file == "-") {
-        std::string bytes;
-        char buffer[1 << 16];
-        for (;;) {
-            std::cin.read(buffer, sizeof buffer);
-            bytes.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
-            if (bytes.size() > kLargestImport) {
-                err << says::tooLarge(file);
-                return std::nullopt;
-            }
-            if (!std::cin) break;
-        }
-        if (std::cin.bad()) {
-            err << says::unreadable(file);
-            return std::nullopt;
-        }
-        return bytes;
+        platform::ByteSource standardInput(platform::ByteSource::StandardInput{});
+        input = platform::readWhole(standardInput, kLargestImport);
+    } else {
+        input = platform::readWhole(file, kLargestImport);
     }
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (!error && size > kLargestImport) {
+    if (input.outcome == platform::WholeInput::Outcome::TooLarge) {
         err << says::tooLarge(file);
         return std::nullopt;
     }
-    auto bytes = platform::readBytes(file);
-    if (!bytes) err << says::unreadable(file);
-    return bytes;
+    if (input.outcome == platform::WholeInput::Outcome::Unreadable) {
+        err << says::unreadable(file, input.error);
+        return std::nullopt;
+    }
+    return std::move(input.bytes);
 }
 
 int importCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -592,7 +586,7 @@ int importCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     } else {
         out << says::imported(summary);
     }
-    return finishOutput(out, err);
+    return kOk;
 }
 
 int deleteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -613,7 +607,7 @@ int deleteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     } else {
         out << says::removed(removed, args[0], args[1], args[2]);
     }
-    return finishOutput(out, err);
+    return kOk;
 }
 
 std::string hoursText(int slots) {
@@ -663,7 +657,7 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         if (byName) report_.set("names", lines(report.names, "name"));
         Output::writeJson(out, Value(std::move(report_)));
         out << '\n';
-        return finishOutput(out, err);
+        return kOk;
     }
     const std::string days = report.days == 1 ? platform::translate("tolvane::cli::CommandLine", "%1 day")
                                               : platform::translate("tolvane::cli::CommandLine", "%1 days");
@@ -681,7 +675,7 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << '\n';
         for (const auto& line : report.names) out << Output::fit(line.label, 24) << hoursText(line.slots) << '\n';
     }
-    return finishOutput(out, err);
+    return kOk;
 }
 
 // The running record: start, stop, status, cancel.
@@ -806,7 +800,7 @@ int startCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
                                               {"stopped", stoppedJson(result.stoppedFirst)},
                                               {"stoppedItself", toldJson(result.stoppedItself)}}));
         out << '\n';
-        return finishOutput(out, err);
+        return kOk;
     }
     tell(result.stoppedItself, out);
     if (result.stoppedFirst) out << stoppedText(*result.stoppedFirst, now);
@@ -816,7 +810,7 @@ int startCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
             << '\n';
     else
         tell(result.status.stoppedItself, out);
-    return finishOutput(out, err);
+    return kOk;
 }
 
 int stopCommand(const Arguments& args, std::ostream& out, std::ostream& err, bool cancelling) {
@@ -830,12 +824,11 @@ int stopCommand(const Arguments& args, std::ostream& out, std::ostream& err, boo
     if (args.json() && result.done()) {
         Output::writeJson(out, Value(ValueMap{{cancelling ? "cancelled" : "stopped", stoppedJson(result.stopped)}}));
         out << '\n';
-        return finishOutput(out, err);
+        return kOk;
     }
     tell(result.stoppedItself, out);
     if (!result.done()) {
         refuse(result.outcome, {}, now, err);
-        finishOutput(out, err);
         return kRefused;
     }
     if (cancelling)
@@ -847,7 +840,7 @@ int stopCommand(const Arguments& args, std::ostream& out, std::ostream& err, boo
             << '\n';
     else
         out << stoppedText(*result.stopped, now);
-    return finishOutput(out, err);
+    return kOk;
 }
 
 int statusCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -860,7 +853,7 @@ int statusCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         Output::writeJson(out, Value(ValueMap{{"running", runningJson(status.running, now)},
                                               {"stoppedItself", toldJson(status.stoppedItself)}}));
         out << '\n';
-        return finishOutput(out, err);
+        return kOk;
     }
     tell(status.stoppedItself, out);
     if (status.running)
@@ -870,7 +863,7 @@ int statusCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
             << '\n';
     else
         out << platform::translate("tolvane::cli::CommandLine", "nothing is running") << '\n';
-    return finishOutput(out, err);
+    return kOk;
 }
 
 }  // namespace running
@@ -954,28 +947,47 @@ int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     } catch (const UsageError& error) {
         err << "tolvane: "
             << withArguments(platform::translate("tolvane::cli::CommandLine", "%1 (tolvane help shows the commands)"),
-                             {error.message})
+                             {Output::visible(error.message)})
             << '\n';
         return kUsage;
     }
 }
 
+// Whether a command that succeeded has changed the store: its report comes
+// after the change is made.
+bool changesStore(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return false;
+    const std::string& command = arguments.front();
+    return command == "record" || command == "delete" || command == "import" || command == "goal" ||
+           command == "start" || command == "stop" || command == "cancel";
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    // A command waits for another program's write (an import of years) to
+    // end, however long it takes, rather than fail; readers never wait.
+    EventStore::instance().setPatience(model::StoreConnection::Patience::UntilDone);
     int status = kOk;
     try {
         status = dispatch(arguments, out, err);
     } catch (const model::StoreError& error) {
         // A store that cannot be read is never shown as empty days.
-        err << "tolvane: " << error.what() << '\n';
+        err << "tolvane: " << Output::visible(error.what()) << '\n';
         return kRefused;
     }
-    // Output that did not arrive (a full disk, a closed pipe) is not a success.
+    // Output that did not arrive (a full disk, a closed pipe) is not a
+    // success. It is checked here alone, so that it is said once.
     if (!out.flush()) {
+        const std::string reason = std::strerror(errno);
         err << "tolvane: "
-            << withArguments(platform::translate("tolvane::cli::CommandLine", "the output could not be written (%1)"),
-                             {std::strerror(errno)})
+            << (status == kOk && changesStore(arguments)
+                    ? withArguments(platform::translate("tolvane::cli::CommandLine",
+                                                        "the change was saved, but its report could not be written (%1)"),
+                                    {reason})
+                    : withArguments(
+                          platform::translate("tolvane::cli::CommandLine", "the output could not be written (%1)"),
+                          {reason}))
             << '\n';
         return kRefused;
     }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
+#include <thread>
 
 #include "model/SeedFiles.h"
 #include "model/StoreSchema.h"
@@ -116,7 +117,7 @@ bool StoreConnection::ensureOpen() {
     int status = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // Another process (the command line beside the window) may be writing: wait
     // for it from the very first statement, the schema check included.
-    if (handle) sqlite3_busy_timeout(handle, kBusyMilliseconds);
+    if (handle) sqlite3_busy_handler(handle, &StoreConnection::waitForOtherWriter, this);
     for (const char* check : kSchemaCheck) {
         if (status != SQLITE_OK) break;
         sqlite3_stmt* probe = nullptr;
@@ -128,6 +129,8 @@ bool StoreConnection::ensureOpen() {
         sqlite3_close(handle);
         return false;
     }
+    keepWriteAheadLog(handle);
+    sqlite3_wal_hook(handle, &StoreConnection::afterCommit, this);
 
     addMissing(handle);
 
@@ -157,6 +160,64 @@ void StoreConnection::closeLocked() {
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
     openPath_.clear();
+}
+
+// Readers must not fail while another program writes for long. With the
+// write-ahead log they read the last commit and never wait for a writer. The
+// mode is kept in the file, so it is set once; where it cannot be set (a store
+// that is read-only, a folder that will not take the log beside it) the store
+// keeps its rollback journal and still works, only with readers waiting.
+void StoreConnection::keepWriteAheadLog(sqlite3* handle) {
+    sqlite3_stmt* mode = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(handle, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+        sqlite3_step(mode) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
+        wal = text && std::strcmp(text, "wal") == 0;
+    }
+    sqlite3_finalize(mode);
+    if (!wal) sqlite3_exec(handle, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // Durable at every commit, as with the rollback journal.
+    sqlite3_exec(handle, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+}
+
+// After every commit the log is copied into MOVA.sqlite and emptied, so that
+// whenever nothing is being written the file alone holds the whole record, as
+// it did with the rollback journal: a copy of the file is complete, and a file
+// put in its place (a backup brought back) is never mixed with a log that
+// belonged to the one before. Where a reader still needs the old pages the
+// log is copied as far as it can be and emptied after a later commit; the
+// writer does not wait for that.
+int StoreConnection::afterCommit(void* self, sqlite3* handle, const char* database, int) {
+    auto& connection = *static_cast<StoreConnection*>(self);
+    connection.checkpointing_ = true;
+    sqlite3_wal_checkpoint_v2(handle, database, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    connection.checkpointing_ = false;
+    return SQLITE_OK;
+}
+
+// SQLite's busy handler: called while another connection holds the lock this
+// statement needs, `attempt` counting from 0 for each new wait.
+int StoreConnection::waitForOtherWriter(void* self, int attempt) {
+    auto& connection = *static_cast<StoreConnection*>(self);
+    if (connection.checkpointing_) return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) {
+        connection.waitStarted_ = now;
+        connection.saidWaiting_ = false;
+    }
+    if (now - connection.waitStarted_ >= std::chrono::milliseconds(kBusyMilliseconds)) {
+        if (connection.patience_ == Patience::Bounded) return 0;
+        if (!connection.saidWaiting_) {
+            platform::log("store: waiting for another program's write to " + databasePath().string() +
+                          " to finish");
+            connection.saidWaiting_ = true;
+        }
+    }
+    // Short sleeps first: most writes of the window or another command take milliseconds.
+    const int pause = attempt < 7 ? 1 << attempt : 100;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    return 1;
 }
 
 sqlite3_stmt* StoreConnection::statement(const char* sql) {

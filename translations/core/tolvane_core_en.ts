@@ -80,16 +80,8 @@
         <translation>nothing was imported</translation>
     </message>
     <message>
-        <source>%1 could not be read</source>
-        <translation>%1 could not be read</translation>
-    </message>
-    <message>
         <source>%1 is larger than 1 GiB; nothing was imported</source>
         <translation>%1 is larger than 1 GiB; nothing was imported</translation>
-    </message>
-    <message>
-        <source>the output could not be written</source>
-        <translation>the output could not be written</translation>
     </message>
     <message>
         <source>imported: %1 added, %2 updated, %3 skipped (%4 already recorded, %5 outside the day&apos;s slots)</source>
@@ -271,12 +263,32 @@ On a terminal day, week, month and report show each category in its colour;
 --no-color, or NO_COLOR set to any text, leaves them plain.
 </translation>
     </message>
+    <message>
+        <source>%1 could not be read (%2)</source>
+        <translation>%1 could not be read (%2)</translation>
+    </message>
+    <message>
+        <source>%1 text was not UTF-8 and was written with U+FFFD in its place</source>
+        <translation>%1 text was not UTF-8 and was written with U+FFFD in its place</translation>
+    </message>
+    <message>
+        <source>%1 texts were not UTF-8 and were written with U+FFFD in their place</source>
+        <translation>%1 texts were not UTF-8 and were written with U+FFFD in their place</translation>
+    </message>
+    <message>
+        <source>the change was saved, but its report could not be written (%1)</source>
+        <translation>the change was saved, but its report could not be written (%1)</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::cli::WindowProgram</name>
     <message>
         <source>the window program could not be started: %1 (%2)</source>
         <translation>the window program could not be started: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>TOLVANE_WINDOW_PROGRAM must be an absolute path, not %1; no window was started</source>
+        <translation>TOLVANE_WINDOW_PROGRAM must be an absolute path, not %1; no window was started</translation>
     </message>
 </context>
 <context>
