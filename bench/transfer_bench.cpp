@@ -2,6 +2,7 @@
 // whole `tolvane` processes against the sqlite3 shell doing the nearest thing:
 // its own -json output of the table, and one GROUP BY query for the report.
 // The import (of the JSON export into an empty store) is timed on its own.
+// Beside each time, peak_MB is the largest resident memory of the program run.
 // Each is run several times and the medians compared: the machine is shared.
 // The store's days are those of Asia/Shanghai, whose offset every exported time carries.
 #include <benchmark/benchmark.h>
@@ -11,7 +12,11 @@
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "model/Calendar.h"
@@ -31,8 +36,13 @@ struct Setup {
     fs::path exported;
 };
 
+// The largest resident size of a program run by each benchmark, in kB.
+std::map<std::string, long> peakKilobytes;
+
 // Runs a program with standard output going to `out`; answers its exit status.
-int runProcess(std::vector<std::string> words, const fs::path& out, const fs::path& home) {
+// Its peak resident memory is kept under `peakOf`, the benchmark's name.
+int runProcess(std::vector<std::string> words, const fs::path& out, const fs::path& home,
+               const std::string& peakOf = {}) {
     ::setenv("TOLVANE_HOME", home.c_str(), 1);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -43,8 +53,10 @@ int runProcess(std::vector<std::string> words, const fs::path& out, const fs::pa
     argv.push_back(nullptr);
     pid_t pid = 0;
     int status = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) ::waitpid(pid, &status, 0);
+    rusage usage{};
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) ::wait4(pid, &status, 0, &usage);
     posix_spawn_file_actions_destroy(&actions);
+    if (!peakOf.empty()) peakKilobytes[peakOf] = std::max(peakKilobytes[peakOf], usage.ru_maxrss);
     return status;
 }
 
@@ -66,13 +78,16 @@ const Setup& setup() {
 }
 
 void BM_TolvaneExportJson(benchmark::State& state) {
-    for (auto _ : state) runProcess({TOLVANE_BENCH_APP, "export"}, "/dev/null", setup().home);
+    for (auto _ : state) runProcess({TOLVANE_BENCH_APP, "export"}, "/dev/null", setup().home, "export");
+    state.counters["peak_MB"] = peakKilobytes["export"] / 1024.0;
 }
 BENCHMARK(BM_TolvaneExportJson)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
 
 void BM_Sqlite3ShellJson(benchmark::State& state) {
     for (auto _ : state)
-        runProcess({"sqlite3", "-json", setup().database.string(), "SELECT * FROM event"}, "/dev/null", setup().home);
+        runProcess({"sqlite3", "-json", setup().database.string(), "SELECT * FROM event"}, "/dev/null", setup().home,
+                   "sqlite3 -json");
+    state.counters["peak_MB"] = peakKilobytes["sqlite3 -json"] / 1024.0;
 }
 BENCHMARK(BM_Sqlite3ShellJson)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
 
@@ -84,9 +99,10 @@ void BM_TolvaneImportIntoEmptyStore(benchmark::State& state) {
         fs::remove_all(home);
         fs::create_directories(home);
         state.ResumeTiming();
-        if (runProcess({TOLVANE_BENCH_APP, "import", setup().exported.string()}, "/dev/null", home) != 0)
+        if (runProcess({TOLVANE_BENCH_APP, "import", setup().exported.string()}, "/dev/null", home, "import") != 0)
             state.SkipWithError("the import failed");
     }
+    state.counters["peak_MB"] = peakKilobytes["import"] / 1024.0;
 }
 BENCHMARK(BM_TolvaneImportIntoEmptyStore)
     ->Unit(benchmark::kMillisecond)
@@ -96,7 +112,8 @@ BENCHMARK(BM_TolvaneImportIntoEmptyStore)
 
 void BM_TolvaneReportTenYears(benchmark::State& state) {
     for (auto _ : state)
-        runProcess({TOLVANE_BENCH_APP, "report", "2015-12-29", "2025-12-31"}, "/dev/null", setup().home);
+        runProcess({TOLVANE_BENCH_APP, "report", "2015-12-29", "2025-12-31"}, "/dev/null", setup().home, "report");
+    state.counters["peak_MB"] = peakKilobytes["report"] / 1024.0;
 }
 BENCHMARK(BM_TolvaneReportTenYears)
     ->Unit(benchmark::kMillisecond)
@@ -108,7 +125,8 @@ void BM_Sqlite3ShellGroupBy(benchmark::State& state) {
     for (auto _ : state)
         runProcess(
             {"sqlite3", setup().database.string(), "SELECT category, count(*) / 2.0 FROM event GROUP BY category"},
-            "/dev/null", setup().home);
+            "/dev/null", setup().home, "sqlite3 group by");
+    state.counters["peak_MB"] = peakKilobytes["sqlite3 group by"] / 1024.0;
 }
 BENCHMARK(BM_Sqlite3ShellGroupBy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly();
 

@@ -6,6 +6,7 @@
 #include "platform/LanguageModule.h"
 #include "platform/Translation.h"
 #ifdef TOLVANE_WITH_WINDOW
+#include "LanguageModuleDigest.h"
 #include "cli/WindowProgram.h"
 #include "platform/Display.h"
 #endif
@@ -18,7 +19,12 @@ int main(int argc, char** argv) {
     if (arguments.empty() && tolvane::platform::displayAvailable())
         return tolvane::cli::WindowProgram::handOff(argv, std::cerr);
 #endif
-    tolvane::platform::LanguageModule::useLanguageOfEnvironment();
+#ifdef TOLVANE_WITH_WINDOW
+    tolvane::platform::LanguageModule::useLanguageOfEnvironment(kLanguageModuleDigest);
+#else
+    // Built without the window, and so without the language module.
+    tolvane::platform::LanguageModule::useLanguageOfEnvironment(std::nullopt);
+#endif
 #ifdef TOLVANE_WITH_WINDOW
     // No command: the window, or today's day list where there is no display.
     if (arguments.empty())

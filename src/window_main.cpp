@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "LanguageModuleDigest.h"
 #include "app/Launch.h"
 #include "cli/CommandLine.h"
 #include "platform/LanguageModule.h"
@@ -14,6 +15,6 @@ int main(int argc, char** argv) {
     if (arguments.empty()) {
         if (const int status = tolvane::app::runWindow(argc, argv); status >= 0) return status;
     }
-    tolvane::platform::LanguageModule::useLanguageOfEnvironment();
+    tolvane::platform::LanguageModule::useLanguageOfEnvironment(kLanguageModuleDigest);
     return tolvane::cli::CommandLine::run(arguments, std::cout, std::cerr);
 }

@@ -1,5 +1,5 @@
-# Bash completion for tolvane: its commands, dates, slot boundaries, the
-# five categories and the sync folder.
+# Bash completion for tolvane: its commands, dates, slot boundaries, times of
+# day, the five categories and the sync folder.
 
 _tolvane_boundaries() {
     local hour
@@ -22,6 +22,8 @@ _tolvane() {
             export) words+=(--format --from --to) ;;
             import) words+=(--replace --timewarrior --category) ;;
             report) words+=(--by) ;;
+            start) words+=(--at --overwrite --actor --location --description) ;;
+            stop) words+=(--at) ;;
             sync) words+=(--folder --status) ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "${words[*]}" -- "$cur")
@@ -41,6 +43,10 @@ _tolvane() {
             mapfile -t COMPREPLY < <(compgen -W "name" -- "$cur")
             return
             ;;
+        --at)
+            mapfile -t COMPREPLY < <(compgen -W "$(date +%H:%M)" -- "$cur")
+            return
+            ;;
         --category)
             mapfile -t COMPREPLY < <(compgen -W "高效工作 尽情娱乐 休息放松 强迫工作 无效工作" -- "$cur")
             return
@@ -52,7 +58,7 @@ _tolvane() {
     esac
 
     if ((position == 1)); then
-        words=(day week month stats record goals goal export import delete report sync help)
+        words=(day week month stats record goals goal export import delete report start stop status cancel sync help)
     else
         case $command in
             day | week)
@@ -85,6 +91,9 @@ _tolvane() {
                 ;;
             report)
                 ((position <= 3)) && words=("$(date +%F)")
+                ;;
+            start)
+                ((position == 3)) && words=(高效工作 尽情娱乐 休息放松 强迫工作 无效工作)
                 ;;
             record)
                 case $position in

@@ -28,6 +28,7 @@
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/PropertyList.h"
+#include "platform/Utf8.h"
 
 namespace tolvane::analytics::TLYUtil {
 
@@ -198,34 +199,6 @@ bool isUuidText(const std::string& text) {
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-// The length of the well-formed UTF-8 character at the start of text, or 1 when
-// none starts there.
-std::size_t characterLength(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return 1;
-    }
-    if (text.size() < length) return 1;
-    if (byte(1) < low || byte(1) > high) return 1;
-    for (std::size_t i = 2; i < length; ++i)
-        if ((byte(i) & 0xC0) != 0x80) return 1;
-    return length;
 }
 
 }  // namespace
@@ -446,7 +419,7 @@ std::string getString(std::string_view text, std::size_t bytesLength) {
     if (text.size() <= bytesLength) return std::string(text);
     std::size_t end = 0;
     while (end < text.size()) {
-        const std::size_t next = end + characterLength(text.substr(end));
+        const std::size_t next = end + std::max<std::size_t>(1, platform::utf8::characterLength(text, end));
         if (next > bytesLength) break;
         end = next;
     }

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "analytics/TallyJsonBase.h"
+#include "platform/JsonWriter.h"
 #include "platform/Value.h"
 
 namespace tolvane::analytics {
@@ -17,12 +17,11 @@ concept TallyJsonProxy = requires(const T& object) {
     { object.proxyForJson() } -> std::convertible_to<platform::Value>;
 };
 
-// Writes values as JSON text: maps, lists, texts, numbers, booleans and null.
+// The analytics client's face of the program's JSON writer: maps, lists,
+// texts, numbers, booleans and null, written as the service has always been
+// sent them (only the C0 controls escaped, every other character as it is).
 // Dates and bytes have no JSON form and are refused. Failures leave their
-// chain in errorTrace().
-//
-// Nesting is followed on the heap, not the machine stack, so with maxDepth 0
-// any value can be written.
+// chain in errorTrace(), with the client's codes and messages.
 class TallyJsonWriter : public TallyJsonBase {
 public:
     // JSON text of a map or list; any other value is refused.
@@ -50,25 +49,11 @@ public:
     void setSortKeys(bool sortKeys) { sortKeys_ = sortKeys; }
 
 private:
-    // A list or map being written, and which of its members comes next.
-    struct Frame {
-        const platform::Value* container;
-        std::size_t next;
-        std::size_t size;
-    };
-
-    bool writeTree(const platform::Value& root, std::string& out);
-    bool writeScalar(const platform::Value& value, std::string& out);
-    const platform::ValueMap::Entry& mapEntry(std::size_t level, std::size_t index) const;
-    void newLine(std::size_t depth, std::string& out) const;
-    bool fail();
+    void traceFailure(const platform::JsonWriter::Failure& failure);
 
     bool humanReadable_ = false;
     bool sortKeys_ = false;
-    std::vector<Frame> frames_;
-    // Entry order of the map at each depth when keys are sorted; kept between
-    // calls so that writing does not allocate for it again.
-    std::vector<std::vector<const platform::ValueMap::Entry*>> sortedEntries_;
+    platform::JsonWriter writer_;
 };
 
 }  // namespace tolvane::analytics

@@ -2,6 +2,7 @@
 
 #include "app/LogoButton.h"
 #include "app/PeriodTitle.h"
+#include "app/RunningBar.h"
 #include "app/SlotCell.h"
 #include "chart/ChartScreen.h"
 #include "goals/GoalListScreen.h"
@@ -9,10 +10,12 @@
 #include "model/ChartFile.h"
 #include "model/EventRemoval.h"
 #include "model/EventStore.h"
+#include "model/RunningRecord.h"
 #include "model/StoreError.h"
 #include "model/TimeRecord.h"
 #include "overview/PeriodGridScreen.h"
 #include "platform/Log.h"
+#include "platform/Preferences.h"
 #include "recording/EventCard.h"
 #include "recording/EventEditor.h"
 #include "settings/AboutScreen.h"
@@ -82,6 +85,38 @@ void MainScreen::viewDidLoad() {
     configMenuView();
     addTabButton();
     addKeyCommands();
+    addRunningBar();
+}
+
+void MainScreen::addRunningBar() {
+    runningBar_ = new RunningBar(view());
+    // Slots that begin while the record runs fill in what is on screen.
+    connect(runningBar_, &RunningBar::slotsChanged, this, [this] {
+        if (showsGrid_)
+            periodGrid_->reload();
+        else
+            showDay(shownDay_);
+    });
+    connect(runningBar_, &RunningBar::stoppedItself, this,
+            [](const QString& text) { (new toolkit::Alert(tr("提示"), text, {}, tr("确定")))->show(); });
+    connect(runningBar_, &RunningBar::tapped, this, [this] {
+        if (const auto event = runningBar_->currentEvent())
+            showEventCard({.start = event->start, .end = event->end, .event = event});
+    });
+}
+
+void MainScreen::stopRunning() {
+    const model::Moment now = clock_();
+    try {
+        model::RunningRecord::stop(model::EventStore::instance(), platform::Preferences::standard(), now, now);
+    } catch (const model::StoreError& error) {
+        showAlert(toolkit::text(error.what()));
+    }
+    runningBar_->refresh();
+    if (showsGrid_)
+        periodGrid_->reload();
+    else
+        showDay(shownDay_);
 }
 
 void MainScreen::addKeyCommands() {
@@ -119,6 +154,14 @@ void MainScreen::showDayBeside(int days) {
 
 void MainScreen::viewWillAppear(bool animated) {
     ui::TableScreen::viewWillAppear(animated);
+    // The running record lies over the bar's top strip, whichever screen is on top.
+    if (toolkit::NavigationController* navigation = navigationController();
+        navigation && runningBar_->parentWidget() != navigation->view()) {
+        runningBar_->setParent(navigation->view());
+        runningBar_->move(0, 0);
+    }
+    // Its slots up to now first, so that the list shows them.
+    runningBar_->refresh();
     reloadShown();
 }
 
@@ -318,6 +361,11 @@ void MainScreen::presentEditor(const std::optional<model::Event>& event, model::
     // screen, the day or the grid's period, with the change.
     editor->fromDayList = true;
     editor->day = day;
+    // The running record's event can be stopped; a new one, today, started.
+    if (event && runningBar_->status().fills(event->id))
+        editor->runningOffer = recording::EventEditor::RunningOffer::Stop;
+    else if ((!event || event->id.empty()) && cal::dateOf(day) == cal::dateOf(clock_()))
+        editor->runningOffer = recording::EventEditor::RunningOffer::Start;
     presentViewController(editor, true);
 }
 
@@ -364,10 +412,15 @@ void MainScreen::showEventCard(const model::SlotRow& row) {
         return;
     }
     recording::EventCard* card = recording::EventCard::shared();
-    card->setEvent(*row.event);
+    card->setEvent(*row.event, runningBar_->status().fills(row.event->id) ? recording::EventCard::StopOffer::Offered
+                                                                           : recording::EventCard::StopOffer::None);
     card->onChoice = [this, card](const std::optional<model::Event>& chosen) {
         card->hide();
         if (chosen) editFromCard(*chosen);
+    };
+    card->onStop = [this, card] {
+        card->hide();
+        stopRunning();
     };
     card->showInView(view());
 }
@@ -396,9 +449,7 @@ void MainScreen::offerRemoval(const model::SlotRow& row) {
     alert->show();
 }
 
-void MainScreen::openEditorOnSlot(const model::SlotRow& row) {
-    presentEditor(eventOrRange(row), row.start);
-}
+void MainScreen::openEditorOnSlot(const model::SlotRow& row) { presentEditor(eventOrRange(row), row.start); }
 
 int MainScreen::numberOfRowsInSection(toolkit::TableView&, int) { return static_cast<int>(dayRows_.size()); }
 
@@ -550,7 +601,10 @@ void MainScreen::didSelectRow(toolkit::PickerView* picker, int row, int componen
         if (row >= 0 && static_cast<std::size_t>(row) < weeks.size())
             periodDate_ = cal::noonOf(weeks[static_cast<std::size_t>(row)]);
         periodTitle_->setLayout(PeriodTitle::Layout::OneLine);
-        periodTitle_->setUpperText(tr("第%1周").arg(row + 1));
+        // Another year's week says which year it is in.
+        const bool thisYear = periodYear_ == static_cast<int>(cal::dateOf(clock_()).year());
+        periodTitle_->setUpperText(thisYear ? tr("第%1周").arg(row + 1)
+                                            : tr("%1年第%2周").arg(periodYear_).arg(row + 1));
     }
 }
 

@@ -33,6 +33,7 @@ namespace tolvane::app {
 
 class LogoButton;
 class PeriodTitle;
+class RunningBar;
 
 // The screen the application opens on: one day as its 34 slots, or a week or
 // a month as a grid, the tabs "记录" and "图表" (the pie of the period loaded
@@ -86,6 +87,8 @@ public:
     void editFromCard(const model::Event& event);
     // A day row's right click: asks "删除该事项?" and removes that slot's record.
     void offerRemoval(const model::SlotRow& row);
+    // "停止" on the card of a running record's event: it stops now.
+    void stopRunning();
 
     // The view menu's choosers.
     void showPeriodChooser();
@@ -102,6 +105,7 @@ public:
     chart::ChartScreen* chart() const { return chart_.get(); }
     PeriodTitle* periodTitle() const { return periodTitle_; }
     LogoButton* logoButton() const { return logoButton_; }
+    RunningBar* runningBar() const { return runningBar_; }
     toolkit::Button* addButton() const { return addButton_; }
     SideMenu* sideMenu() const { return sideMenu_; }
     toolkit::TableView* viewMenuTable() const { return viewMenuTable_; }
@@ -138,6 +142,7 @@ protected:
 private:
     void addNavigationBar();
     void addKeyCommands();
+    void addRunningBar();
     void showChosenDay(model::Moment date);
     void configMenuView();
     void addTabButton();
@@ -166,6 +171,7 @@ private:
     std::unique_ptr<chart::ChartScreen> chart_;
 
     LogoButton* logoButton_ = nullptr;
+    RunningBar* runningBar_ = nullptr;
     PeriodTitle* periodTitle_ = nullptr;
     toolkit::Button* addButton_ = nullptr;
     SideMenu* sideMenu_ = nullptr;

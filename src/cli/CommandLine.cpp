@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,12 +26,13 @@
 #include "model/EventRemoval.h"
 #include "model/EventStore.h"
 #include "model/GoalBook.h"
+#include "model/RunningRecord.h"
 #include "model/SlotEdge.h"
 #include "model/Slots.h"
 #include "model/StoreError.h"
 #include "model/TimeRecord.h"
 #include "model/TimeReport.h"
-#include "platform/Files.h"
+#include "platform/ByteSource.h"
 #include "platform/Preferences.h"
 #include "platform/Translation.h"
 
@@ -155,9 +157,18 @@ Value stampJson(Moment moment) { return Value(std::to_string(moment.time_since_e
 // The store must open before anything is read or written; say so plainly when it does not.
 bool storeOpens(EventStore& store, std::ostream& err) {
     if (store.isAvailable()) return true;
-    err << "tolvane: " << describe(model::StoreError::Kind::Unavailable, EventStore::databasePath(), store.openError())
+    err << "tolvane: "
+        << Output::visible(
+               describe(model::StoreError::Kind::Unavailable, EventStore::databasePath(), store.openError()))
         << '\n';
     return false;
+}
+
+// As storeOpens, for what shows slots: those of a running record are filled up to now first.
+bool storeOpensUpToDate(EventStore& store, std::ostream& err) {
+    if (!storeOpens(store, err)) return false;
+    model::RunningRecord::bringUpToDate(store, platform::Preferences::standard(), cal::now());
+    return true;
 }
 
 std::string slotRange(int slot) { return model::SlotEdge(slot).text() + " - " + model::SlotEdge(slot + 1).text(); }
@@ -222,23 +233,34 @@ std::optional<std::uint32_t> colourOf(const model::Category& category, bool pain
 
 // What export, import, delete and report tell a person; kept together for translation.
 namespace says {
+// The reason may repeat what the file holds (a time, a category, a tag): it
+// reaches the terminal with its control characters escaped.
 std::string importRefused(const std::string& file, const std::string& reason) {
-    return "tolvane: " + withArguments(platform::translate("tolvane::cli::CommandLine", "%1: %2"), {file, reason}) +
+    return "tolvane: " +
+           withArguments(platform::translate("tolvane::cli::CommandLine", "%1: %2"),
+                         {Output::visible(file), Output::visible(reason)}) +
            "\n" + platform::translate("tolvane::cli::CommandLine", "nothing was imported") + "\n";
 }
-std::string unreadable(const std::string& file) {
+std::string unreadable(const std::string& file, int error) {
     return "tolvane: " +
-           withArguments(platform::translate("tolvane::cli::CommandLine", "%1 could not be read"), {file}) + "\n";
+           withArguments(platform::translate("tolvane::cli::CommandLine", "%1 could not be read (%2)"),
+                         {Output::visible(file), std::strerror(error)}) +
+           "\n";
 }
 std::string tooLarge(const std::string& file) {
     return "tolvane: " +
            withArguments(
                platform::translate("tolvane::cli::CommandLine", "%1 is larger than 1 GiB; nothing was imported"),
-               {file}) +
+               {Output::visible(file)}) +
            "\n";
 }
-std::string writeFailed() {
-    return "tolvane: " + platform::translate("tolvane::cli::CommandLine", "the output could not be written") + "\n";
+std::string repaired(std::size_t texts) {
+    const std::string said =
+        texts == 1 ? platform::translate("tolvane::cli::CommandLine",
+                                         "%1 text was not UTF-8 and was written with U+FFFD in its place")
+                   : platform::translate("tolvane::cli::CommandLine",
+                                         "%1 texts were not UTF-8 and were written with U+FFFD in their place");
+    return "tolvane: " + withArguments(said, {std::to_string(texts)}) + "\n";
 }
 std::string imported(const model::EventImport::Summary& s) {
     return withArguments(
@@ -273,7 +295,7 @@ int dayCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(0, 1);
     const Moment day = args.count() ? parseDay(args[0]) : todayNoon();
     EventStore& store = EventStore::instance();
-    if (!storeOpens(store, err)) return kRefused;
+    if (!storeOpensUpToDate(store, err)) return kRefused;
     const std::vector<SlotRow> rows = model::TimeRecord::loadDay(store, day);
     // The chart shows the period loaded last: from now on, this day.
     model::ChartFile::writeShares(rows);
@@ -333,7 +355,7 @@ int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostr
     Moment reference = todayNoon();
     if (args.count()) reference = week ? parseDay(args[0]) : parseMonth(args[0]);
     EventStore& store = EventStore::instance();
-    if (!storeOpens(store, err)) return kRefused;
+    if (!storeOpensUpToDate(store, err)) return kRefused;
     const model::Period period = week ? cal::weekDaySpans(reference) : cal::monthDaySpans(reference);
     const auto grid = model::TimeRecord::loadPeriod(store, period);
     // The chart shows the period loaded last: from now on, this one.
@@ -485,14 +507,6 @@ int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 
 constexpr std::uintmax_t kLargestImport = std::uintmax_t(1) << 30;
 
-// Standard output must have taken everything, or the command did not do its job.
-int finishOutput(std::ostream& out, std::ostream& err) {
-    out.flush();
-    if (out) return kOk;
-    err << says::writeFailed();
-    return kRefused;
-}
-
 int exportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     args.expect(0, 0);
     model::EventExport::Format format = model::EventExport::Format::Json;
@@ -509,43 +523,32 @@ int exportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (from && to && *from > *to)
         throw UsageError{platform::translate("tolvane::cli::CommandLine", "--from is after --to")};
     EventStore& store = EventStore::instance();
-    if (!storeOpens(store, err)) return kRefused;
-    if (!model::EventExport::write(out, store, from, to, format)) {
-        err << says::writeFailed();
-        return kRefused;
-    }
-    return finishOutput(out, err);
+    if (!storeOpensUpToDate(store, err)) return kRefused;
+    const auto written = model::EventExport::write(out, store, from, to, format);
+    if (written.repairedTexts) err << says::repaired(written.repairedTexts);
+    // A refused write is said once, where every command's output is checked.
+    return written.complete ? kOk : kRefused;
 }
 
-// The whole of a file, or of standard input for "-".
+// The whole of a file, or of standard input for "-"; whatever the source, no
+// more than the largest import is read.
 std::optional<std::string> readImport(const std::string& file, std::ostream& err) {
+    platform::WholeInput input;
     if (file == "-") {
-        std::string bytes;
-        char buffer[1 << 16];
-        for (;;) {
-            std::cin.read(buffer, sizeof buffer);
-            bytes.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
-            if (bytes.size() > kLargestImport) {
-                err << says::tooLarge(file);
-                return std::nullopt;
-            }
-            if (!std::cin) break;
-        }
-        if (std::cin.bad()) {
-            err << says::unreadable(file);
-            return std::nullopt;
-        }
-        return bytes;
+        platform::ByteSource standardInput(platform::ByteSource::StandardInput{});
+        input = platform::readWhole(standardInput, kLargestImport);
+    } else {
+        input = platform::readWhole(file, kLargestImport);
     }
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (!error && size > kLargestImport) {
+    if (input.outcome == platform::WholeInput::Outcome::TooLarge) {
         err << says::tooLarge(file);
         return std::nullopt;
     }
-    auto bytes = platform::readBytes(file);
-    if (!bytes) err << says::unreadable(file);
-    return bytes;
+    if (input.outcome == platform::WholeInput::Outcome::Unreadable) {
+        err << says::unreadable(file, input.error);
+        return std::nullopt;
+    }
+    return std::move(input.bytes);
 }
 
 int importCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -584,7 +587,7 @@ int importCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     } else {
         out << says::imported(summary);
     }
-    return finishOutput(out, err);
+    return kOk;
 }
 
 int deleteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -605,7 +608,7 @@ int deleteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     } else {
         out << says::removed(removed, args[0], args[1], args[2]);
     }
-    return finishOutput(out, err);
+    return kOk;
 }
 
 std::string hoursText(int slots) {
@@ -634,7 +637,7 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (first > last)
         throw UsageError{platform::translate("tolvane::cli::CommandLine", "the first day is after the last")};
     EventStore& store = EventStore::instance();
-    if (!storeOpens(store, err)) return kRefused;
+    if (!storeOpensUpToDate(store, err)) return kRefused;
     const auto report = model::TimeReport::tally(store, first, last);
     const std::string from = cal::formatMoment(first, cal::kIsoDatePattern);
     const std::string to = cal::formatMoment(last, cal::kIsoDatePattern);
@@ -655,7 +658,7 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         if (byName) report_.set("names", lines(report.names, "name"));
         Output::writeJson(out, Value(std::move(report_)));
         out << '\n';
-        return finishOutput(out, err);
+        return kOk;
     }
     const std::string days = report.days == 1 ? platform::translate("tolvane::cli::CommandLine", "%1 day")
                                               : platform::translate("tolvane::cli::CommandLine", "%1 days");
@@ -673,7 +676,7 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << '\n';
         for (const auto& line : report.names) out << Output::fit(line.label, 24) << hoursText(line.slots) << '\n';
     }
-    return finishOutput(out, err);
+    return kOk;
 }
 
 int syncCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -689,6 +692,196 @@ int syncCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     return SyncCommand::run(args.flag("status") ? SyncCommand::Mode::Status : SyncCommand::Mode::Sync, folder,
                             args.json() ? SyncCommand::Format::Json : SyncCommand::Format::Text, out, err);
 }
+
+// The running record: start, stop, status, cancel.
+namespace running {
+
+namespace Running = model::RunningRecord;
+
+// "9:10" or "09:10": a time of today, not after now, as --at takes it.
+Moment parseAt(const std::string& text, Moment now) {
+    const auto colon = text.find(':');
+    int hour = -1, minute = -1;
+    const bool shaped = colon != std::string::npos && (colon == 1 || colon == 2) && text.size() == colon + 3 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c == ':' || (c >= '0' && c <= '9'); });
+    if (shaped) {
+        std::from_chars(text.data(), text.data() + colon, hour);
+        std::from_chars(text.data() + colon + 1, text.data() + text.size(), minute);
+    }
+    if (!shaped || hour < 0 || hour > 23 || minute < 0 || minute > 59)
+        throw UsageError{
+            withArguments(platform::translate("tolvane::cli::CommandLine", "'%1' is not a time of day (HH:MM)"), {text})};
+    const Moment at = cal::clockInstant(cal::dateOf(now), hour * 60 + minute);
+    if (at > now)
+        throw UsageError{withArguments(
+            platform::translate("tolvane::cli::CommandLine", "'%1' is later than now: --at takes a time of today not after now"),
+            {text})};
+    return at;
+}
+
+// The time of an instant, with its day when that is not today.
+std::string clockText(Moment moment, Moment now) {
+    return cal::dateOf(moment) == cal::dateOf(now) ? cal::formatMoment(moment, "H:mm")
+                                                   : cal::formatMoment(moment, "yyyy-MM-dd H:mm");
+}
+
+std::string lengthText(std::chrono::seconds length) {
+    const long long minutes = std::max<long long>(0, length.count()) / 60;
+    if (minutes < 60)
+        return withArguments(platform::translate("tolvane::cli::CommandLine", "%1 min"), {std::to_string(minutes)});
+    return withArguments(platform::translate("tolvane::cli::CommandLine", "%1 h %2 min"),
+                         {std::to_string(minutes / 60), std::to_string(minutes % 60)});
+}
+
+std::string named(const model::RunningEntry& entry) {
+    return Output::visible(entry.name) + " (" + categoryNames::shown(entry.category) + ")";
+}
+
+ValueMap entryJson(const model::RunningEntry& entry) {
+    return ValueMap{{"name", Value(entry.name)},
+                    {"category", Value(std::string(entry.category.storedName()))},
+                    {"actor", Value(entry.people)},
+                    {"location", Value(entry.place)},
+                    {"description", Value(entry.description)},
+                    {"start", stampJson(entry.start)},
+                    {"overwrite", Value(entry.overlap == model::Overlap::WriteOver)}};
+}
+
+Value runningJson(const std::optional<model::RunningEntry>& entry, Moment now) {
+    if (!entry) return Value();
+    ValueMap json = entryJson(*entry);
+    json.set("seconds", Value(static_cast<std::int64_t>((now - entry->start).count())));
+    return Value(std::move(json));
+}
+
+Value stoppedJson(const std::optional<Running::Stopped>& stopped) {
+    if (!stopped) return Value();
+    ValueMap json = entryJson(stopped->entry);
+    json.set("end", stampJson(stopped->stop));
+    json.set("seconds", Value(static_cast<std::int64_t>((stopped->stop - stopped->entry.start).count())));
+    json.set("filled", Value(stopped->filled));
+    json.set("keptApart", Value(stopped->keptApart));
+    return Value(std::move(json));
+}
+
+Value toldJson(const std::optional<model::RunningEntry>& told) {
+    if (!told || !told->stoppedItselfAt) return Value();
+    ValueMap json = entryJson(*told);
+    json.set("end", stampJson(*told->stoppedItselfAt));
+    return Value(std::move(json));
+}
+
+std::string stoppedText(const Running::Stopped& stopped, Moment now) {
+    std::string line = withArguments(platform::translate("tolvane::cli::CommandLine", "stopped %1: %2 - %3 (%4), %5 slots recorded"),
+                                     {named(stopped.entry), clockText(stopped.entry.start, now), clockText(stopped.stop, now),
+                                      lengthText(stopped.stop - stopped.entry.start), std::to_string(stopped.filled)});
+    if (stopped.keptApart > 0)
+        line += withArguments(platform::translate("tolvane::cli::CommandLine", ", %1 left to other events"),
+                              {std::to_string(stopped.keptApart)});
+    return line + "\n";
+}
+
+void tell(const std::optional<model::RunningEntry>& told, std::ostream& out) {
+    if (told && told->stoppedItselfAt) out << Output::visible(Running::stoppedItselfText(*told)) << '\n';
+}
+
+// A refusal in the model's words; a time before the running record's start names that start.
+int refuse(Running::Outcome outcome, const std::string& category, Moment now, std::ostream& err) {
+    std::string detail = category;
+    if (outcome == Running::Outcome::StopBeforeStart)
+        if (const auto entry = EventStore::instance().runningEntry()) detail = clockText(entry->start, now);
+    err << Output::visible(Running::message(outcome, detail)) << '\n';
+    return kRefused;
+}
+
+int startCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    args.expect(2, 2);
+    const Moment now = cal::now();
+    const Moment at = args.hasOption("at") ? parseAt(args.option("at"), now) : now;
+    Running::Draft draft;
+    draft.name = args[0];
+    // Either name of a category; a text that names none is refused in its own words.
+    draft.category = categoryNames::named(args[1]).value_or(model::Category::fromStored(args[1]));
+    draft.people = args.option("actor");
+    draft.place = args.option("location");
+    draft.description = args.option("description");
+    draft.overlap = args.flag("overwrite") ? model::Overlap::WriteOver : model::Overlap::KeepRecorded;
+    EventStore& store = EventStore::instance();
+    if (!storeOpens(store, err)) return kRefused;
+    const auto result = Running::start(store, platform::Preferences::standard(), draft, at, now);
+    if (!result.done()) return refuse(result.outcome, args[1], now, err);
+    if (args.json()) {
+        Output::writeJson(out, Value(ValueMap{{"started", runningJson(result.status.running, now)},
+                                              {"stopped", stoppedJson(result.stoppedFirst)},
+                                              {"stoppedItself", toldJson(result.stoppedItself)}}));
+        out << '\n';
+        return kOk;
+    }
+    tell(result.stoppedItself, out);
+    if (result.stoppedFirst) out << stoppedText(*result.stoppedFirst, now);
+    if (result.status.running)
+        out << withArguments(platform::translate("tolvane::cli::CommandLine", "started %1 at %2"),
+                             {named(*result.status.running), clockText(at, now)})
+            << '\n';
+    else
+        tell(result.status.stoppedItself, out);
+    return kOk;
+}
+
+int stopCommand(const Arguments& args, std::ostream& out, std::ostream& err, bool cancelling) {
+    args.expect(0, 0);
+    const Moment now = cal::now();
+    const Moment at = args.hasOption("at") ? parseAt(args.option("at"), now) : now;
+    EventStore& store = EventStore::instance();
+    if (!storeOpens(store, err)) return kRefused;
+    auto& preferences = platform::Preferences::standard();
+    const auto result = cancelling ? Running::cancel(store, preferences, now) : Running::stop(store, preferences, at, now);
+    if (args.json() && result.done()) {
+        Output::writeJson(out, Value(ValueMap{{cancelling ? "cancelled" : "stopped", stoppedJson(result.stopped)}}));
+        out << '\n';
+        return kOk;
+    }
+    tell(result.stoppedItself, out);
+    if (!result.done()) {
+        refuse(result.outcome, {}, now, err);
+        return kRefused;
+    }
+    if (cancelling)
+        out << withArguments(
+                   platform::translate("tolvane::cli::CommandLine",
+                                       "cancelled %1, running since %2; the %3 slots recorded so far stay"),
+                   {named(result.stopped->entry), clockText(result.stopped->entry.start, now),
+                    std::to_string(result.stopped->filled)})
+            << '\n';
+    else
+        out << stoppedText(*result.stopped, now);
+    return kOk;
+}
+
+int statusCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    args.expect(0, 0);
+    const Moment now = cal::now();
+    EventStore& store = EventStore::instance();
+    if (!storeOpens(store, err)) return kRefused;
+    const auto status = Running::show(store, platform::Preferences::standard(), now);
+    if (args.json()) {
+        Output::writeJson(out, Value(ValueMap{{"running", runningJson(status.running, now)},
+                                              {"stoppedItself", toldJson(status.stoppedItself)}}));
+        out << '\n';
+        return kOk;
+    }
+    tell(status.stoppedItself, out);
+    if (status.running)
+        out << withArguments(platform::translate("tolvane::cli::CommandLine", "%1 running since %2, %3"),
+                             {named(*status.running), clockText(status.running->start, now),
+                              lengthText(now - status.running->start)})
+            << '\n';
+    else
+        out << platform::translate("tolvane::cli::CommandLine", "nothing is running") << '\n';
+    return kOk;
+}
+
+}  // namespace running
 
 }  // namespace
 
@@ -718,6 +911,12 @@ std::string usage() {
                             "                                         intervals from `timew export`\n"
                             "  delete DATE FROM TO                    remove the records of FROM-TO of DATE\n"
                             "  report [FROM [TO]] [--by name]         hours per category (this week by default)\n"
+                            "  start NAME CATEGORY [--at HH:MM] [--overwrite]\n"
+                            "        [--actor A] [--location L] [--description D]\n"
+                            "                                         a running record from now (or HH:MM today)\n"
+                            "  stop [--at HH:MM]                      stop the running record, its slots recorded\n"
+                            "  status                                 what runs, since when, how long\n"
+                            "  cancel                                 forget the running record, filling no more\n"
                             "  sync [--folder DIR]                    share the record through a synced folder\n"
                             "                                         (the folder is remembered; TOLVANE_SYNC_FOLDER\n"
                             "                                         overrides it)\n"
@@ -757,34 +956,59 @@ int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         if (command == "delete") return deleteCommand(Arguments(rest, arguments.end(), {}), out, err);
         if (command == "report") return reportCommand(Arguments(rest, arguments.end(), {"by"}), out, err);
         if (command == "sync") return syncCommand(Arguments(rest, arguments.end(), {"folder"}, {"status"}), out, err);
+        if (command == "start")
+            return running::startCommand(
+                Arguments(rest, arguments.end(), {"at", "actor", "location", "description"}, {"overwrite"}), out, err);
+        if (command == "stop") return running::stopCommand(Arguments(rest, arguments.end(), {"at"}), out, err, false);
+        if (command == "cancel") return running::stopCommand(Arguments(rest, arguments.end(), {}), out, err, true);
+        if (command == "status") return running::statusCommand(Arguments(rest, arguments.end(), {}), out, err);
         throw UsageError{
             withArguments(platform::translate("tolvane::cli::CommandLine", "unknown command '%1'"), {command})};
     } catch (const UsageError& error) {
         err << "tolvane: "
             << withArguments(platform::translate("tolvane::cli::CommandLine", "%1 (tolvane help shows the commands)"),
-                             {error.message})
+                             {Output::visible(error.message)})
             << '\n';
         return kUsage;
     }
 }
 
+// Whether a command that succeeded has changed the store: its report comes
+// after the change is made.
+bool changesStore(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return false;
+    const std::string& command = arguments.front();
+    return command == "record" || command == "delete" || command == "import" || command == "goal" ||
+           command == "start" || command == "stop" || command == "cancel" || command == "sync";
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    // A command waits for another program's write (an import of years) to
+    // end, however long it takes, rather than fail; readers never wait.
+    EventStore::instance().setPatience(model::StoreConnection::Patience::UntilDone);
     int status = kOk;
     SyncCommand::warnAboutSyncedStore(err);
     try {
         status = dispatch(arguments, out, err);
     } catch (const model::StoreError& error) {
         // A store that cannot be read is never shown as empty days.
-        err << "tolvane: " << error.what() << '\n';
+        err << "tolvane: " << Output::visible(error.what()) << '\n';
         return kRefused;
     }
-    // Output that did not arrive (a full disk, a closed pipe) is not a success.
+    // Output that did not arrive (a full disk, a closed pipe) is not a
+    // success. It is checked here alone, so that it is said once.
     if (!out.flush()) {
+        const std::string reason = std::strerror(errno);
         err << "tolvane: "
-            << withArguments(platform::translate("tolvane::cli::CommandLine", "the output could not be written (%1)"),
-                             {std::strerror(errno)})
+            << (status == kOk && changesStore(arguments)
+                    ? withArguments(platform::translate("tolvane::cli::CommandLine",
+                                                        "the change was saved, but its report could not be written (%1)"),
+                                    {reason})
+                    : withArguments(
+                          platform::translate("tolvane::cli::CommandLine", "the output could not be written (%1)"),
+                          {reason}))
             << '\n';
         return kRefused;
     }

@@ -33,7 +33,8 @@ std::string painted(std::string_view text, std::uint32_t colour);
 bool paintsOn(const std::ostream& out);
 
 // Compact JSON of a value, one line. Bytes that are not UTF-8 become U+FFFD,
-// so the output is JSON whatever the store holds.
+// so the output is JSON whatever the store holds, and every control character
+// (DEL and the C1 controls too) is escaped, so none reaches a terminal raw.
 void writeJson(std::ostream& out, const platform::Value& value);
 
 }  // namespace tolvane::cli::Output

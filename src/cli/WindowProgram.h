@@ -9,8 +9,9 @@ namespace tolvane::cli::WindowProgram {
 
 inline constexpr const char* kFileName = "tolvane-window";
 
-// TOLVANE_WINDOW_PROGRAM when set; otherwise tolvane-window in the folder of
-// `program` (the running program, /proc/self/exe, when empty).
+// TOLVANE_WINDOW_PROGRAM when set (handOff() refuses it unless it is an
+// absolute path); otherwise tolvane-window in the folder of `program` (the
+// running program, /proc/self/exe, when empty).
 std::filesystem::path locate(const std::filesystem::path& program = {});
 
 // Replaces this process with the window program, with the same arguments and

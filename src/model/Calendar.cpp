@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <cstdlib>
 #include <iterator>
+#include <mutex>
 
+#include "model/IsoTime.h"
+#include "platform/Log.h"
 #include "platform/Translation.h"
 
 namespace tolvane::model::calendar {
@@ -140,7 +144,22 @@ Moment instantOfWall(long long wall) {
 
 }  // namespace
 
-Moment now() { return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()); }
+Moment now() {
+    // A clock pinned from outside: what time does (a running record filling
+    // its slots) is tried at the instants a test chooses, without waiting for them.
+    if (const char* pinned = std::getenv("TOLVANE_NOW"); pinned && *pinned) {
+        if (const auto moment = isoTime::momentOfText(pinned)) return *moment;
+        static std::mutex guard;
+        static std::string refused;
+        const std::lock_guard lock(guard);
+        if (refused != pinned) {
+            refused = pinned;
+            platform::log(std::string("TOLVANE_NOW '") + pinned +
+                          "' is no time with an offset (2026-05-04T09:10:00+08:00); the system clock is used");
+        }
+    }
+    return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+}
 
 std::string formatMoment(Moment moment, std::string_view pattern) {
     const std::tm parts = localParts(moment);

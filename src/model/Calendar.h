@@ -20,6 +20,7 @@ inline constexpr std::string_view kFullTextPattern = "yyyy年MM月dd HH:mm";
 inline constexpr std::string_view kDateTextPattern = "yyyy年MM月dd";
 inline constexpr std::string_view kIsoDatePattern = "yyyy-MM-dd";
 
+// The current instant; TOLVANE_NOW ("2026-05-04T09:10:00+08:00") pins it, for tests.
 Moment now();
 
 std::string formatMoment(Moment moment, std::string_view pattern);

@@ -2,55 +2,48 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <utility>
 
 #include "model/Calendar.h"
 #include "model/EventStore.h"
 #include "model/IsoTime.h"
+#include "platform/JsonWriter.h"
+#include "platform/Utf8.h"
 
 namespace tolvane::model::EventExport {
 
 namespace {
 
-// A JSON string: plain runs are copied whole, the rest escaped.
-void appendJsonText(std::string& out, std::string_view text) {
-    out += '"';
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) continue;
-        out.append(text.substr(plain, i - plain));
-        plain = i + 1;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        }
-        }
-    }
-    out.append(text.substr(plain));
-    out += '"';
-}
+// The texts of the records, as JSON strings or CSV fields. Bytes that are
+// not UTF-8 (an old store, another program's write) are written as U+FFFD in
+// either format, so that the file can always be imported again; the texts
+// that needed it are counted.
+class FieldTexts {
+public:
+    void appendJson(std::string& out, std::string_view text) { json_.writeText(text, out); }
 
-void appendCsvField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += text;
-        return;
+    void appendCsv(std::string& out, std::string_view text) {
+        if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+            if (platform::utf8::appendRepaired(out, text)) ++csvRepaired_;
+            return;
+        }
+        std::string quoted;
+        for (char c : text) {
+            if (c == '"') quoted += '"';
+            quoted += c;
+        }
+        out += '"';
+        if (platform::utf8::appendRepaired(out, quoted)) ++csvRepaired_;
+        out += '"';
     }
-    out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
+
+    std::size_t repaired() const { return json_.repairedTexts() + csvRepaired_; }
+
+private:
+    // Escaping every control character: the export may well go to a terminal.
+    platform::JsonWriter json_{{.controls = platform::JsonWriter::Controls::AllEscaped}};
+    std::size_t csvRepaired_ = 0;
+};
 
 // The local ISO texts of timestamps. One slot's end is the next one's start,
 // so the two times converted last are kept: a text stays valid until two
@@ -98,7 +91,8 @@ long long idOrder(std::string_view id) {
 
 // One record as a line of the format; a JSON object is led by the ",\n" that
 // separates it from the one before.
-void appendRecord(std::string& out, const EventStore::EventView& e, Format format, TimeTexts& times) {
+void appendRecord(std::string& out, const EventStore::EventView& e, Format format, TimeTexts& times,
+                  FieldTexts& texts) {
     const std::string_view start = times.of(e.start);
     const std::string_view fields[] = {e.id,          start,    times.of(e.end), e.category,    e.name,
                                        e.description, e.people, e.place,         e.lastModified};
@@ -106,7 +100,7 @@ void appendRecord(std::string& out, const EventStore::EventView& e, Format forma
     if (format == Format::Csv) {
         for (std::size_t i = 0; i < kColumns.size(); ++i) {
             if (i) out += ',';
-            appendCsvField(out, fields[i]);
+            texts.appendCsv(out, fields[i]);
         }
         out += "\r\n";
         return;
@@ -117,7 +111,7 @@ void appendRecord(std::string& out, const EventStore::EventView& e, Format forma
         out += '"';
         out += kColumns[i];
         out += "\":";
-        appendJsonText(out, fields[i]);
+        texts.appendJson(out, fields[i]);
     }
     out += '}';
 }
@@ -157,16 +151,17 @@ std::array<std::string, 9> exportedFields(const Event& e) {
             e.lastModified};
 }
 
-bool write(std::ostream& out, EventStore& store, std::optional<Moment> firstDay, std::optional<Moment> lastDay,
-           Format format) {
+Written write(std::ostream& out, EventStore& store, std::optional<Moment> firstDay, std::optional<Moment> lastDay,
+              Format format) {
     // Every record's text first, in the order the store reads them; the store
     // is read whole before a byte is written.
     std::string records;
     std::vector<Piece> pieces;
     TimeTexts times;
+    FieldTexts texts;
     const auto add = [&](const EventStore::EventView& e) {
         const std::size_t at = records.size();
-        appendRecord(records, e, format, times);
+        appendRecord(records, e, format, times, texts);
         pieces.push_back({e.start.time_since_epoch().count(), idOrder(e.id), at, records.size() - at});
     };
     if (!firstDay && !lastDay) {
@@ -204,12 +199,12 @@ bool write(std::ostream& out, EventStore& store, std::optional<Moment> firstDay,
         const std::size_t skip = first && format == Format::Json ? 1 : 0;
         chunk.append(records, piece.at + skip, piece.length - skip);
         first = false;
-        if (chunk.size() >= kWriteSize && !flush()) return false;
+        if (chunk.size() >= kWriteSize && !flush()) return {false, texts.repaired()};
     }
     if (format == Format::Json) chunk += first ? "]\n" : "\n]\n";
-    if (!flush()) return false;
+    if (!flush()) return {false, texts.repaired()};
     out.flush();
-    return static_cast<bool>(out);
+    return {static_cast<bool>(out), texts.repaired()};
 }
 
 }  // namespace tolvane::model::EventExport

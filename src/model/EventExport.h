@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -31,13 +32,17 @@ inline constexpr std::array<std::string_view, 9> kColumns = {"eventId",     "sta
 // caller checks the store opens first.
 std::vector<Event> eventsOfDays(EventStore& store, std::optional<Moment> firstDay, std::optional<Moment> lastDay);
 
+struct Written {
+    bool complete = false;          // false when the stream refused a write
+    std::size_t repairedTexts = 0;  // texts that were not UTF-8, written with U+FFFD
+};
+
 // Writes the events whose slot starts on the days from `firstDay` to `lastDay`
 // (either open), earliest first, as they are read from the store: no more
 // than their text is held at once, and output goes out in large writes.
-// False when the stream refused a write; throws StoreError, before anything is
-// written, when the store cannot be read.
-bool write(std::ostream& out, EventStore& store, std::optional<Moment> firstDay, std::optional<Moment> lastDay,
-           Format format);
+// Throws StoreError, before anything is written, when the store cannot be read.
+Written write(std::ostream& out, EventStore& store, std::optional<Moment> firstDay, std::optional<Moment> lastDay,
+              Format format);
 
 // An event's fields in the order of kColumns, as they are exported.
 std::array<std::string, 9> exportedFields(const Event& event);

@@ -223,7 +223,7 @@ Reading readOwnFormat(std::string_view bytes, Moment now) {
 
 Reading readOwnJson(std::string_view bytes, Moment now) {
     if (auto problem = utf8Problem(bytes)) return refuse(*problem);
-    const auto document = platform::JsonReader::read(bytes);
+    const auto document = platform::JsonReader().read(bytes);
     if (!document.value) return refuse(says::json(document.failure));
     if (!document.value->isArray()) return refuse(says::notAList());
     Plan plan;
@@ -320,7 +320,7 @@ Reading readOwnCsv(std::string_view bytes, Moment now) {
 
 Reading readTimewarrior(std::string_view bytes, const Category& fallbackCategory, Moment now) {
     if (auto problem = utf8Problem(bytes)) return refuse(*problem);
-    const auto document = platform::JsonReader::read(bytes);
+    const auto document = platform::JsonReader().read(bytes);
     if (!document.value) return refuse(says::json(document.failure));
     if (!document.value->isArray()) return refuse(says::notAList());
     Plan plan;

@@ -59,6 +59,26 @@ constexpr const char* kRaiseHighestGiven =
     "INSERT INTO main.highest_identifier (kind, value) VALUES (?1, ?2) "
     "ON CONFLICT (kind) DO UPDATE SET value = max(value, excluded.value)";
 
+constexpr const char* kRemoveEvent = "DELETE FROM main.event WHERE eventId = ?1";
+
+constexpr const char* kRunningTableExists =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'running_record'";
+constexpr const char* kRunningEntry =
+    "SELECT start, category, name, description, actor, location, overwrite, looked_at_until, stopped_itself_at "
+    "FROM running_record WHERE one = 1";
+constexpr const char* kPutRunningEntry =
+    "INSERT OR REPLACE INTO main.running_record (one, start, category, name, description, actor, location, "
+    "overwrite, looked_at_until, stopped_itself_at) VALUES (1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+constexpr const char* kRemoveRunningEntry = "DELETE FROM main.running_record";
+constexpr const char* kRemoveFilledSlots = "DELETE FROM main.running_slot";
+constexpr const char* kFilledSlots =
+    "SELECT eventId, start, written_over, category, name, description, actor, location, lastmodify "
+    "FROM running_slot ORDER BY start, rowid";
+constexpr const char* kAddFilledSlot =
+    "INSERT OR REPLACE INTO main.running_slot (eventId, start, written_over, category, name, description, actor, "
+    "location, lastmodify) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+constexpr const char* kRemoveFilledSlot = "DELETE FROM main.running_slot WHERE eventId = ?1";
+
 std::string_view stateText(GoalState state) { return state == GoalState::Achieved ? "1" : "0"; }
 
 // A column's text without a copy, valid until the statement steps on; NULL reads as empty.
@@ -270,6 +290,19 @@ int EventStore::removeEventsStartingBetween(Moment from, Moment until) {
     return removed;
 }
 
+int EventStore::removeEvent(std::string_view id) {
+    int removed = 0;
+    journaled([&] {
+        const std::optional<Moment> start = journal_.joined() ? startOf(id) : std::nullopt;
+        removed = eraseEvent(id);
+        if (removed == 0 || !start) return;
+        // The slot holds what is left there, or nothing.
+        const std::vector<Event> left = eventsStartingBetween(*start, *start + std::chrono::seconds(1));
+        journal_.recordSlot(left.empty() ? SlotChange::cleared(*start) : SlotChange::written(left.front()));
+    });
+    return removed;
+}
+
 void EventStore::insertGoal(const Goal& g) {
     journaled([&] {
         putGoal(g);
@@ -327,6 +360,92 @@ std::optional<Moment> EventStore::startOf(std::string_view eventId) {
     const auto seconds = single(kStartOfEvent, [eventId](sqlite3_stmt* s) { bindText(s, 1, eventId); });
     if (!seconds) return std::nullopt;
     return Moment(std::chrono::seconds(*seconds));
+}
+
+int EventStore::eraseEvent(std::string_view id) {
+    return write(kRemoveEvent, [id](sqlite3_stmt* s) { bindText(s, 1, id); });
+}
+
+// The running record's own tables: where a record runs on this machine, not
+// the record itself (the slots it fills are written as recording writes them).
+
+std::optional<RunningEntry> EventStore::runningEntry() {
+    std::lock_guard guard(lock());
+    if (single(kRunningTableExists, kNothingToBind).value_or(0) == 0) return std::nullopt;
+    std::optional<RunningEntry> entry;
+    each(kRunningEntry, kNothingToBind, [&entry](sqlite3_stmt* row) {
+        entry = RunningEntry{.start = instant(row, 0),
+                             .category = Category::fromStored(view(row, 1)),
+                             .name = std::string(view(row, 2)),
+                             .description = std::string(view(row, 3)),
+                             .people = std::string(view(row, 4)),
+                             .place = std::string(view(row, 5)),
+                             .overlap = sqlite3_column_int(row, 6) ? Overlap::WriteOver : Overlap::KeepRecorded,
+                             .lookedAtUntil = instant(row, 7),
+                             .stoppedItselfAt = sqlite3_column_type(row, 8) == SQLITE_NULL
+                                                    ? std::nullopt
+                                                    : std::optional<Moment>(instant(row, 8))};
+    });
+    return entry;
+}
+
+void EventStore::putRunningEntry(const RunningEntry& e) {
+    write(kPutRunningEntry, [&e](sqlite3_stmt* s) {
+        bindInstant(s, 1, e.start);
+        bindText(s, 2, e.category.storedName());
+        bindText(s, 3, e.name);
+        bindText(s, 4, e.description);
+        bindText(s, 5, e.people);
+        bindText(s, 6, e.place);
+        sqlite3_bind_int(s, 7, e.overlap == Overlap::WriteOver ? 1 : 0);
+        bindInstant(s, 8, e.lookedAtUntil);
+        if (e.stoppedItselfAt)
+            bindInstant(s, 9, *e.stoppedItselfAt);
+        else
+            sqlite3_bind_null(s, 9);
+    });
+}
+
+void EventStore::removeRunningEntry() {
+    std::lock_guard guard(lock());
+    write(kRemoveRunningEntry, kNothingToBind);
+    write(kRemoveFilledSlots, kNothingToBind);
+}
+
+std::vector<FilledSlot> EventStore::filledSlots() {
+    std::vector<FilledSlot> slots;
+    each(kFilledSlots, kNothingToBind, [&slots](sqlite3_stmt* row) {
+        FilledSlot slot{.eventId = std::string(view(row, 0)), .start = instant(row, 1), .before = std::nullopt};
+        if (sqlite3_column_int(row, 2))
+            slot.before = Event{.id = slot.eventId,
+                                .start = slot.start,
+                                .end = {},
+                                .category = Category::fromStored(view(row, 3)),
+                                .name = std::string(view(row, 4)),
+                                .description = std::string(view(row, 5)),
+                                .people = std::string(view(row, 6)),
+                                .place = std::string(view(row, 7)),
+                                .lastModified = std::string(view(row, 8))};
+        slots.push_back(std::move(slot));
+    });
+    return slots;
+}
+
+void EventStore::addFilledSlot(const FilledSlot& slot) {
+    write(kAddFilledSlot, [&slot](sqlite3_stmt* s) {
+        bindText(s, 1, slot.eventId);
+        bindInstant(s, 2, slot.start);
+        sqlite3_bind_int(s, 3, slot.before ? 1 : 0);
+        if (slot.before) {
+            bindEventTexts(s, *slot.before, 4);
+        } else {
+            for (int column = 4; column <= 9; ++column) sqlite3_bind_null(s, column);
+        }
+    });
+}
+
+void EventStore::removeFilledSlot(std::string_view eventId) {
+    write(kRemoveFilledSlot, [eventId](sqlite3_stmt* s) { bindText(s, 1, eventId); });
 }
 
 void EventStore::putGoal(const Goal& g) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/RunningEntry.h"
 #include "model/StoreConnection.h"
 #include "model/StoreError.h"
 #include "model/SyncJournal.h"
@@ -24,10 +25,11 @@ namespace tolvane::model {
 // empty answer would pass for days without records, and a write that did not
 // land must never look like one that did.
 //
-// Every change goes through insertEvent, updateEvent,
-// removeEventsStartingBetween, insertGoal, updateGoal and removeGoal, and each
-// of them writes it to the sync journal in the change's own transaction (a
-// store that never synced has no journal, and the journal does nothing).
+// Every change of the record goes through insertEvent, updateEvent,
+// removeEventsStartingBetween, removeEvent, insertGoal, updateGoal and
+// removeGoal, and each of them writes it to the sync journal in the change's
+// own transaction (a store that never synced has no journal, and the journal
+// does nothing). The running record's own tables are this machine's alone.
 class EventStore : public StoreConnection {
 public:
     EventStore();
@@ -69,6 +71,22 @@ public:
     // Removes the events that start at or after `from` and before `until`;
     // answers how many went.
     int removeEventsStartingBetween(Moment from, Moment until);
+
+    // Removes the event with that identifier; answers how many went (0 or 1).
+    int removeEvent(std::string_view id);
+
+    // The running record (table running_record, one row at most); nothing
+    // when none runs, or when the store lacks the table (one opened where it
+    // could not be added: nothing can have started there).
+    std::optional<RunningEntry> runningEntry();
+    // Puts the entry in place of whatever was there.
+    void putRunningEntry(const RunningEntry& entry);
+    // The entry and the slots it filled.
+    void removeRunningEntry();
+    // The slots the running record wrote (table running_slot), earliest first.
+    std::vector<FilledSlot> filledSlots();
+    void addFilledSlot(const FilledSlot& slot);
+    void removeFilledSlot(std::string_view eventId);
 
     // A goal's state is stored in isAchieve: "0" while open, "1" once achieved.
     void insertGoal(const Goal& goal);
@@ -146,6 +164,7 @@ private:
     void putEvent(const Event& event);
     int rewriteEvent(const Event& event);
     int eraseEventsStartingBetween(Moment from, Moment until);
+    int eraseEvent(std::string_view id);
     void putGoal(const Goal& goal);
     int rewriteGoal(const Goal& goal);
     int eraseGoal(std::string_view goalId);

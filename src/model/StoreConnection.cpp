@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
 #include <cstring>
+#include <vector>
+#include <thread>
 
 #include "model/SeedFiles.h"
 #include "model/StoreSchema.h"
@@ -39,6 +40,20 @@ constexpr Addition kAdditions[] = {
     // counters in the preferences.
     {"highest_identifier",
      "CREATE TABLE IF NOT EXISTS main.highest_identifier (kind TEXT PRIMARY KEY, value INTEGER NOT NULL)"},
+    // The running record, one row at most (one = 1): instants as numbers, the
+    // texts as the event table keeps them, overwrite 1 when it writes over
+    // slots holding another event.
+    {"running_record",
+     "CREATE TABLE IF NOT EXISTS main.running_record (one INTEGER PRIMARY KEY CHECK (one = 1), "
+     "start INTEGER NOT NULL, category TEXT NOT NULL, name TEXT NOT NULL, description TEXT NOT NULL, "
+     "actor TEXT NOT NULL, location TEXT NOT NULL, overwrite INTEGER NOT NULL, looked_at_until INTEGER NOT NULL, "
+     "stopped_itself_at INTEGER)"},
+    // The slots it wrote, and what a slot held before it was written over
+    // (written_over 1), so that a stop given for an earlier time can take them back.
+    {"running_slot",
+     "CREATE TABLE IF NOT EXISTS main.running_slot (eventId TEXT PRIMARY KEY, start INTEGER NOT NULL, "
+     "written_over INTEGER NOT NULL, category TEXT, name TEXT, description TEXT, actor TEXT, location TEXT, "
+     "lastmodify TEXT)"},
 };
 
 // Adds what is missing. A store that cannot take it (read-only, or held by
@@ -48,11 +63,10 @@ constexpr Addition kAdditions[] = {
 void addMissing(sqlite3* handle) {
     sqlite3_stmt* probe = nullptr;
     std::vector<std::string> present;
-    if (sqlite3_prepare_v2(handle,
-                           "SELECT name FROM sqlite_master WHERE name IN ('event_start_instant', 'highest_identifier')",
-                           -1, &probe, nullptr) == SQLITE_OK)
+    if (sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master", -1, &probe, nullptr) == SQLITE_OK)
         while (sqlite3_step(probe) == SQLITE_ROW)
-            present.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(probe, 0)));
+            if (const auto* name = sqlite3_column_text(probe, 0))
+                present.emplace_back(reinterpret_cast<const char*>(name));
     sqlite3_finalize(probe);
     for (const Addition& addition : kAdditions) {
         if (std::find(present.begin(), present.end(), addition.name) != present.end()) continue;
@@ -108,7 +122,7 @@ bool StoreConnection::ensureOpen() {
     int status = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // Another process (the command line beside the window) may be writing: wait
     // for it from the very first statement, the schema check included.
-    if (handle) sqlite3_busy_timeout(handle, kBusyMilliseconds);
+    if (handle) sqlite3_busy_handler(handle, &StoreConnection::waitForOtherWriter, this);
     for (const char* check : kSchemaCheck) {
         if (status != SQLITE_OK) break;
         sqlite3_stmt* probe = nullptr;
@@ -120,6 +134,8 @@ bool StoreConnection::ensureOpen() {
         sqlite3_close(handle);
         return false;
     }
+    keepWriteAheadLog(handle);
+    sqlite3_wal_hook(handle, &StoreConnection::afterCommit, this);
 
     addMissing(handle);
 
@@ -149,6 +165,64 @@ void StoreConnection::closeLocked() {
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
     openPath_.clear();
+}
+
+// Readers must not fail while another program writes for long. With the
+// write-ahead log they read the last commit and never wait for a writer. The
+// mode is kept in the file, so it is set once; where it cannot be set (a store
+// that is read-only, a folder that will not take the log beside it) the store
+// keeps its rollback journal and still works, only with readers waiting.
+void StoreConnection::keepWriteAheadLog(sqlite3* handle) {
+    sqlite3_stmt* mode = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(handle, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+        sqlite3_step(mode) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
+        wal = text && std::strcmp(text, "wal") == 0;
+    }
+    sqlite3_finalize(mode);
+    if (!wal) sqlite3_exec(handle, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // Durable at every commit, as with the rollback journal.
+    sqlite3_exec(handle, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+}
+
+// After every commit the log is copied into MOVA.sqlite and emptied, so that
+// whenever nothing is being written the file alone holds the whole record, as
+// it did with the rollback journal: a copy of the file is complete, and a file
+// put in its place (a backup brought back) is never mixed with a log that
+// belonged to the one before. Where a reader still needs the old pages the
+// log is copied as far as it can be and emptied after a later commit; the
+// writer does not wait for that.
+int StoreConnection::afterCommit(void* self, sqlite3* handle, const char* database, int) {
+    auto& connection = *static_cast<StoreConnection*>(self);
+    connection.checkpointing_ = true;
+    sqlite3_wal_checkpoint_v2(handle, database, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    connection.checkpointing_ = false;
+    return SQLITE_OK;
+}
+
+// SQLite's busy handler: called while another connection holds the lock this
+// statement needs, `attempt` counting from 0 for each new wait.
+int StoreConnection::waitForOtherWriter(void* self, int attempt) {
+    auto& connection = *static_cast<StoreConnection*>(self);
+    if (connection.checkpointing_) return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) {
+        connection.waitStarted_ = now;
+        connection.saidWaiting_ = false;
+    }
+    if (now - connection.waitStarted_ >= std::chrono::milliseconds(kBusyMilliseconds)) {
+        if (connection.patience_ == Patience::Bounded) return 0;
+        if (!connection.saidWaiting_) {
+            platform::log("store: waiting for another program's write to " + connection.filePath().string() +
+                          " to finish");
+            connection.saidWaiting_ = true;
+        }
+    }
+    // Short sleeps first: most writes of the window or another command take milliseconds.
+    const int pause = attempt < 7 ? 1 << attempt : 100;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    return 1;
 }
 
 sqlite3_stmt* StoreConnection::statement(const char* sql) {

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 
 #include "platform/JsonReader.h"
+#include "platform/JsonWriter.h"
 
 namespace tolvane::model::syncLine {
 
@@ -13,50 +13,15 @@ namespace {
 using platform::Value;
 using platform::ValueMap;
 
-// Bad bytes become U+FFFD, so that the line stays readable everywhere.
-std::string wellFormed(std::string_view text) {
-    if (platform::JsonReader::isUtf8(text)) return std::string(text);
-    std::string out;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t length = 0;
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
-            length = 1;
-        } else {
-            for (std::size_t n = 2; n <= 4 && at + n <= text.size() && !length; ++n)
-                if (platform::JsonReader::isUtf8(text.substr(at, n))) length = n;
-        }
-        if (length) {
-            out.append(text.substr(at, length));
-            at += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++at;
-        }
-    }
-    return out;
-}
-
-void appendText(std::string& out, std::string_view raw) {
-    const std::string text = wellFormed(raw);
-    out += '"';
-    for (char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
+// Every text goes out through the program's one JSON writer: bytes that are
+// not UTF-8 become U+FFFD, so that the line stays readable everywhere. The
+// journal is no terminal's: only what JSON requires is escaped.
+void appendText(std::string& out, std::string_view text) {
+    static const platform::JsonWriter::Style kStyle{.layout = platform::JsonWriter::Layout::Compact,
+                                                    .keyOrder = platform::JsonWriter::KeyOrder::AsStored,
+                                                    .controls = platform::JsonWriter::Controls::JsonMinimum,
+                                                    .maxDepth = 0};
+    platform::JsonWriter(kStyle).writeText(text, out);
 }
 
 void appendField(std::string& out, std::string_view key, std::string_view text) {
@@ -90,8 +55,14 @@ bool isTrue(const ValueMap& map, std::string_view key) {
 }
 
 std::optional<ValueMap> objectOf(std::string_view line) {
-    // Nothing of the journal nests: a shallow limit turns deep garbage away early.
-    auto result = platform::JsonReader::read(line, 2);
+    // Nothing of the journal nests: a shallow limit turns deep garbage away
+    // early. One reader a thread, which keeps its working space from line to line.
+    thread_local platform::JsonReader reader(
+        {.commas = platform::JsonReader::Commas::Required,
+         .blanks = platform::JsonReader::Blanks::Json,
+         .byteOrderMark = platform::JsonReader::ByteOrderMark::Skipped,
+         .maxDepth = 2});
+    auto result = reader.read(line);
     if (!result.value || !result.value->isMap()) return std::nullopt;
     return std::move(result.value->asMap());
 }

@@ -26,7 +26,10 @@ enum class Links {
 // Writes the whole file or nothing: the bytes go to a temporary file in the same
 // folder, which then replaces the target. Readers see either the old or the
 // new content, never a mix, and two writers racing leave one of the two whole files.
-// Temporaries that killed writers left behind are cleared away.
+// Temporaries that killed writers left behind (".NAME.XXXXXX") are cleared
+// away by the next write beside them: a writer holds its temporary locked
+// until it is renamed, so one that can be locked has no writer left. Links of
+// such a name, their targets and other users' files are never touched.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          Durability durability = Durability::Synced, Links links = Links::Replace);
 

@@ -14,14 +14,32 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// What a value that is no text is, as the line refusing it says.
+const char* kindOf(const Value& value) {
+    switch (value.type()) {
+    case Value::Type::Array: return "a list";
+    case Value::Type::Map: return "a dictionary";
+    case Value::Type::Boolean: return "a boolean";
+    case Value::Type::Data: return "data";
+    case Value::Type::Date: return "a date";
+    default: return "no text";
+    }
+}
+
+// A fact is a text (or a number, which a packager may well write for an
+// identifier); a value of any other kind is refused aloud, never dropped
+// without a word.
 std::string text(const ValueMap& bundle, std::string_view key) {
     const Value* value = bundle.find(key);
-    return value ? value->stringOr("") : std::string();
+    if (!value || value->isString() || value->isNumber()) return value ? value->stringOr("") : std::string();
+    log("Info.plist: refused " + std::string(key) + " (" + kindOf(*value) + ", not a text); it stays unset");
+    return {};
 }
 
 std::string checked(const ValueMap& bundle, std::string_view key, bool (*valid)(std::string_view)) {
     std::string value = text(bundle, key);
     if (value.empty() || valid(value)) return value;
+    // The log escapes what the value holds, a line break or an escape sequence.
     log("Info.plist: refused " + std::string(key) + " \"" + value + "\"; it stays unset");
     return {};
 }

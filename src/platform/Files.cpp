@@ -1,16 +1,17 @@
 #include "platform/Files.h"
 
-#include <fstream>
-#include <iterator>
+#include <limits>
+
+#include "platform/ByteSource.h"
 
 namespace tolvane::platform {
 
 std::optional<std::string> readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    // Read as the system gives it, never through a stream that may throw: a
+    // folder, a device or a failing disk is only a file that cannot be read.
+    WholeInput input = readWhole(file, std::numeric_limits<std::uint64_t>::max() - 1);
+    if (input.outcome != WholeInput::Outcome::Read) return std::nullopt;
+    return std::move(input.bytes);
 }
 
 }  // namespace tolvane::platform

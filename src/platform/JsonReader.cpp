@@ -1,292 +1,464 @@
 #include "platform/JsonReader.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
-namespace tolvane::platform::JsonReader {
+#include "platform/Utf8.h"
+
+namespace tolvane::platform {
 
 namespace {
 
-// Length of the well-formed UTF-8 character at `at`, or 0.
-std::size_t utf8Length(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) return 0;
-    if (byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-    return length;
+// Bytes a text takes over unchanged without looking closer: printable ASCII
+// other than the quotation mark and the backslash. Everything else (the two
+// of them, control bytes, and the bytes of multi-byte UTF-8) stops the run.
+constexpr std::array<bool, 256> plainTextBytes = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x80; ++c) table[c] = true;
+    table['"'] = false;
+    table['\\'] = false;
+    return table;
+}();
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
-void appendUtf8(std::string& out, std::uint32_t c) {
+// Sets the high bit of the bytes of `word` (in memory order, lowest first)
+// that stop a plain run: below 0x20, the quotation mark, the backslash, and
+// any byte of 0x80 and up. A test may also flag bytes above one it flags
+// rightly (borrows only run upwards), so only the lowest flag is exact, and
+// the lowest is all the caller uses.
+std::uint64_t stopBytes(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    const std::uint64_t quote = word ^ (ones * '"');
+    const std::uint64_t backslash = word ^ (ones * '\\');
+    const std::uint64_t control = word - ones * 0x20;
+    return (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | control | word) & highBits;
+}
+
+const char* skipPlainText(const char* p, const char* end) {
+    // Eight bytes at a time: most texts are runs of plain ASCII, and this
+    // loop is where the reader spends its time on them.
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (const std::uint64_t stops = stopBytes(word)) return p + std::countr_zero(stops) / 8;
+            p += 8;
+        }
+    }
+    while (p != end && plainTextBytes[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        const char bytes[] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(bytes, 2);
     } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        const char bytes[] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                              static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(bytes, 3);
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        const char bytes[] = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                              static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(bytes, 4);
     }
 }
 
-class Reader {
-public:
-    Reader(std::string_view text, int maxDepth) : text_(text), maxDepth_(maxDepth) {}
-
-    Result run() {
-        if (text_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
-        skipSpace();
-        if (at_ == text_.size()) return failure(at_, "the document is empty");
-        Value value;
-        if (!readValue(value, 0)) return failure(errorAt_, reason_);
-        skipSpace();
-        if (at_ != text_.size()) return failure(at_, "unexpected text after the document");
-        return {std::move(value), {}};
+// The few words a person reads about a problem, with the line and column.
+const char* reasonOf(JsonReader::Problem problem, bool topLevel) {
+    using Problem = JsonReader::Problem;
+    switch (problem) {
+    case Problem::None: return "";
+    case Problem::EndBeforeValue: return topLevel ? "the document is empty" : "the document ends too early";
+    case Problem::UnexpectedCharacter:
+    case Problem::ExpectedTrue:
+    case Problem::ExpectedFalse:
+    case Problem::ExpectedNull:
+    case Problem::TrailingCommaInList: return "a value was expected here";
+    case Problem::TooDeep: return "nested too deeply";
+    case Problem::LeadingPlus:
+    case Problem::LeadingZero:
+    case Problem::NoDigitsAfterMinus:
+    case Problem::NoDigitsAfterPoint:
+    case Problem::NoDigitsAfterExponent:
+    case Problem::NumberNotDecimal: return "not a number";
+    case Problem::ControlCharacter: return "a control character inside a text must be escaped";
+    case Problem::TextNotClosed:
+    case Problem::EndAfterBackslash: return "a text is not closed";
+    case Problem::IllegalEscape: return "an unknown escape";
+    case Problem::MissingHexDigit: return "a \\u escape needs four hexadecimal digits";
+    case Problem::MissingLowSurrogate:
+    case Problem::InvalidLowSurrogate: return "a lone high surrogate";
+    case Problem::LoneLowSurrogate: return "a lone low surrogate";
+    case Problem::NotUtf8: return "not UTF-8 text";
+    case Problem::EndInsideList: return "the document ends inside a list";
+    case Problem::EndInsideMap: return "the document ends inside an object";
+    case Problem::TrailingCommaInMap:
+    case Problem::KeyExpected: return "a key in quotes was expected here";
+    case Problem::ColonExpected: return "':' was expected here";
+    case Problem::CommaOrListEndExpected: return "',' or ']' was expected here";
+    case Problem::CommaOrMapEndExpected: return "',' or '}' was expected here";
+    case Problem::TextAfterValue: return "unexpected text after the document";
     }
-
-private:
-    Result failure(std::size_t offset, std::string reason) {
-        return {std::nullopt, positionOf(text_, offset, std::move(reason))};
-    }
-
-    bool fail(std::size_t offset, std::string reason) {
-        errorAt_ = offset;
-        reason_ = std::move(reason);
-        return false;
-    }
-
-    void skipSpace() {
-        while (at_ < text_.size() &&
-               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
-            ++at_;
-    }
-
-    bool readValue(Value& out, int depth) {
-        skipSpace();
-        if (at_ == text_.size()) return fail(at_, "the document ends too early");
-        const char c = text_[at_];
-        if (c == '{' || c == '[') {
-            if (depth >= maxDepth_) return fail(at_, "nested too deeply");
-            return c == '{' ? readMap(out, depth + 1) : readArray(out, depth + 1);
-        }
-        if (c == '"') {
-            std::string s;
-            if (!readString(s)) return false;
-            out = Value(std::move(s));
-            return true;
-        }
-        if (c == '-' || (c >= '0' && c <= '9')) return readNumber(out);
-        for (auto [word, value] : {std::pair<std::string_view, Value>{"true", Value(true)},
-                                   {"false", Value(false)},
-                                   {"null", Value(nullptr)}}) {
-            if (text_.substr(at_, word.size()) == word) {
-                at_ += word.size();
-                out = value;
-                return true;
-            }
-        }
-        return fail(at_, "a value was expected here");
-    }
-
-    bool readArray(Value& out, int depth) {
-        ++at_;
-        ValueArray items;
-        skipSpace();
-        if (at_ < text_.size() && text_[at_] == ']') {
-            ++at_;
-            out = Value(std::move(items));
-            return true;
-        }
-        for (;;) {
-            Value item;
-            if (!readValue(item, depth)) return false;
-            items.push_back(std::move(item));
-            skipSpace();
-            if (at_ == text_.size()) return fail(at_, "the document ends inside a list");
-            if (text_[at_] == ',') {
-                ++at_;
-                continue;
-            }
-            if (text_[at_] == ']') {
-                ++at_;
-                out = Value(std::move(items));
-                return true;
-            }
-            return fail(at_, "',' or ']' was expected here");
-        }
-    }
-
-    bool readMap(Value& out, int depth) {
-        ++at_;
-        std::vector<ValueMap::Entry> entries;
-        skipSpace();
-        if (at_ < text_.size() && text_[at_] == '}') {
-            ++at_;
-            out = Value(ValueMap(std::move(entries)));
-            return true;
-        }
-        for (;;) {
-            skipSpace();
-            if (at_ == text_.size()) return fail(at_, "the document ends inside an object");
-            if (text_[at_] != '"') return fail(at_, "a key in quotes was expected here");
-            std::string key;
-            if (!readString(key)) return false;
-            skipSpace();
-            if (at_ == text_.size() || text_[at_] != ':') return fail(at_, "':' was expected here");
-            ++at_;
-            Value value;
-            if (!readValue(value, depth)) return false;
-            entries.emplace_back(std::move(key), std::move(value));
-            skipSpace();
-            if (at_ == text_.size()) return fail(at_, "the document ends inside an object");
-            if (text_[at_] == ',') {
-                ++at_;
-                continue;
-            }
-            if (text_[at_] == '}') {
-                ++at_;
-                out = Value(ValueMap(std::move(entries)));
-                return true;
-            }
-            return fail(at_, "',' or '}' was expected here");
-        }
-    }
-
-    bool readHex(std::uint32_t& unit) {
-        if (text_.size() - at_ < 4) return fail(at_, "a \\u escape needs four hexadecimal digits");
-        unit = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = text_[at_ + i];
-            const int digit = c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
-            if (digit < 0) return fail(at_ + i, "a \\u escape needs four hexadecimal digits");
-            unit = unit * 16 + static_cast<std::uint32_t>(digit);
-        }
-        at_ += 4;
-        return true;
-    }
-
-    bool readString(std::string& out) {
-        const std::size_t open = at_++;
-        for (;;) {
-            if (at_ == text_.size()) return fail(open, "a text is not closed");
-            const auto c = static_cast<unsigned char>(text_[at_]);
-            if (c == '"') {
-                ++at_;
-                return true;
-            }
-            if (c < 0x20) return fail(at_, "a control character inside a text must be escaped");
-            if (c == '\\') {
-                const std::size_t escape = at_++;
-                if (at_ == text_.size()) return fail(open, "a text is not closed");
-                const char e = text_[at_++];
-                switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'u': {
-                    std::uint32_t unit = 0;
-                    if (!readHex(unit)) return false;
-                    if (unit >= 0xDC00 && unit <= 0xDFFF) return fail(escape, "a lone low surrogate");
-                    if (unit >= 0xD800 && unit <= 0xDBFF) {
-                        std::uint32_t low = 0;
-                        if (text_.substr(at_, 2) != "\\u") return fail(escape, "a lone high surrogate");
-                        at_ += 2;
-                        if (!readHex(low)) return false;
-                        if (low < 0xDC00 || low > 0xDFFF) return fail(escape, "a lone high surrogate");
-                        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                    }
-                    appendUtf8(out, unit);
-                    break;
-                }
-                default: return fail(escape, "an unknown escape");
-                }
-                continue;
-            }
-            const std::size_t length = utf8Length(text_, at_);
-            if (length == 0) return fail(at_, "not UTF-8 text");
-            out.append(text_.substr(at_, length));
-            at_ += length;
-        }
-    }
-
-    bool readNumber(Value& out) {
-        const std::size_t begin = at_;
-        while (at_ < text_.size()) {
-            const char c = text_[at_];
-            if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E')
-                ++at_;
-            else
-                break;
-        }
-        auto number = Decimal::parse(text_.substr(begin, at_ - begin));
-        if (!number) return fail(begin, "not a number");
-        out = Value(std::move(*number));
-        return true;
-    }
-
-    std::string_view text_;
-    int maxDepth_;
-    std::size_t at_ = 0;
-    std::size_t errorAt_ = 0;
-    std::string reason_;
-};
+    return "";
+}
 
 }  // namespace
 
-Result read(std::string_view text, int maxDepth) { return Reader(text, maxDepth).run(); }
+bool JsonReader::isContainerProblem(Problem problem) {
+    switch (problem) {
+    case Problem::EndInsideList:
+    case Problem::EndInsideMap:
+    case Problem::TrailingCommaInList:
+    case Problem::TrailingCommaInMap:
+    case Problem::KeyExpected:
+    case Problem::ColonExpected:
+    case Problem::CommaOrListEndExpected:
+    case Problem::CommaOrMapEndExpected: return true;
+    default: return false;
+    }
+}
 
-Failure positionOf(std::string_view text, std::size_t offset, std::string reason) {
-    Failure failure;
-    failure.offset = offset;
-    failure.reason = std::move(reason);
+bool JsonReader::isUtf8(std::string_view text) { return utf8::isValid(text); }
+
+JsonReader::Result JsonReader::read(std::string_view text) {
+    begin_ = cursor_ = text.data();
+    end_ = begin_ + text.size();
+    failure_ = {};
+    readingKey_ = false;
+    frames_.clear();
+    items_.clear();
+    keys_.clear();
+    if (grammar_.byteOrderMark == ByteOrderMark::Skipped && text.substr(0, 3) == "\xEF\xBB\xBF") cursor_ += 3;
+    if (!readTree()) return failed(text);
+    Value result = std::move(result_);
+    result_ = Value();
+    skipBlanks();
+    if (cursor_ != end_) {
+        fail(Problem::TextAfterValue, cursor_);
+        return failed(text);
+    }
+    return {std::move(result), {}};
+}
+
+JsonReader::Result JsonReader::failed(std::string_view text) {
+    Failure& f = failure_;
+    f.reason = reasonOf(f.problem, f.enclosures.empty());
     std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    for (std::size_t i = 0; i < f.offset && i < text.size(); ++i) {
         if (text[i] == '\n') {
-            ++failure.line;
+            ++f.line;
             lineStart = i + 1;
         }
     }
-    failure.column = offset - lineStart + 1;
-    return failure;
+    f.column = f.offset - lineStart + 1;
+    return {std::nullopt, std::move(failure_)};
 }
 
-bool isUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = utf8Length(text, at);
-        if (length == 0) return false;
-        at += length;
+void JsonReader::skipBlanks() {
+    if (grammar_.blanks == Blanks::CLocale) {
+        while (cursor_ != end_ && (*cursor_ == ' ' || (*cursor_ >= '\t' && *cursor_ <= '\r'))) ++cursor_;
+    } else {
+        while (cursor_ != end_ && (*cursor_ == ' ' || *cursor_ == '\t' || *cursor_ == '\n' || *cursor_ == '\r'))
+            ++cursor_;
+    }
+}
+
+// Reads one value, nesting included, into result_. Open lists and maps are
+// kept on frames_ rather than on the machine stack, so no input can overflow it.
+bool JsonReader::readTree() {
+    enum class Step { Value, AfterValue, Member };
+    const bool commasOptional = grammar_.commas == Commas::Optional;
+    Step step = Step::Value;
+    for (;;) {
+        switch (step) {
+        case Step::Value:
+            skipBlanks();
+            if (cursor_ != end_ && (*cursor_ == '[' || *cursor_ == '{')) {
+                if (grammar_.maxDepth != 0 && frames_.size() + 1 > grammar_.maxDepth)
+                    return fail(Problem::TooDeep, cursor_);
+                const bool isMap = *cursor_ == '{';
+                frames_.push_back(Frame{isMap, items_.size(), keys_.size()});
+                ++cursor_;
+                step = Step::Member;
+            } else {
+                if (!readScalar()) return false;
+                step = Step::AfterValue;
+            }
+            break;
+
+        case Step::AfterValue: {
+            if (frames_.empty()) return true;
+            skipBlanks();
+            const bool isMap = frames_.back().isMap;
+            const char closer = isMap ? '}' : ']';
+            if (cursor_ != end_ && *cursor_ == ',') {
+                ++cursor_;
+                skipBlanks();
+                if (cursor_ != end_ && *cursor_ == closer)
+                    return fail(isMap ? Problem::TrailingCommaInMap : Problem::TrailingCommaInList, cursor_);
+            } else if (!commasOptional && cursor_ != end_ && *cursor_ != closer) {
+                return fail(isMap ? Problem::CommaOrMapEndExpected : Problem::CommaOrListEndExpected, cursor_);
+            }
+            step = Step::Member;
+            break;
+        }
+
+        case Step::Member: {
+            skipBlanks();
+            const bool isMap = frames_.back().isMap;
+            if (cursor_ == end_) return fail(isMap ? Problem::EndInsideMap : Problem::EndInsideList, cursor_);
+            if (*cursor_ == (isMap ? '}' : ']')) {
+                ++cursor_;
+                closeContainer();
+                step = Step::AfterValue;
+                break;
+            }
+            if (isMap) {
+                if (*cursor_ != '"') return fail(Problem::KeyExpected, cursor_);
+                textStart_ = cursor_++;
+                std::string& key = keys_.emplace_back();
+                readingKey_ = true;
+                if (!readString(key)) return false;
+                readingKey_ = false;
+                skipBlanks();
+                if (cursor_ == end_ || *cursor_ != ':') return fail(Problem::ColonExpected, cursor_);
+                ++cursor_;
+            }
+            step = Step::Value;
+            break;
+        }
+        }
+    }
+}
+
+// Hands a finished value to the container being read, or makes it the
+// result. A member is built in place on items_.
+template <typename... Args>
+void JsonReader::deliver(Args&&... args) {
+    if (frames_.empty()) {
+        result_ = Value(std::forward<Args>(args)...);
+    } else {
+        items_.emplace_back(std::forward<Args>(args)...);
+    }
+}
+
+void JsonReader::closeContainer() {
+    const Frame frame = frames_.back();
+    frames_.pop_back();
+    const auto firstItem = items_.begin() + static_cast<std::ptrdiff_t>(frame.itemStart);
+    if (frame.isMap) {
+        const auto firstKey = keys_.begin() + static_cast<std::ptrdiff_t>(frame.keyStart);
+        std::vector<ValueMap::Entry> entries;
+        entries.reserve(static_cast<std::size_t>(items_.end() - firstItem));
+        auto key = firstKey;
+        for (auto item = firstItem; item != items_.end(); ++item, ++key)
+            entries.emplace_back(std::move(*key), std::move(*item));
+        keys_.erase(firstKey, keys_.end());
+        items_.erase(firstItem, items_.end());
+        // A repeated key keeps its first place with the last value.
+        deliver(ValueMap(std::move(entries)));
+    } else {
+        ValueArray list(std::make_move_iterator(firstItem), std::make_move_iterator(items_.end()));
+        items_.erase(firstItem, items_.end());
+        deliver(std::move(list));
+    }
+}
+
+// Notes what went wrong and where, with the lists and maps around it,
+// innermost first, and drops what was read so far.
+bool JsonReader::fail(Problem problem, const char* at, unsigned char byte) {
+    failure_.problem = problem;
+    failure_.offset = static_cast<std::size_t>(at - begin_);
+    failure_.byte = byte;
+    failure_.inKey = readingKey_;
+    failure_.enclosures.clear();
+    failure_.enclosures.reserve(frames_.size());
+    // Each open map's keys end where the next open map's begin; its last key
+    // is the one whose value was being read.
+    std::size_t mapEnd = keys_.size();
+    for (std::size_t level = frames_.size(); level-- > 0;) {
+        const Frame& frame = frames_[level];
+        Enclosure& enclosure = failure_.enclosures.emplace_back();
+        enclosure.isMap = frame.isMap;
+        if (frame.isMap) {
+            if (mapEnd > frame.keyStart) enclosure.key = std::move(keys_[mapEnd - 1]);
+            mapEnd = frame.keyStart;
+        }
+    }
+    // What was read so far may be nested deeply; Value takes such trees apart
+    // without deep recursion.
+    frames_.clear();
+    items_.clear();
+    keys_.clear();
+    result_ = Value();
+    return false;
+}
+
+bool JsonReader::readScalar() {
+    if (cursor_ == end_) return fail(Problem::EndBeforeValue, cursor_);
+    switch (*cursor_) {
+    case '"': {
+        textStart_ = cursor_++;
+        std::string text;
+        if (!readString(text)) return false;
+        deliver(std::move(text));
+        return true;
+    }
+    case 't': return readLiteral("true", Value(true), Problem::ExpectedTrue);
+    case 'f': return readLiteral("false", Value(false), Problem::ExpectedFalse);
+    case 'n': return readLiteral("null", Value(), Problem::ExpectedNull);
+    case '+': return fail(Problem::LeadingPlus, cursor_);
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return readNumber();
+    default: return fail(Problem::UnexpectedCharacter, cursor_);
+    }
+}
+
+bool JsonReader::readLiteral(std::string_view word, Value value, Problem problem) {
+    if (static_cast<std::size_t>(end_ - cursor_) < word.size() || std::memcmp(cursor_, word.data(), word.size()) != 0)
+        return fail(problem, cursor_);
+    cursor_ += word.size();
+    deliver(std::move(value));
+    return true;
+}
+
+// Reads the rest of a text whose opening quotation mark is behind the cursor.
+bool JsonReader::readString(std::string& out) {
+    const char* p = cursor_;
+    const char* run = p;  // start of the bytes not yet copied to out
+    for (;;) {
+        p = skipPlainText(p, end_);
+        if (p == end_) return fail(Problem::TextNotClosed, textStart_);
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '"') {
+            out.append(run, p);
+            cursor_ = p + 1;
+            return true;
+        }
+        if (c == '\\') {
+            out.append(run, p);
+            if (!readEscape(p, out)) return false;
+            run = p;
+        } else if (c >= 0x80) {
+            const std::size_t length =
+                utf8::characterLength(std::string_view(p, static_cast<std::size_t>(end_ - p)), 0);
+            if (length == 0) return fail(Problem::NotUtf8, p);
+            p += length;
+        } else {
+            return fail(Problem::ControlCharacter, p, c);
+        }
+    }
+}
+
+// p is at a backslash; on success it is left after the escape.
+bool JsonReader::readEscape(const char*& p, std::string& out) {
+    const char* const escape = p++;
+    if (p == end_) return fail(Problem::EndAfterBackslash, textStart_);
+    const char c = *p++;
+    switch (c) {
+    case '"': out.push_back('"'); return true;
+    case '\\': out.push_back('\\'); return true;
+    case '/': out.push_back('/'); return true;
+    case 'b': out.push_back('\b'); return true;
+    case 'f': out.push_back('\f'); return true;
+    case 'n': out.push_back('\n'); return true;
+    case 'r': out.push_back('\r'); return true;
+    case 't': out.push_back('\t'); return true;
+    case 'u': return readUnicodeEscape(p, out);
+    default: return fail(Problem::IllegalEscape, escape, static_cast<unsigned char>(c));
+    }
+}
+
+// p is after "\u". A high surrogate must be followed at once by an escaped
+// low surrogate; the pair stands for one character beyond U+FFFF.
+bool JsonReader::readUnicodeEscape(const char*& p, std::string& out) {
+    const char* const escape = p - 2;
+    unsigned unit = 0;
+    if (!readHexQuad(p, unit)) return false;
+    char32_t character = unit;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        if (end_ - p < 2 || p[0] != '\\' || p[1] != 'u') return fail(Problem::MissingLowSurrogate, escape);
+        p += 2;
+        unsigned low = 0;
+        if (!readHexQuad(p, low)) return false;
+        if (low < 0xDC00 || low > 0xDFFF) return fail(Problem::InvalidLowSurrogate, escape);
+        character = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        return fail(Problem::LoneLowSurrogate, escape);
+    }
+    appendUtf8(out, character);
+    return true;
+}
+
+bool JsonReader::readHexQuad(const char*& p, unsigned& unit) {
+    unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = p == end_ ? -1 : hexDigitValue(*p);
+        if (digit < 0) return fail(Problem::MissingHexDigit, p);
+        unit = unit * 16 + static_cast<unsigned>(digit);
+        ++p;
     }
     return true;
 }
 
-}  // namespace tolvane::platform::JsonReader
+bool JsonReader::readNumber() {
+    const char* p = cursor_;
+    const auto digitAt = [this](const char* q) { return q != end_ && isDigit(*q); };
+    const auto skipDigits = [&] {
+        while (digitAt(p)) ++p;
+    };
+
+    if (*p == '-') {
+        ++p;
+        if (!digitAt(p)) return fail(Problem::NoDigitsAfterMinus, cursor_);
+    }
+    if (*p == '0') {
+        ++p;
+        if (digitAt(p)) return fail(Problem::LeadingZero, cursor_);
+    } else {
+        skipDigits();
+    }
+    if (p != end_ && *p == '.') {
+        ++p;
+        if (!digitAt(p)) return fail(Problem::NoDigitsAfterPoint, cursor_);
+        skipDigits();
+    }
+    if (p != end_ && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end_ && (*p == '+' || *p == '-')) ++p;
+        if (!digitAt(p)) return fail(Problem::NoDigitsAfterExponent, cursor_);
+        skipDigits();
+    }
+
+    std::optional<Decimal> number = Decimal::parse(std::string_view(cursor_, static_cast<std::size_t>(p - cursor_)));
+    if (!number) return fail(Problem::NumberNotDecimal, cursor_);
+    cursor_ = p;
+    deliver(std::move(*number));
+    return true;
+}
+
+}  // namespace tolvane::platform

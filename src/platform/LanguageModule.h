@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/Translation.h"
@@ -25,12 +27,21 @@ using EntryPoint = Lookup (*)(const char* languageCode);
 // install's library folder relative to the program. Empty when neither has it.
 std::filesystem::path locate();
 
+// What the loader maps of a module digests to: its ELF header, its program
+// headers and the bytes of every loadable segment (not what a strip may take
+// away). None when the file is no ELF of this kind of machine, or is cut short
+// inside those bytes.
+std::optional<std::uint64_t> loadedBytesDigest(const std::filesystem::path& module);
+
 // Installs the translator for `language`. Chinese needs nothing and loads
-// nothing. Answers false, with the reason in `error`, when the module or its
-// translation cannot be loaded; the source texts are used then.
-bool use(Language language, std::string& error);
+// nothing. The module is loaded only when what the loader would map of it
+// digests to `expectedDigest`, which the build took of the module it made: a
+// module cut short or with bytes changed would crash the program as it is
+// mapped or run. Answers false, with the reason in `error`, when the module
+// or its translation cannot be loaded; the source texts are used then.
+bool use(Language language, std::optional<std::uint64_t> expectedDigest, std::string& error);
 
 // use() for the language of the environment; a failure is one line in the log.
-void useLanguageOfEnvironment();
+void useLanguageOfEnvironment(std::optional<std::uint64_t> expectedDigest);
 
 }  // namespace tolvane::platform::LanguageModule

@@ -126,7 +126,7 @@ QString EventCard::startText(model::Moment start) {
                              tr("yyyy年MM月dd HH:mm"));
 }
 
-void EventCard::setEvent(const model::Event& event) {
+void EventCard::setEvent(const model::Event& event, StopOffer stop) {
     shownEvent_ = event;
 
     if (QWidget* old = content_.data()) {
@@ -180,6 +180,14 @@ void EventCard::setEvent(const model::Event& event) {
     adopt(ViewHelpers::addImageView(QRect(45, 270 - s, 16, 16), QStringLiteral("attdentee.png")), content);
     label(content, QRect(65, 270 - s, 245, 21), toolkit::text(event.place), kGreyText, 14);
 
+    if (stop == StopOffer::Offered) {
+        // Between the place and the buttons, in red: the record that runs ends now.
+        toolkit::Button* stopButton = adopt(ViewHelpers::addButton(QRect(30, 294 - s, 260, 34), tr("停止"), QString(),
+                                                                   kStopTag, {}, toolkit::systemFont(16), rgb(0xF1001A)),
+                                            content);
+        connect(stopButton, &QAbstractButton::clicked, this, [this, stopButton] { buttonClicked(stopButton); });
+    }
+
     adopt(ViewHelpers::addBackView(QRect(35, 330 - s, 245, 1), kRule), content);
     for (const auto& [frame, title, tag] : {std::tuple(QRect(30, 332 - s, 130, 38), tr("取消"), kCancelTag),
                                             std::tuple(QRect(155, 332 - s, 130, 38), tr("编辑"), kEditTag)}) {
@@ -195,6 +203,10 @@ void EventCard::setEvent(const model::Event& event) {
 void EventCard::buttonClicked(toolkit::Button* button) { choose(button->tag()); }
 
 void EventCard::choose(int tag) {
+    if (tag == kStopTag) {
+        if (const std::function<void()> stop = onStop) stop();
+        return;
+    }
     if (!onChoice) return;
     // The callback may hide, refill or even destroy the card; it works on copies.
     const ChoiceBlock callBack = onChoice;

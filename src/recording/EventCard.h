@@ -28,6 +28,10 @@ public:
 
     static constexpr int kCancelTag = 1000;
     static constexpr int kEditTag = 1001;
+    static constexpr int kStopTag = 1002;
+
+    // Whether the card offers "停止": for the event of a record that runs.
+    enum class StopOffer { None, Offered };
 
     // The one card, made on first use at (0, 0, 320, display height) with no
     // parent. Whoever adopts it into a view owns it from then on; once that view
@@ -36,8 +40,8 @@ public:
     static EventCard* shared();
 
     // Keeps the event and lays the card out for it, replacing whatever an
-    // earlier call laid out.
-    void setEvent(const model::Event& event);
+    // earlier call laid out. With "停止" offered, that button calls onStop.
+    void setEvent(const model::Event& event, StopOffer stop = StopOffer::None);
     const model::Event& shownEvent() const { return shownEvent_; }
 
     // Adopts the card into `view` (it stays there for later events), over
@@ -45,6 +49,7 @@ public:
     void showInView(QWidget* view);
 
     ChoiceBlock onChoice;
+    std::function<void()> onStop;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

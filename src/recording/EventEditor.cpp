@@ -11,6 +11,7 @@
 #include "model/CategoryNames.h"
 #include "model/EventRecorder.h"
 #include "model/EventStore.h"
+#include "model/RunningRecord.h"
 #include "model/Slots.h"
 #include "platform/Preferences.h"
 #include "recording/BottomChooser.h"
@@ -136,6 +137,19 @@ void EventEditor::addNavigationBar() {
     confirm->setAccessibleDescription(tr("保存事项, 关闭编辑器"));
     connect(confirm, &QAbstractButton::clicked, this, [this] { save(); });
     confirmButton_ = confirm;
+
+    if (runningOffer != RunningOffer::None) {
+        auto* running = new toolkit::Button(bar);
+        running->setGeometry(222, 25, 52, 29);
+        running->setText(runningOffer == RunningOffer::Start ? tr("开始") : tr("停止"));
+        running->setTitleColor(Qt::white);
+        running->setFont(toolkit::systemFont(15));
+        running->setAccessibleDescription(runningOffer == RunningOffer::Start ? tr("从现在起记录, 直到停止")
+                                                                              : tr("停止正在进行的事项"));
+        connect(running, &QAbstractButton::clicked, this,
+                [this] { runningOffer == RunningOffer::Start ? startRunning() : stopRunning(); });
+        runningButton_ = running;
+    }
 }
 
 int EventEditor::numberOfRowsInSection(toolkit::TableView&, int) { return kRows; }
@@ -440,6 +454,44 @@ void EventEditor::save() {
         showNotice(toolkit::text(model::EventRecorder::message(result.outcome, draft.category.storedName())));
         return;
     }
+    if (!fromDayList && onSaved) onSaved();
+    cancel();
+}
+
+void EventEditor::startRunning() {
+    // The times are now's; the texts the form's, as ✓ would save them.
+    model::RunningRecord::Draft draft;
+    draft.name = name_.value_or(startingEvent().name);
+    draft.category = category_.value_or(startingEvent().category);
+    draft.people = people_.value_or(startingEvent().people);
+    draft.place = place_.value_or(startingEvent().place);
+    draft.description = description_.value_or(startingDescription());
+    const model::Moment now = cal::now();
+    model::RunningRecord::StartResult result;
+    try {
+        result = model::RunningRecord::start(model::EventStore::instance(), platform::Preferences::standard(), draft,
+                                             now, now);
+    } catch (const model::StoreError& error) {
+        showAlert(toolkit::text(error.what()));
+        return;
+    }
+    if (!result.done()) {
+        showNotice(toolkit::text(model::RunningRecord::message(result.outcome, draft.category.storedName())));
+        return;
+    }
+    if (!fromDayList && onSaved) onSaved();
+    cancel();
+}
+
+void EventEditor::stopRunning() {
+    const model::Moment now = cal::now();
+    try {
+        model::RunningRecord::stop(model::EventStore::instance(), platform::Preferences::standard(), now, now);
+    } catch (const model::StoreError& error) {
+        showAlert(toolkit::text(error.what()));
+        return;
+    }
+    // Stopped here or already elsewhere: either way nothing runs any more.
     if (!fromDayList && onSaved) onSaved();
     cancel();
 }

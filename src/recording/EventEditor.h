@@ -50,10 +50,16 @@ public:
     bool fromDayList = true;
     model::Moment day;
     std::function<void()> onSaved;
+    // What the header offers beside ✓ for a record that runs: "开始" starts one
+    // now with the form's texts, "停止" stops the one that runs (on its event).
+    enum class RunningOffer { None, Start, Stop };
+    RunningOffer runningOffer = RunningOffer::None;
 
     // The header's buttons.
     void save();
     void cancel();
+    void startRunning();
+    void stopRunning();
 
     void didChooseBoundary(int index, SlotTimePicker* picker) override;
     void viewDidAppear(bool animated) override;
@@ -68,6 +74,7 @@ public:
     QLabel* titleLabel() const { return titleLabel_; }
     QWidget* cancelButton() const { return cancelButton_; }
     QWidget* confirmButton() const { return confirmButton_; }
+    QWidget* runningButton() const { return runningButton_; }
     QLabel* fromLabel() const { return fromLabel_; }
     QLabel* toLabel() const { return toLabel_; }
     QLineEdit* nameField() const { return nameField_; }
@@ -114,6 +121,7 @@ private:
     QLabel* titleLabel_ = nullptr;
     QWidget* cancelButton_ = nullptr;
     QWidget* confirmButton_ = nullptr;
+    QWidget* runningButton_ = nullptr;
     QPointer<QLabel> fromLabel_, toLabel_, categoryLabel_;
     QPointer<QLineEdit> nameField_, peopleField_, placeField_;
     QPointer<QPlainTextEdit> descriptionView_;

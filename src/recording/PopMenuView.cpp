@@ -19,6 +19,7 @@
 #include "toolkit/Button.h"
 #include "toolkit/KeyCommands.h"
 #include "toolkit/Style.h"
+#include "toolkit/TransitionGate.h"
 #include "ui/ViewHelpers.h"
 
 namespace tolvane::recording {
@@ -262,13 +263,15 @@ void PopMenuView::showMenuInView(QWidget* view, const QRectF& rect, Items items)
     setGeometry(from);
     setAlpha(0);
     show();
-    toolkit::Animation::run(
+    toolkit::TransitionGate* gate = toolkit::TransitionGate::of(this);
+    QAbstractAnimation* opening = toolkit::Animation::run(
         this, kAnimationSeconds,
         [this, from, to](double progress) {
             setGeometry(between(from, to, progress));
             setAlpha(progress);
         },
         [this] { contentView_->show(); });
+    if (gate) gate->moves(opening);
 }
 
 void PopMenuView::dismissMenu(bool animated) {
@@ -282,13 +285,15 @@ void PopMenuView::dismissMenu(bool animated) {
     const QRect from = geometry();
     const QRect to(arrowPoint().toPoint(), QSize(1, 1));
     const double startAlpha = alpha_;
-    toolkit::Animation::run(
+    toolkit::TransitionGate* gate = toolkit::TransitionGate::of(this);
+    QAbstractAnimation* closing = toolkit::Animation::run(
         this, kAnimationSeconds,
         [this, from, to, startAlpha](double progress) {
             setGeometry(between(from, to, progress));
             setAlpha(startAlpha * (1 - progress));
         },
         [this] { remove(); });
+    if (gate) gate->moves(closing);
 }
 
 void PopMenuView::remove() {

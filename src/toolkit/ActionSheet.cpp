@@ -36,12 +36,15 @@ void ActionSheet::showInWindow() {
                         height);
     show();
     raise();
-    Animation::animate(sheet_, "pos", QPoint(0, window->height() - height), 0.3);
+    window->transitionGate().moves(Animation::animate(sheet_, "pos", QPoint(0, window->height() - height), 0.3));
 }
 
 void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated) {
     Q_EMIT dismissed(index);
-    Animation::animate(sheet_, "pos", QPoint(0, height()), animated ? 0.3 : 0, [this] { close(); });
+    TransitionGate* gate = TransitionGate::of(this);
+    QAbstractAnimation* slide =
+        Animation::animate(sheet_, "pos", QPoint(0, height()), animated ? 0.3 : 0, [this] { close(); });
+    if (gate) gate->moves(slide);
 }
 
 }  // namespace tolvane::toolkit

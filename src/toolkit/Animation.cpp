@@ -38,11 +38,12 @@ QAbstractAnimation* animate(QObject* target, const QByteArray& property, const Q
     return animation;
 }
 
-void run(QObject* owner, double seconds, std::function<void(double)> step, std::function<void()> done) {
+QAbstractAnimation* run(QObject* owner, double seconds, std::function<void(double)> step,
+                        std::function<void()> done) {
     if (!enabled() || seconds <= 0) {
         step(1.0);
         if (done) done();
-        return;
+        return nullptr;
     }
     auto* animation = new QVariantAnimation(owner);
     animation->setDuration(static_cast<int>(seconds * 1000));
@@ -53,6 +54,7 @@ void run(QObject* owner, double seconds, std::function<void(double)> step, std::
                      [step = std::move(step)](const QVariant& value) { step(value.toDouble()); });
     if (done) QObject::connect(animation, &QAbstractAnimation::finished, owner, std::move(done));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return animation;
 }
 
 }  // namespace tolvane::toolkit::Animation

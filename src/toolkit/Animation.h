@@ -21,7 +21,9 @@ QAbstractAnimation* animate(QObject* target, const QByteArray& property, const Q
                             std::function<void()> done = {});
 
 // Runs `step` with progress from 0 to 1 over `seconds` (once with 1 when animations are off).
-void run(QObject* owner, double seconds, std::function<void(double)> step, std::function<void()> done = {});
+// Returns the running animation, or null when the change landed at once.
+QAbstractAnimation* run(QObject* owner, double seconds, std::function<void(double)> step,
+                        std::function<void()> done = {});
 
 }  // namespace Animation
 }  // namespace tolvane::toolkit

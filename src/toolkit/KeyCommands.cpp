@@ -1,6 +1,5 @@
 #include "toolkit/KeyCommands.h"
 
-#include <QAbstractAnimation>
 #include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>

@@ -132,12 +132,13 @@ void NavigationController::pushViewController(ViewController* controller, bool a
     // Escape goes back, as the screen's back item does, unless the screen says otherwise.
     KeyCommands::of(shown).addDefault(Qt::Key_Escape, [this] { popViewController(true); });
     if (animated && Animation::enabled()) shown->move(content_->width(), 0);
+    TransitionGate* gate = TransitionGate::of(shown);
     QAbstractAnimation* slide =
         Animation::animate(shown, "pos", QPoint(0, 0), animated ? 0.3 : 0, [below, controller, animated] {
             below->view()->hide();
             controller->notifyDidAppear(animated);
         });
-    TransitionGate::screensChange(slide);
+    if (gate) gate->moves(slide);
 }
 
 void NavigationController::popViewController(bool animated) {
@@ -150,12 +151,13 @@ void NavigationController::popViewController(bool animated) {
     below->notifyWillAppear(animated);
     showItems();
     leaving->view()->raise();
+    TransitionGate* gate = TransitionGate::of(leaving->view());
     QAbstractAnimation* slide = Animation::animate(leaving->view(), "pos", QPoint(content_->width(), 0),
                                                    animated ? 0.3 : 0, [leaving, below, animated] {
                                                        leaving->deleteLater();
                                                        below->notifyDidAppear(animated);
                                                    });
-    TransitionGate::screensChange(slide);
+    if (gate) gate->moves(slide);
 }
 
 void NavigationController::setBarTintColor(const QColor& color) {

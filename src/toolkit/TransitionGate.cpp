@@ -2,63 +2,51 @@
 
 #include <QAbstractAnimation>
 #include <QMouseEvent>
+#include <QPointer>
 #include <memory>
 
-namespace tolvane::toolkit::TransitionGate {
+#include "toolkit/Window.h"
 
-namespace {
+namespace tolvane::toolkit {
 
-struct Gate {
-    int running = 0;               // changes of screens under way
-    unsigned changes = 0;          // changes of screens so far
-    unsigned changesAtPress = 0;   // ... when the last gesture began
-    bool ignoringGesture = false;  // the gesture under way is ignored
-};
-
-Gate& gate() {
-    static Gate instance;
-    return instance;
+TransitionGate* TransitionGate::of(const QWidget* widget) {
+    auto* window = widget ? qobject_cast<Window*>(widget->window()) : nullptr;
+    return window ? &window->transitionGate() : nullptr;
 }
 
-}  // namespace
-
-void screensChange(QAbstractAnimation* animation) {
-    Gate& g = gate();
-    ++g.changes;
+void TransitionGate::moves(QAbstractAnimation* animation) {
+    ++moves_;
     if (!animation) return;
-    ++g.running;
+    ++running_;
     // Over when the animation finishes, or when it goes with its target unfinished.
     auto over = std::make_shared<bool>(false);
-    auto end = [over] {
+    auto end = [this, over] {
         if (*over) return;
         *over = true;
-        --gate().running;
+        --running_;
     };
     QObject::connect(animation, &QAbstractAnimation::finished, end);
     QObject::connect(animation, &QObject::destroyed, end);
 }
 
-bool changing() { return gate().running > 0; }
-
-bool ignores(const QEvent* event) {
-    Gate& g = gate();
+bool TransitionGate::ignoresPointer(const QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto* press = static_cast<const QMouseEvent*>(event);
-        if (press->buttons() != press->button()) return g.ignoringGesture;  // another button of the same gesture
+        if (press->buttons() != press->button()) return ignoringGesture_;  // another button of the same gesture
         // Qt marks the press that makes a double click with the previous press;
-        // when the screens changed in between, that press was on another screen.
+        // when something moved in between, that press was aimed at what has gone.
         const bool secondOfDouble = press->flags().testFlag(Qt::MouseEventCreatedDoubleClick);
-        const bool changedSinceLastPress = g.changesAtPress != g.changes;
-        g.changesAtPress = g.changes;
-        g.ignoringGesture = changing() || (secondOfDouble && changedSinceLastPress);
-        return g.ignoringGesture;
+        const bool movedSinceLastPress = movesAtPress_ != moves_;
+        movesAtPress_ = moves_;
+        ignoringGesture_ = changing() || (secondOfDouble && movedSinceLastPress);
+        return ignoringGesture_;
     }
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: return g.ignoringGesture;
+    case QEvent::MouseMove: return ignoringGesture_;
     case QEvent::MouseButtonRelease: {
-        const bool ignored = g.ignoringGesture;
-        if (static_cast<const QMouseEvent*>(event)->buttons() == Qt::NoButton) g.ignoringGesture = false;
+        const bool ignored = ignoringGesture_;
+        if (static_cast<const QMouseEvent*>(event)->buttons() == Qt::NoButton) ignoringGesture_ = false;
         return ignored;
     }
     case QEvent::Wheel: return changing();
@@ -66,4 +54,4 @@ bool ignores(const QEvent* event) {
     }
 }
 
-}  // namespace tolvane::toolkit::TransitionGate
+}  // namespace tolvane::toolkit

@@ -80,12 +80,13 @@ void ViewController::presentViewController(ViewController* controller, bool anim
     shown->raise();
     // Escape leaves it as its ✕ does, unless the screen says otherwise.
     KeyCommands::of(shown).addDefault(Qt::Key_Escape, [controller] { controller->dismissViewController(true); });
+    TransitionGate* gate = TransitionGate::of(window);
     QAbstractAnimation* slide =
         Animation::animate(shown, "pos", QPoint(0, 0), animated ? 0.3 : 0, [controller, animated, completion] {
             controller->notifyDidAppear(animated);
             if (completion) completion();
         });
-    TransitionGate::screensChange(slide);
+    if (gate) gate->moves(slide);
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
@@ -99,6 +100,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     notifyWillAppear(animated);
     QWidget* shown = leaving->view();
     const int bottom = shown->parentWidget() ? shown->parentWidget()->height() : shown->height();
+    TransitionGate* gate = TransitionGate::of(shown);
     QAbstractAnimation* slide =
         Animation::animate(shown, "pos", QPoint(0, bottom), animated ? 0.3 : 0, [this, leaving, animated, completion] {
             leaving->view()->hide();
@@ -106,7 +108,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             notifyDidAppear(animated);
             if (completion) completion();
         });
-    TransitionGate::screensChange(slide);
+    if (gate) gate->moves(slide);
 }
 
 }  // namespace tolvane::toolkit

@@ -1,6 +1,5 @@
 #include "toolkit/Window.h"
 
-#include <QAbstractAnimation>
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
@@ -9,7 +8,6 @@
 
 #include "toolkit/Display.h"
 #include "toolkit/KeyCommands.h"
-#include "toolkit/TransitionGate.h"
 
 namespace tolvane::toolkit {
 
@@ -21,20 +19,6 @@ QPointer<Window>& key() {
 
 bool contains(const QWidget* layer, const QWidget* widget) {
     return layer && widget && (layer == widget || layer->isAncestorOf(widget));
-}
-
-// A layer sliding in or out, or one whose sheet or menu is, takes no keys until
-// it rests: a second Return must not save twice, nor a second Escape reach the
-// screen underneath half-way.
-bool moving(const QWidget* layer) {
-    auto running = [](const QObject* object) {
-        const auto animations = object->findChildren<QAbstractAnimation*>(QString(), Qt::FindDirectChildrenOnly);
-        return std::any_of(animations.begin(), animations.end(),
-                           [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
-    };
-    if (running(layer)) return true;
-    const auto parts = layer->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    return std::any_of(parts.begin(), parts.end(), running);
 }
 
 // Whether a text field takes the key for itself (a character, the cursor
@@ -97,7 +81,7 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
     // filter sees the same events again): pointer input enters there, before
     // Qt hands it to a widget.
     if (watched != windowHandle()) return false;
-    if (TransitionGate::ignores(event)) return true;
+    if (gate_.ignoresPointer(event)) return true;
     if (!painted_ && (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)) {
         // The frame is painted once this event has been handled.
         QTimer::singleShot(0, this, [this] {
@@ -123,7 +107,9 @@ bool Window::routeKey(QWidget* receiver, QKeyEvent& event) {
         QCoreApplication::sendEvent(this, &event);
         return true;
     }
-    if (layer != this && moving(layer)) return true;
+    // While a screen or a sheet moves, no key: a second Return must not save
+    // twice, nor a second Escape reach the screen underneath half-way.
+    if (gate_.ignoresKey()) return true;
     const bool typing = focus && typingWants(focus, event);
     if (KeyCommands::find(layer)->run(event, typing)) return true;
     // The window's own commands (quitting) hold over every layer.

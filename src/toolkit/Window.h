@@ -4,15 +4,16 @@
 #include <QWidget>
 #include <memory>
 
+#include "toolkit/TransitionGate.h"
 #include "toolkit/ViewController.h"
 
 namespace tolvane::toolkit {
 
 // The application's one window, phone-sized (Display::size()), holding the root
 // screen's view. Modal screens and overlays (alerts, sheets, toasts) are laid
-// over it. Pointer input passes the TransitionGate before any widget sees it.
-// Keys go to the frontmost layer (see KeyCommands): its commands, its focused
-// field, and Tab moves only among its fields.
+// over it. Pointer input and keys pass its TransitionGate before any widget
+// sees them. Keys go to the frontmost layer (see KeyCommands): its commands,
+// its focused field, and Tab moves only among its fields.
 class Window : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
     void setRootViewController(ViewController* controller);
     ViewController* rootViewController() const { return root_.get(); }
     void makeKeyAndVisible();
+
+    // What moves a screen or a sheet in this window tells its gate.
+    TransitionGate& transitionGate() { return gate_; }
 
 Q_SIGNALS:
     // The first frame has been painted.
@@ -39,6 +43,7 @@ private:
     bool routeKey(QWidget* receiver, QKeyEvent& event);
 
     std::unique_ptr<ViewController> root_;
+    TransitionGate gate_;
     bool painted_ = false;
 };
 

@@ -734,6 +734,24 @@ TEST(TallyJsonWriterTest, EscapesAtEveryOffset) {
     }
 }
 
+TEST(TallyJsonWriterTest, WritesBytesThatAreNotUtf8AsReplacementCharacters) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\xFF" "b", "\"a" + replacement + "b\""},
+        {"\xB6\xC1", "\"" + replacement + replacement + "\""},
+        {"cut \xE6\x97", "\"cut " + replacement + replacement + "\""},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(expected);
+        TallyJsonWriter writer;
+        EXPECT_EQ(writer.stringWithFragment(Value(text)), expected);
+        EXPECT_EQ(writer.stringWithObject(ValueMap{{text, Value(true)}}), "{" + expected + ":true}");
+        // What the service is sent is always JSON it can read.
+        TallyJsonParser parser;
+        EXPECT_TRUE(parser.fragmentWithString(writer.stringWithFragment(Value(text)).value_or("")));
+    }
+}
+
 TEST(TallyJsonWriterTest, HumanReadableLayout) {
     const WriteCase cases[] = {
         {ValueArray{}, "[]"},

@@ -396,13 +396,13 @@ TEST_F(Editing, ClicksWhileTheEditorSlidesAwayAreIgnored) {
     const QPoint confirm = pointer.centreOf(editor()->confirmButton());
     const QPoint cancel = pointer.centreOf(editor()->cancelButton());
     pointer.click(confirm);
-    EXPECT_TRUE(toolkit::TransitionGate::changing());
+    EXPECT_TRUE(delegate.window()->transitionGate().changing());
     // Far from ✓, so no double clicks: clicks of their own, on the leaving editor.
     pointer.click(cancel);
     pointer.click(confirm);
     pointer.wait(100);
     // The day's logo, once the editor has slid off it.
-    if (toolkit::TransitionGate::changing()) pointer.click(pointer.centreOf(screen->logoButton()));
+    if (delegate.window()->transitionGate().changing()) pointer.click(pointer.centreOf(screen->logoButton()));
     pointer.wait(600);
     toolkit::Animation::setEnabled(false);
     EXPECT_EQ(confirmed.count(), 1) << "✓ acts once";

@@ -214,6 +214,26 @@ TEST_F(MainScreenTest, DoneWithoutMovingThePickerKeepsThePreviousPeriod) {
     EXPECT_EQ(chosen.at(0).at(0).value<PeriodKind>(), PeriodKind::Week);
 }
 
+// Earlier years can be chosen: the week wheel then offers that year's weeks,
+// on the same row as far as the year has one, and the title names the year.
+TEST_F(MainScreenTest, AWeekOfAnEarlierYear) {
+    launch();
+    tap(screen->periodTitle());
+    tap(screen->viewMenuTable()->cellForRow({0, 0}));
+    toolkit::PickerView* picker = screen->periodPicker();
+    ASSERT_TRUE(picker);
+    const int year = static_cast<int>(cal::dateOf(cal::now()).year());
+    const int row = picker->selectedRow(1);
+    ASSERT_TRUE(testsupport::dragWheelTo(picker, 0, QString::number(year - 3)));
+    const auto weeks = cal::weeksOfYear(year - 3);
+    EXPECT_EQ(picker->numberOfRowsInComponent(1), static_cast<int>(weeks.size()));
+    const int kept = std::min(row, static_cast<int>(weeks.size()) - 1);
+    EXPECT_EQ(picker->selectedRow(1), kept);
+    EXPECT_EQ(screen->periodTitle()->upperText(), QStringLiteral("%1年第%2周").arg(year - 3).arg(kept + 1));
+    tap(screen->periodSheet()->container()->findChild<toolkit::Button*>());
+    EXPECT_EQ(cal::mondayOf(cal::dateOf(screen->periodDate())), weeks[static_cast<std::size_t>(kept)]);
+}
+
 TEST_F(MainScreenTest, ChoosingAMonthSetsThePeriodAndTheTitle) {
     launch();
     tap(screen->periodTitle());

@@ -1,3 +1,12 @@
+#include <elf.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +20,7 @@
 namespace tolvane::cli {
 namespace {
 
+namespace fs = std::filesystem;
 using testsupport::EnvironmentScope;
 using Outcome = testsupport::ProgramOutcome;
 
@@ -83,6 +93,11 @@ TEST_F(Language, EnglishShowsNoChineseBesideTheUsersOwnWords) {
         {{"day", "2026-02-30"}, 2, "is not a date"},
         {{"fly"}, 2, "unknown command 'fly'"},
         {{"import", "--timewarrior", "-", "--category", "Nothing"}, 2, "Productive work, Enjoyment"},
+        {{"stop"}, 1, "Nothing is running"},
+        {{"start", "Tea", "Rest", "--at", "0:00"}, 0, "started Tea (Rest) at 0:00"},
+        {{"status"}, 0, "Tea (Rest) running since 0:00"},
+        {{"stop", "--at", "0:00"}, 0, "stopped Tea (Rest): 0:00 - 0:00 (0 min), 0 slots recorded"},
+        {{"status"}, 0, "nothing is running"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(c.words, "en");
@@ -153,6 +168,114 @@ TEST_F(Language, TheLocaleChoosesTheLanguageUnlessTolvaneLangDoes) {
         EnvironmentScope locale{{"LANGUAGE", nullptr}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", c.lang}};
         const Outcome day = run({"day", "2026-05-05"}, c.tolvaneLang);
         EXPECT_NE(day.out.find(c.free), std::string::npos) << (c.tolvaneLang ? c.tolvaneLang : "-") << " " << c.lang;
+    }
+}
+
+// A copy of the program beside a copy of its language module, for the
+// module to be damaged as a disk or a cut-short copy would.
+class DamagedModule : public Language {
+protected:
+    DamagedModule() {
+        // The first day shown seeds the chart file, which the log would mention.
+        EXPECT_EQ(run({"day", "2026-05-04"}, "zh").status, 0);
+        fs::create_directories(folder);
+        fs::copy_file(TOLVANE_EXECUTABLE, program);
+        fs::copy_file(fs::path(TOLVANE_EXECUTABLE).parent_path() / "libtolvane-language.so", module);
+        original = testsupport::slurp(module);
+        // Where the loader maps from: the header, then each loadable segment.
+        Elf64_Ehdr header{};
+        std::memcpy(&header, original.data(), sizeof header);
+        for (int i = 0; i < header.e_phnum; ++i) {
+            Elf64_Phdr segment{};
+            std::memcpy(&segment, original.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+            if (segment.p_type == PT_LOAD) loadable.push_back(segment);
+            if (segment.p_type == PT_DYNAMIC) dynamic = segment;
+        }
+    }
+
+    void damage(const std::string& bytes) { std::ofstream(module, std::ios::binary | std::ios::trunc) << bytes; }
+    std::string flipped(std::uint64_t at) const {
+        std::string bytes = original;
+        bytes[at] = static_cast<char>(~bytes[at]);
+        return bytes;
+    }
+
+    Outcome runCopy(std::vector<std::string> words) {
+        EnvironmentScope english{{"TOLVANE_LANG", "en"}, {"TOLVANE_LOG", nullptr}};
+        words.insert(words.begin(), program.string());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const fs::path out = folder / "stdout", err = folder / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        Outcome outcome;
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        outcome.out = testsupport::slurp(out);
+        outcome.err = testsupport::slurp(err);
+        return outcome;
+    }
+
+    const fs::path folder = home.root() / "bin";
+    const fs::path program = folder / "tolvane";
+    const fs::path module = folder / "libtolvane-language.so";
+    std::string original;
+    std::vector<Elf64_Phdr> loadable;
+    Elf64_Phdr dynamic{};
+};
+
+// A module cut short or with bytes changed where the loader maps it would
+// crash every English command; it is not loaded, and the texts stay Chinese
+// with one line on standard error. Damage the loader never reads is no harm.
+TEST_F(DamagedModule, IsNotLoadedAndTheTextsStayChinese) {
+    ASSERT_GE(loadable.size(), 2u);
+    const Elf64_Phdr& last = loadable.back();
+    Elf64_Phdr code = loadable.front();
+    for (const Elf64_Phdr& segment : loadable)
+        if (segment.p_flags & PF_X) code = segment;
+    std::uint64_t loadedEnd = 0;
+    for (const Elf64_Phdr& segment : loadable) loadedEnd = std::max(loadedEnd, segment.p_offset + segment.p_filesz);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"intact", original, true},
+        {"cut inside its last segment", original.substr(0, last.p_offset + last.p_filesz / 2), false},
+        {"cut after its first page", original.substr(0, 4096), false},
+        {"a byte of code flipped", flipped(code.p_offset + code.p_filesz / 2), false},
+        {"a byte of its dynamic section flipped", flipped(dynamic.p_offset + 8), false},
+        {"a byte of its header flipped", flipped(EI_CLASS), false},
+        // Debug information and section names: the loader never maps them.
+        {"a byte past what is loaded flipped", original.size() > loadedEnd ? flipped(original.size() - 1) : original,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        damage(c.bytes);
+        const Outcome r = runCopy({"day", "2026-05-04"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (c.loads) {
+            EXPECT_NE(r.out.find("Free"), std::string::npos) << r.out;
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.out.find("暂无状态"), std::string::npos) << r.out;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_EQ(r.err.rfind("tolvane: the translation could not be loaded; the texts stay in Chinese: " +
+                                      module.string() + " is damaged",
+                                  0),
+                      0u)
+                << r.err;
+        }
     }
 }
 

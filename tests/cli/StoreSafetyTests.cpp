@@ -1,10 +1,16 @@
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -22,6 +28,60 @@ namespace fs = std::filesystem;
 using testsupport::ProgramOutcome;
 using testsupport::ProgramRun;
 using testsupport::slurp;
+
+// The sqlite3 shell on the store: another program that holds a write
+// transaction open for as long as the test says, as a long import does.
+class SqliteShell {
+public:
+    explicit SqliteShell(const fs::path& database) {
+        int input[2];
+        if (::pipe(input) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_addclose(&actions, input[1]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        std::string program = "sqlite3", file = database.string();
+        char* argv[] = {program.data(), file.data(), nullptr};
+        if (posix_spawnp(&pid_, "sqlite3", &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        input_ = input[1];
+    }
+    ~SqliteShell() { finish(); }
+    SqliteShell(const SqliteShell&) = delete;
+    SqliteShell& operator=(const SqliteShell&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    void send(const std::string& lines) {
+        if (input_ >= 0 && ::write(input_, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()))
+            ADD_FAILURE() << "the sqlite3 shell did not take its input";
+    }
+    // Ends its input, and so the shell; answers its exit status.
+    int finish() {
+        if (input_ >= 0) ::close(input_);
+        input_ = -1;
+        int status = -1;
+        if (pid_ > 0) ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+};
+
+// Waits, up to a bound, until `holds` is true of a file's contents.
+bool waitForFile(const fs::path& file, const std::function<bool(const std::string&)>& holds,
+                 std::chrono::seconds bound = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (fs::exists(file) && holds(slurp(file))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
 
 // The program against a store that other processes, links, damage and odd
 // input put to the test.
@@ -139,6 +199,44 @@ TEST_F(StoreSafety, AnotherConnectionHoldingTheStoreIsWaitedFor) {
     EXPECT_EQ(column("SELECT count(*) FROM event").front(), "2");
 }
 
+// Another program writing for long (an import of years, here the sqlite3 shell
+// holding its transaction open) never makes a reader fail: it reads what was
+// committed. A writer waits for it, says so after five seconds, and then writes.
+TEST_F(StoreSafety, WhileAnotherProgramWritesForLongReadersReadAndWritersWait) {
+    ASSERT_EQ(run({"record", "2026-05-04", "9:00", "10:00", "读书", "高效工作"}).status, 0);
+    SqliteShell shell(database());
+    ASSERT_TRUE(shell.started());
+    const fs::path held = home.root() / "held";
+    shell.send("BEGIN EXCLUSIVE;\nINSERT INTO target VALUES ('100', '2026-06-01', 'held', '0');\n.system touch " +
+               held.string() + "\n");
+    ASSERT_TRUE(waitForFile(held, [](const std::string&) { return true; }));
+
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"day", "2026-05-04"},
+                                                  {"goals"},
+                                                  {"export"},
+                                                  {"report", "2026-05-04", "--json"}}) {
+        const ProgramOutcome r = run(words);
+        EXPECT_EQ(r.status, 0) << words.front() << ": " << r.err;
+        EXPECT_EQ(r.err, "") << words.front();
+        EXPECT_EQ(r.out.find("held"), std::string::npos) << "not committed yet";
+    }
+
+    // The writer's notice goes to the log, which this one keeps.
+    ::unsetenv("TOLVANE_LOG");
+    const fs::path folder = runs() / "writer";
+    ProgramRun writer({"record", "2026-05-04", "10:00", "10:30", "写作", "高效工作"}, folder);
+    ::setenv("TOLVANE_LOG", "0", 1);
+    EXPECT_TRUE(waitForFile(folder / "stderr", [](const std::string& err) { return !err.empty(); }));
+    EXPECT_EQ(slurp(folder / "stderr"),
+              "tolvane: store: waiting for another program's write to " + database().string() + " to finish\n");
+    shell.send("COMMIT;\n");
+    EXPECT_EQ(shell.finish(), 0);
+    const ProgramOutcome written = writer.finish();
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(column("SELECT count(*) FROM event").front(), "3");
+    EXPECT_EQ(column("SELECT goalTitle FROM target").front(), "held");
+}
+
 TEST_F(StoreSafety, WritersAtOnceNeverShareAnIdentifierAndTheCounterOnlyRises) {
     // Eight first starts at once, then eight more, each recording a slot of its own.
     for (int wave = 0; wave < 2; ++wave) {
@@ -248,26 +346,49 @@ TEST_F(StoreSafety, DatesAreReadStrictlyAndUnwrittenOutputFails) {
         << full.err;
 }
 
-TEST_F(StoreSafety, AnOversizedPreferencesFileIsSetAsideAndOldTemporariesCleared) {
+// Temporaries a killed writer left beside a file go at the next write there,
+// young or old; the one a writer at work holds locked stays, and so do a link
+// of such a name (and its target) and another user's file.
+TEST_F(StoreSafety, AnOversizedPreferencesFileIsSetAsideAndKilledWritersTemporariesCleared) {
     fs::create_directories(preferences().parent_path());
     std::ofstream(preferences()) << std::string(2 << 20, ' ');
-    const fs::path stale = preferences().parent_path() / ".tolvane.plist.AbC123";
-    const fs::path fresh = preferences().parent_path() / ".tolvane.plist.XyZ789";
-    std::ofstream(stale) << "left by a killed writer";
-    std::ofstream(fresh) << "a writer at work";
+    const fs::path folder = preferences().parent_path();
+    const fs::path stale = folder / ".tolvane.plist.AbC123";
+    const fs::path young = folder / ".tolvane.plist.Kil1ed";
+    const fs::path atWork = folder / ".tolvane.plist.XyZ789";
+    const fs::path link = folder / ".tolvane.plist.LiNk00";
+    const fs::path linked = home.root() / "precious";
+    const fs::path foreign = folder / ".tolvane.plist.0ther5";
+    for (const fs::path& file : {stale, young, atWork, linked, foreign}) std::ofstream(file) << "some bytes";
     const utimbuf hourAgo{std::time(nullptr) - 3600, std::time(nullptr) - 3600};
     ::utime(stale.c_str(), &hourAgo);
+    fs::create_symlink(linked, link);
+    const bool root = ::geteuid() == 0;
+    if (root) ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);  // nobody's
+    // A writer at work holds its temporary locked until it is renamed.
+    const int writer = ::open(atWork.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
 
     ASSERT_EQ(run({"record", "2026-05-04", "9:00", "9:30", "读书", "高效工作"}).status, 0);
     EXPECT_LT(fs::file_size(preferences()), 4096u);
     EXPECT_NE(slurp(preferences()).find("countPage"), std::string::npos);
     bool setAside = false;
-    for (const auto& entry : fs::directory_iterator(preferences().parent_path()))
+    for (const auto& entry : fs::directory_iterator(folder))
         setAside |= entry.path().filename().string().rfind("tolvane.plist.unreadable-", 0) == 0 &&
                     entry.file_size() == (2u << 20);
     EXPECT_TRUE(setAside);
     EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_FALSE(fs::exists(young));
+    EXPECT_TRUE(fs::exists(atWork));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(slurp(linked), "some bytes");
+    if (root) EXPECT_TRUE(fs::exists(foreign));
+    ::close(writer);
+
+    // Once its writer is gone, its temporary goes at the next write too.
+    ASSERT_EQ(run({"record", "2026-05-04", "9:30", "10:00", "读书", "高效工作"}).status, 0);
+    EXPECT_FALSE(fs::exists(atWork));
 }
 
 }  // namespace

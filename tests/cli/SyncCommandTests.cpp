@@ -123,7 +123,7 @@ TEST_F(SyncCommand, TheStatusSaysTheFolderTheDeviceAndWhatWaits) {
 
     status = runIn(a, {"sync", "--status", "--json"});
     ASSERT_EQ(status.status, 0) << status.err;
-    const auto parsed = platform::JsonReader::read(status.out);
+    const auto parsed = platform::JsonReader().read(status.out);
     ASSERT_TRUE(parsed.value && parsed.value->isMap()) << status.out;
     const platform::ValueMap& map = parsed.value->asMap();
     EXPECT_EQ(map.find("folder")->asString(), fs::canonical(folder).string());
@@ -189,7 +189,9 @@ TEST_F(SyncCommand, AStoreInsideAFolderSyncthingKeepsInStepIsWarnedAboutOncePerC
         const auto at = outcome.err.find(warning);
         EXPECT_NE(at, std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find(warning, at + 1), std::string::npos) << "said twice: " << outcome.err;
-        if (words.front() == "day") EXPECT_EQ(outcome.out, plain);
+        if (words.front() == "day") {
+            EXPECT_EQ(outcome.out, plain);
+        }
     }
     fs::remove(a / ".stfolder");
     EXPECT_EQ(runIn(a, {"day", "2026-05-04"}).err, "");

@@ -187,6 +187,161 @@ TEST_F(Transfer, TimewarriorExportComesInWithItsTagsAndAnnotation) {
     EXPECT_NE(r.out.find("写作, tolvane"), std::string::npos) << r.out;
 }
 
+// Texts that another program (or an old store) left as bytes that are not
+// UTF-8 leave as U+FFFD, with a word about it, so that the file imports again.
+TEST_F(Transfer, ExportRepairsTextThatIsNotUtf8SoThatTheFileImportsAgain) {
+    ASSERT_EQ(run({"record", "2026-05-04", "9:00", "10:00", "读书", "高效工作"}).status, 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home.root() / "Documents" / "MOVA.sqlite").c_str(), &db), SQLITE_OK);
+    // GBK bytes in a name, a stray byte in a description.
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE event SET name = CAST(X'B6C1CAE9' AS TEXT) WHERE start = (SELECT min(start) FROM "
+                           "event); UPDATE event SET description = 'a' || CAST(X'FF' AS TEXT) || 'b'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::string replacement = "\xEF\xBF\xBD";
+    for (const std::string format : {"json", "csv"}) {
+        SCOPED_TRACE(format);
+        const Outcome exported = run({"export", "--format", format});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        EXPECT_EQ(exported.err, "tolvane: 3 texts were not UTF-8 and were written with U+FFFD in their place\n");
+        EXPECT_NE(exported.out.find(replacement + replacement + replacement + replacement), std::string::npos);
+        EXPECT_NE(exported.out.find("a" + replacement + "b"), std::string::npos);
+        const fs::path file = write("repaired." + format, exported.out);
+        testsupport::TestHome fresh;
+        const Outcome imported = runIn(fresh.root(), {"import", file.string()});
+        EXPECT_EQ(imported.status, 0) << imported.err;
+        // Read back, the repaired texts are text like any other: nothing more to repair.
+        const Outcome again = runIn(fresh.root(), {"export", "--format", format});
+        EXPECT_EQ(again.status, 0);
+        EXPECT_EQ(again.err, "");
+        if (format == "json") EXPECT_EQ(withoutIds(again.out), withoutIds(exported.out));
+        ::setenv("TOLVANE_HOME", home.root().c_str(), 1);
+    }
+}
+
+// A file that cannot be read, whatever kind of file it is, is a message and
+// exit status 1, and nothing is imported.
+TEST_F(Transfer, AFileThatCannotBeReadIsAMessageNeverAnAbort) {
+    ASSERT_EQ(run({"record", "2026-05-04", "9:00", "10:00", "读书", "高效工作"}).status, 0);
+    struct Case {
+        fs::path file;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {home.root(), "Is a directory"},
+        {"/proc/self/mem", "Input/output error"},  // a file whose reads fail
+        {home.root() / "missing.json", "No such file or directory"},
+    };
+    const fs::path locked = write("locked.json", "[]");
+    fs::permissions(locked, fs::perms::none);
+    if (::geteuid() != 0) cases.push_back({locked, "Permission denied"});  // root reads it anyway
+    for (const Case& c : cases) {
+        for (const bool timewarrior : {false, true}) {
+            SCOPED_TRACE(c.file.string() + (timewarrior ? " (Timewarrior)" : ""));
+            std::vector<std::string> words = {"import", c.file.string()};
+            if (timewarrior) words = {"import", "--timewarrior", c.file.string(), "--category", "高效工作"};
+            const Outcome r = run(words);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "tolvane: " + c.file.string() + " could not be read (" + c.reason + ")\n");
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    EXPECT_EQ(eventCount(home.root()), 2);
+}
+
+// What a file holds reaches the terminal only escaped: an error that repeats
+// a time, a category or a tag cannot set the title or clear the screen.
+TEST_F(Transfer, ImportErrorsShowTheFilesControlCharactersEscaped) {
+    const std::string hostile = "\x1b]0;owned\x07\x1b[2J\xC2\x9B" "2J\x7F";
+    // The same text as a JSON file spells it.
+    const std::string inJson = "\\u001b]0;owned\\u0007\\u001b[2J\\u009b2J\\u007f";
+    const std::string shown = "\\x1b]0;owned\\x07\\x1b[2J\\xc2\\x9b2J\\x7f";
+    const std::string time = "2026-05-04T09:00:00+08:00", end = "2026-05-04T09:30:00+08:00";
+    const struct {
+        std::string name, bytes;
+        bool timewarrior;
+    } cases[] = {
+        {"start", "[{\"start\":\"" + inJson + "\",\"end\":\"" + end + "\",\"category\":\"高效工作\",\"name\":\"x\"}]",
+         false},
+        {"category", "[{\"start\":\"" + time + "\",\"end\":\"" + end + "\",\"category\":\"" + inJson +
+                         "\",\"name\":\"x\"}]",
+         false},
+        {"csv", "start,end,category,name\r\n" + hostile + "," + end + ",高效工作,x\r\n", false},
+        {"timewarrior start", "[{\"start\":\"" + inJson + "\",\"end\":\"20260504T020000Z\"}]", true},
+        {"timewarrior end", "[{\"start\":\"20260504T010000Z\",\"end\":\"" + inJson + "\"}]", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = write("hostile", c.bytes);
+        std::vector<std::string> words = {"import", file.string()};
+        if (c.timewarrior) words = {"import", "--timewarrior", file.string(), "--category", "高效工作"};
+        const Outcome r = run(words);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
+        for (const std::string raw : {"\x1b", "\x07", "\x7f", "\xc2\x9b"})
+            EXPECT_EQ(r.err.find(raw), std::string::npos) << r.err;
+    }
+}
+
+// --json escapes every control character, DEL and the C1 controls included,
+// and so does the export, which a person may send to a terminal as well.
+TEST_F(Transfer, JsonOutputCarriesNoControlCharacterRaw) {
+    const std::string name = "a\x7F b\xC2\x9B" "2J c\xC2\x9D" "0;t\x07 d\xC2\x85 e\xC2\xA0";
+    ASSERT_EQ(run({"record", "2026-05-04", "9:00", "9:30", name, "高效工作"}).status, 0);
+    const std::string escaped = "a\\u007f b\\u009b2J c\\u009d0;t\\u0007 d\\u0085 e\xC2\xA0";
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"day", "2026-05-04", "--json"},
+                                                  {"week", "2026-05-04", "--json"},
+                                                  {"report", "2026-05-04", "--by", "name", "--json"},
+                                                  {"export"}}) {
+        SCOPED_TRACE(words.front());
+        const Outcome r = run(words);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(escaped), std::string::npos) << r.out;
+        for (const std::string raw : {"\x7f", "\xc2\x9b", "\xc2\x9d", "\xc2\x85", "\x07"})
+            EXPECT_EQ(r.out.find(raw), std::string::npos);
+    }
+    // What was escaped reads back as it was typed.
+    const fs::path file = write("escaped.json", run({"export"}).out);
+    testsupport::TestHome fresh;
+    ASSERT_EQ(runIn(fresh.root(), {"import", file.string()}).status, 0);
+    EXPECT_NE(runIn(fresh.root(), {"day", "2026-05-04", "--json"}).out.find(escaped), std::string::npos);
+}
+
+// A command whose change is saved but whose report cannot be written says so
+// once and ends with 1; a command that only reads says that its output failed.
+TEST_F(Transfer, AReportThatCannotBeWrittenIsSaidOnce) {
+    const fs::path file = write("one.json",
+                                "[{\"start\":\"2026-05-05T09:00:00+08:00\",\"end\":\"2026-05-05T09:30:00+08:00\","
+                                "\"category\":\"高效工作\",\"name\":\"读书\"}]");
+    const std::string saved =
+        "tolvane: the change was saved, but its report could not be written (No space left on device)\n";
+    const std::string unwritten = "tolvane: the output could not be written (No space left on device)\n";
+    const struct {
+        std::vector<std::string> words;
+        std::string err;
+        int events;  // in the store afterwards
+    } cases[] = {
+        {{"record", "2026-05-04", "9:00", "10:00", "读书", "高效工作"}, saved, 2},
+        {{"record", "2026-05-04", "10:00", "10:30", "读书", "高效工作", "--json"}, saved, 3},
+        {{"import", file.string()}, saved, 4},
+        {{"delete", "2026-05-04", "9:00", "9:30"}, saved, 3},
+        {{"delete", "2026-05-04", "9:30", "10:00", "--json"}, saved, 2},
+        {{"goal", "add", "2026-06-01", "Run"}, saved, 2},
+        {{"day", "2026-05-04"}, unwritten, 2},
+        {{"export"}, unwritten, 2},
+        {{"report", "2026-05-04", "--json"}, unwritten, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        const Outcome r = testsupport::runProgram(c.words, home.root(), "/dev/null", "/dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(eventCount(home.root()), c.events);
+    }
+}
+
 // A child killed at any moment of an import leaves the store as it was, or with the whole file in it.
 TEST_F(Transfer, AnImportKilledPartWayLeavesTheStoreWhole) {
     std::string json = "[";

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "model/RunningRecord.h"
 #include "model/SyncLine.h"
 #include "SyncDevice.h"
 #include "support/TestHome.h"
@@ -39,6 +40,15 @@ struct WritePath {
     std::function<void(SyncDevice&)> write;
     int changes;
 };
+
+// A running record of slot 10 on, as `tolvane start` makes it.
+RunningRecord::Draft runningDraft() {
+    RunningRecord::Draft draft;
+    draft.name = "跑着的";
+    draft.category = Category::Kind::Productive;
+    return draft;
+}
+Moment minutesInto(int slot, int minutes) { return testsupport::slotStart(slot) + std::chrono::minutes(minutes); }
 
 std::string firstGoal(SyncDevice& device) {
     for (const GoalState state : {GoalState::Open, GoalState::Achieved})
@@ -90,6 +100,24 @@ const std::vector<WritePath>& writePaths() {
          1},
         {"removing a range that holds nothing", [](SyncDevice&) {},
          [](SyncDevice& d) { EventRemoval::removeSlots(d.store(), syncDay(0), SlotEdge(0), SlotEdge(4)); }, 0},
+        {"removing one event by its identifier", [](SyncDevice& d) { d.record(3, "一个"); },
+         [](SyncDevice& d) { d.store().removeEvent(d.eventsOf(3).at(0).id); }, 1},
+        {"a running record filling the slots it reached", [](SyncDevice&) {},
+         [](SyncDevice& d) {
+             ASSERT_TRUE(RunningRecord::start(d.store(), d.preferences(), runningDraft(), minutesInto(10, 0),
+                                              minutesInto(12, 10))
+                             .done());
+         },
+         3},
+        {"a stop for an earlier time taking slots back",
+         [](SyncDevice& d) {
+             RunningRecord::start(d.store(), d.preferences(), runningDraft(), minutesInto(10, 0), minutesInto(13, 1));
+         },
+         [](SyncDevice& d) {
+             ASSERT_TRUE(
+                 RunningRecord::stop(d.store(), d.preferences(), minutesInto(11, 5), minutesInto(13, 2)).done());
+         },
+         2},
         {"adding a goal", [](SyncDevice&) {}, [](SyncDevice& d) { d.addGoal("Run 10 km"); }, 1},
         {"editing a goal", [](SyncDevice& d) { d.addGoal("Run 10 km"); },
          [](SyncDevice& d) { d.editGoal(firstGoal(d), "Run 21 km"); }, 1},
@@ -211,6 +239,9 @@ TEST_F(SyncWiringTest, AStoreThatNeverSyncedIsWrittenAsTheSameStoreSynced) {
         SCOPED_TRACE(path.name);
         const std::string tag = std::to_string(++n);
         auto plain = device("plain" + tag), synced = device("synced" + tag);
+        // The store as the program opens it, with what it adds to every store.
+        ASSERT_TRUE(plain->store().isAvailable());
+        plain->close();
         const auto tables = testsupport::tablesOf(plain->storePath());
         synced->sync(folder("sync" + tag));
         for (SyncDevice* d : {plain.get(), synced.get()}) {
@@ -221,11 +252,8 @@ TEST_F(SyncWiringTest, AStoreThatNeverSyncedIsWrittenAsTheSameStoreSynced) {
         EXPECT_EQ(plain->content(), synced->content());
         plain->close();
         EXPECT_FALSE(hasSyncTables(plain->storePath()));
-        // Beside the record only what the store itself adds (its index of instants, the highest identifiers).
-        for (const std::string& table : testsupport::tablesOf(plain->storePath()))
-            EXPECT_TRUE(std::find(tables.begin(), tables.end(), table) != tables.end() ||
-                        table.starts_with("event_start_instant") || table.find("highest_identifier") != std::string::npos)
-                << table;
+        // Writing added nothing to what opening the store added.
+        EXPECT_EQ(testsupport::tablesOf(plain->storePath()), tables);
     }
 }
 

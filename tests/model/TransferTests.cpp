@@ -50,7 +50,7 @@ protected:
 
     std::string exported(EventExport::Format format) {
         std::ostringstream out;
-        EXPECT_TRUE(EventExport::write(out, store, std::nullopt, std::nullopt, format));
+        EXPECT_TRUE(EventExport::write(out, store, std::nullopt, std::nullopt, format).complete);
         return out.str();
     }
 

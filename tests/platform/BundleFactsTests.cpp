@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/BundleFacts.h"
+#include "support/EnvironmentScope.h"
 
 namespace tolvane::platform {
 namespace {
@@ -87,6 +88,27 @@ TEST(BundleFacts, ReadsTheFactsAndRefusesWhatIsMalformed) {
     const BundleFacts none = BundleFacts::fromXml("not a property list");
     EXPECT_EQ(none.version(), "");
     EXPECT_EQ(none.makerName(), "");
+}
+
+// A refused value is named in one line of the log, escaped, whatever it holds
+// or whatever kind of value it is.
+TEST(BundleFacts, ARefusedValueIsLoggedEscapedOnOneLine) {
+    testsupport::EnvironmentScope logging{{"TOLVANE_LOG", nullptr}};
+    ::testing::internal::CaptureStderr();
+    const BundleFacts facts = BundleFacts::fromXml(plist(
+        entry("AppStoreHost", "evil.example\ntolvane: forged line\t&#27;]0;title&#7;") +
+        "<key>FeedbackAddress</key><array><string>feedback@tolvane.org</string></array>" +
+        "<key>MakerName</key><dict><key>name</key><string>x</string></dict>" + entry("AppStoreId", "987654321")));
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(facts.storeHost(), "");
+    EXPECT_EQ(facts.feedbackAddress(), "");
+    EXPECT_EQ(facts.makerName(), "");
+    EXPECT_EQ(facts.storeId(), "987654321");
+    EXPECT_EQ(logged,
+              "tolvane: Info.plist: refused AppStoreHost \"evil.example\\ntolvane: forged "
+              "line\\t\\x1b]0;title\\x07\"; it stays unset\n"
+              "tolvane: Info.plist: refused FeedbackAddress (a list, not a text); it stays unset\n"
+              "tolvane: Info.plist: refused MakerName (a dictionary, not a text); it stays unset\n");
 }
 
 TEST(BundleFacts, ShortVersionKeepsTheFirstTwoParts) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/SystemPointer.h"
+#include "toolkit/ActionSheet.h"
 #include "toolkit/Animation.h"
 #include "toolkit/Button.h"
 #include "toolkit/NavigationController.h"
@@ -154,7 +155,7 @@ TEST_P(Gate, AClickOnceTheDoubleClickIntervalHasPassedActs) {
     root->presentViewController(new Screen([](Screen& s) { s.dismissViewController(true); }), true);
     pointer.wait(kSettle);
     pointer.click(kSpot.center());
-    while (TransitionGate::changing()) pointer.wait(10);
+    while (window.transitionGate().changing()) pointer.wait(10);
     auto* other = new Button(root->view());
     other->setGeometry(20, 300, 60, 60);
     other->show();
@@ -195,13 +196,13 @@ TEST(GateWhileChanging, PointerInputIsIgnoredUntilTheChangeIsOver) {
     SystemPointer pointer(&window);
     auto* modal = new Screen;
     root->presentViewController(modal, true);
-    ASSERT_TRUE(TransitionGate::changing());
+    ASSERT_TRUE(window.transitionGate().changing());
     pointer.click(QPoint(160, 300));  // the incoming screen is still at the bottom
     pointer.wait(50);
-    if (TransitionGate::changing() && modal->view()->y() > 20)
+    if (window.transitionGate().changing() && modal->view()->y() > 20)
         pointer.click(QPoint(160, modal->view()->y() - 10));  // just above it
     pointer.wait(kSettle);
-    EXPECT_FALSE(TransitionGate::changing());
+    EXPECT_FALSE(window.transitionGate().changing());
     EXPECT_EQ(belowClicks, 0);
 
     root->dismissViewController(true);
@@ -210,6 +211,47 @@ TEST(GateWhileChanging, PointerInputIsIgnoredUntilTheChangeIsOver) {
     pointer.wait(kSettle);
     pointer.click(QPoint(160, 300));
     EXPECT_EQ(belowClicks, 1) << "once it is over, clicks act";
+}
+
+
+// A sheet that slides up is a move like a screen's: while it moves, its
+// window takes neither clicks nor keys; another window is not held up by it.
+TEST(GateWhileChanging, ASlidingSheetHoldsPointerAndKeysOfItsWindowAlone) {
+    Animations animations(true);
+    Window window, other;
+    auto* root = new Screen;
+    auto* otherRoot = new Screen;
+    other.setRootViewController(otherRoot);
+    other.show();
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    int escapes = 0, done = 0;
+    auto* sheet = new ActionSheet(QStringLiteral("\n\n"));
+    QObject::connect(sheet, &ActionSheet::dismissed, [&escapes](int) { ++escapes; });
+    auto* doneButton = new Button(sheet->container());
+    doneButton->setGeometry(0, 0, 320, 30);
+    QObject::connect(doneButton, &QAbstractButton::clicked, [&done] { ++done; });
+    sheet->showInWindow();
+    ASSERT_TRUE(window.transitionGate().changing());
+    EXPECT_FALSE(other.transitionGate().changing());
+
+    SystemPointer pointer(&window);
+    pointer.click(pointer.centreOf(doneButton));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(done, 0) << "a button of a sheet still sliding takes no click";
+    EXPECT_EQ(escapes, 0) << "no key while the sheet moves";
+    SystemPointer otherPointer(&other);
+    otherPointer.click(kSpot.center());
+    EXPECT_EQ(otherRoot->clicks, 1) << "another window's gate is its own";
+
+    while (window.transitionGate().changing()) pointer.wait(10);
+    pointer.wait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    pointer.click(pointer.centreOf(doneButton));
+    EXPECT_EQ(done, 1) << "at rest, it does";
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(escapes, 1) << "and Escape closes the sheet";
 }
 
 }  // namespace

@@ -80,16 +80,8 @@
         <translation>nothing was imported</translation>
     </message>
     <message>
-        <source>%1 could not be read</source>
-        <translation>%1 could not be read</translation>
-    </message>
-    <message>
         <source>%1 is larger than 1 GiB; nothing was imported</source>
         <translation>%1 is larger than 1 GiB; nothing was imported</translation>
-    </message>
-    <message>
-        <source>the output could not be written</source>
-        <translation>the output could not be written</translation>
     </message>
     <message>
         <source>imported: %1 added, %2 updated, %3 skipped (%4 already recorded, %5 outside the day&apos;s slots)</source>
@@ -172,6 +164,62 @@
         <translation>(the clocks skip this)</translation>
     </message>
     <message>
+        <source>&apos;%1&apos; is not a time of day (HH:MM)</source>
+        <translation>&apos;%1&apos; is not a time of day (HH:MM)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is later than now: --at takes a time of today not after now</source>
+        <translation>&apos;%1&apos; is later than now: --at takes a time of today not after now</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>stopped %1: %2 - %3 (%4), %5 slots recorded</source>
+        <translation>stopped %1: %2 - %3 (%4), %5 slots recorded</translation>
+    </message>
+    <message>
+        <source>, %1 left to other events</source>
+        <translation>, %1 left to other events</translation>
+    </message>
+    <message>
+        <source>started %1 at %2</source>
+        <translation>started %1 at %2</translation>
+    </message>
+    <message>
+        <source>cancelled %1, running since %2; the %3 slots recorded so far stay</source>
+        <translation>cancelled %1, running since %2; the %3 slots recorded so far stay</translation>
+    </message>
+    <message>
+        <source>%1 running since %2, %3</source>
+        <translation>%1 running since %2, %3</translation>
+    </message>
+    <message>
+        <source>nothing is running</source>
+        <translation>nothing is running</translation>
+    </message>
+    <message>
+        <source>%1 could not be read (%2)</source>
+        <translation>%1 could not be read (%2)</translation>
+    </message>
+    <message>
+        <source>%1 text was not UTF-8 and was written with U+FFFD in its place</source>
+        <translation>%1 text was not UTF-8 and was written with U+FFFD in its place</translation>
+    </message>
+    <message>
+        <source>%1 texts were not UTF-8 and were written with U+FFFD in their place</source>
+        <translation>%1 texts were not UTF-8 and were written with U+FFFD in their place</translation>
+    </message>
+    <message>
+        <source>the change was saved, but its report could not be written (%1)</source>
+        <translation>the change was saved, but its report could not be written (%1)</translation>
+    </message>
+    <message>
         <source>--folder needs a folder</source>
         <translation>--folder needs a folder</translation>
     </message>
@@ -195,6 +243,12 @@
                                          intervals from `timew export`
   delete DATE FROM TO                    remove the records of FROM-TO of DATE
   report [FROM [TO]] [--by name]         hours per category (this week by default)
+  start NAME CATEGORY [--at HH:MM] [--overwrite]
+        [--actor A] [--location L] [--description D]
+                                         a running record from now (or HH:MM today)
+  stop [--at HH:MM]                      stop the running record, its slots recorded
+  status                                 what runs, since when, how long
+  cancel                                 forget the running record, filling no more
   sync [--folder DIR]                    share the record through a synced folder
                                          (the folder is remembered; TOLVANE_SYNC_FOLDER
                                          overrides it)
@@ -222,6 +276,12 @@ On a terminal day, week, month and report show each category in its colour;
                                          intervals from `timew export`
   delete DATE FROM TO                    remove the records of FROM-TO of DATE
   report [FROM [TO]] [--by name]         hours per category (this week by default)
+  start NAME CATEGORY [--at HH:MM] [--overwrite]
+        [--actor A] [--location L] [--description D]
+                                         a running record from now (or HH:MM today)
+  stop [--at HH:MM]                      stop the running record, its slots recorded
+  status                                 what runs, since when, how long
+  cancel                                 forget the running record, filling no more
   sync [--folder DIR]                    share the record through a synced folder
                                          (the folder is remembered; TOLVANE_SYNC_FOLDER
                                          overrides it)
@@ -311,6 +371,14 @@ On a terminal day, week, month and report show each category in its colour;
         <translation>waiting to be sent: %1 changes</translation>
     </message>
     <message>
+        <source>devices in the folder:</source>
+        <translation>devices in the folder:</translation>
+    </message>
+    <message>
+        <source>%1 journal file</source>
+        <translation>%1 journal file</translation>
+    </message>
+    <message>
         <source>%1 journal files</source>
         <translation>%1 journal files</translation>
     </message>
@@ -334,20 +402,16 @@ On a terminal day, week, month and report show each category in its colour;
         <source>warning: the store %1 lies inside %2, a folder Syncthing keeps in step; a live database there gets conflict copies and damaged pages. Keep the store elsewhere and share the record with tolvane sync</source>
         <translation>warning: the store %1 lies inside %2, a folder Syncthing keeps in step; a live database there gets conflict copies and damaged pages. Keep the store elsewhere and share the record with tolvane sync</translation>
     </message>
-    <message>
-        <source>devices in the folder:</source>
-        <translation>devices in the folder:</translation>
-    </message>
-    <message>
-        <source>%1 journal file</source>
-        <translation>%1 journal file</translation>
-    </message>
 </context>
 <context>
     <name>tolvane::cli::WindowProgram</name>
     <message>
         <source>the window program could not be started: %1 (%2)</source>
         <translation>the window program could not be started: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>TOLVANE_WINDOW_PROGRAM must be an absolute path, not %1; no window was started</source>
+        <translation>TOLVANE_WINDOW_PROGRAM must be an absolute path, not %1; no window was started</translation>
     </message>
 </context>
 <context>
@@ -493,6 +557,25 @@ On a terminal day, week, month and report show each category in its colour;
     <message>
         <source>%1年%2月%3日前</source>
         <translation>before %4 %5 %1</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::model::RunningRecord</name>
+    <message>
+        <source>没有正在进行的事项</source>
+        <translation>Nothing is running</translation>
+    </message>
+    <message>
+        <source>这个时间早于正在进行的事项的开始时间 (%1)</source>
+        <translation>That is before the running record started (%1)</translation>
+    </message>
+    <message>
+        <source>这个时间还没有到</source>
+        <translation>That time has not come yet</translation>
+    </message>
+    <message>
+        <source>「%1」开始后 24 小时没有停止, 已于 %2 自行停止</source>
+        <translation>“%1” ran 24 hours without a stop and stopped itself at %2</translation>
     </message>
 </context>
 <context>

@@ -66,6 +66,10 @@
         <translation>Week %1</translation>
     </message>
     <message>
+        <source>%1年第%2周</source>
+        <translation>Week %2 of %1</translation>
+    </message>
+    <message>
         <source>新建事项</source>
         <translation>New event</translation>
     </message>
@@ -73,12 +77,23 @@
         <source>打开事项编辑器, 记录一段时间</source>
         <translation>Opens the event editor to record a stretch of time</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::app::PeriodTitle</name>
     <message>
         <source>选择按天、按周或按月查看</source>
         <translation>Choose to view by day, week or month</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::app::RunningBar</name>
+    <message>
+        <source>正在进行的事项</source>
+        <translation>Running record</translation>
     </message>
 </context>
 <context>
@@ -367,6 +382,10 @@ d MMM</translation>
         <source>yyyy年MM月dd HH:mm</source>
         <translation>ddd d MMM HH:mm</translation>
     </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::recording::EventEditor</name>
@@ -474,6 +493,22 @@ Enter a description</translation>
     <message>
         <source>按空格键选择时间</source>
         <translation>Press Space to choose the time</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>从现在起记录, 直到停止</source>
+        <translation>Records from now until stopped</translation>
+    </message>
+    <message>
+        <source>停止正在进行的事项</source>
+        <translation>Stops the running record</translation>
     </message>
 </context>
 <context>
