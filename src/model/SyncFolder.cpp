@@ -105,7 +105,10 @@ std::optional<fs::path> SyncFolder::syncthingFolderAround(const fs::path& file) 
     std::error_code error;
     const fs::path given = fs::absolute(file, error).lexically_normal();
     const fs::path resolved = fs::weakly_canonical(given, error);
-    for (const fs::path& path : {given, resolved}) {
+    // Through a link the folders around its target count too.
+    std::vector<fs::path> places{given};
+    if (resolved != given) places.push_back(resolved);
+    for (const fs::path& path : places) {
         for (fs::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path()) {
             if (fs::exists(folder / ".stfolder", error)) return folder;
             if (folder == folder.parent_path()) break;
