@@ -481,10 +481,11 @@ int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         Output::writeJson(out, Value(ValueMap{{"goalId", Value(result.goalId)}}));
         out << '\n';
     } else {
-        const std::string said = action == "add"    ? platform::translate("tolvane::cli::CommandLine", "goal %1 added")
-                                 : action == "edit" ? platform::translate("tolvane::cli::CommandLine", "goal %1 changed")
-                                 : action == "done" ? platform::translate("tolvane::cli::CommandLine", "goal %1 done")
-                                                    : platform::translate("tolvane::cli::CommandLine", "goal %1 deleted");
+        const std::string said =
+            action == "add"    ? platform::translate("tolvane::cli::CommandLine", "goal %1 added")
+            : action == "edit" ? platform::translate("tolvane::cli::CommandLine", "goal %1 changed")
+            : action == "done" ? platform::translate("tolvane::cli::CommandLine", "goal %1 done")
+                               : platform::translate("tolvane::cli::CommandLine", "goal %1 deleted");
         out << withArguments(said, {result.goalId}) << '\n';
     }
     return kOk;

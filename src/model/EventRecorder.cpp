@@ -130,8 +130,10 @@ Result recordEvent(EventStore& store, platform::Preferences& preferences, const 
         writeOverSlots(store, counter, texts, stored, free, result);
         if (const std::optional<SlotRange>& former = draft.formerSlots) {
             // What lies before and after the new range; nothing when it covers the former slots.
-            result.removed += EventRemoval::removeSlots(store, draft.day, former->from, std::min(former->to, *draft.from));
-            result.removed += EventRemoval::removeSlots(store, draft.day, std::max(former->from, *draft.to), former->to);
+            result.removed +=
+                EventRemoval::removeSlots(store, draft.day, former->from, std::min(former->to, *draft.from));
+            result.removed +=
+                EventRemoval::removeSlots(store, draft.day, std::max(former->from, *draft.to), former->to);
         }
         return true;
     });

@@ -2,6 +2,7 @@
 // label, button, title, wheel, toast or alert shows a Han character.
 #include <QContextMenuEvent>
 #include <QTest>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -119,12 +120,12 @@ TEST_F(EnglishScreens, TheDayListTheEditorAndTheCard) {
     ASSERT_TRUE(editor());
     expectEnglish("editor", "english-editor.png");
 
-    // The start's wheels, then a start at the day's end, which is refused.
+    // The start's wheels, then a start after the end shown (9:00), which is refused.
     tap(editor()->formTable()->cellForRow({0, 0}));
     recording::SlotTimePicker* picker = editor()->fromPicker();
     ASSERT_TRUE(picker && picker->isVisible());
     expectEnglish("editor's start wheels");
-    ASSERT_TRUE(testsupport::dragWheelTo(picker->findChild<toolkit::PickerView*>(), 0, QStringLiteral("24")));
+    ASSERT_TRUE(testsupport::dragWheelTo(picker->findChild<toolkit::PickerView*>(), 0, QStringLiteral("10")));
     tap(picker->findChild<toolkit::Button*>());
     ASSERT_TRUE(shownAlert());
     expectEnglish("refused start alert");
@@ -136,6 +137,14 @@ TEST_F(EnglishScreens, TheDayListTheEditorAndTheCard) {
     expectEnglish("category menu", "english-category-menu.png");
     recording::PopMenu::dismissMenu();
     QCoreApplication::processEvents();
+    // The longest category's name shows whole, inside its row, before the row's arrow.
+    testsupport::chooseCategory(delegate.window(), editor(), QStringLiteral("Productive work"));
+    QLabel* category = editor()->categoryLabel();
+    EXPECT_EQ(category->text(), "Productive work");
+    EXPECT_LE(category->fontMetrics().horizontalAdvance(category->text()), category->width());
+    EXPECT_TRUE(category->parentWidget()->rect().contains(category->geometry()));
+    std::filesystem::create_directories(TOLVANE_TEST_OUTPUT);
+    delegate.window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/english-editor-category.png"));
     testsupport::chooseCategory(delegate.window(), editor(), QStringLiteral("Enjoyment"));
     expectEnglish("editor with a category");
     // Saving without a name is refused with a notice.
@@ -226,8 +235,9 @@ TEST_F(EnglishScreens, TheViewMenuTheGridsTheDayChooserAndTheChart) {
     expectEnglish("chart", "english-chart.png");
 }
 
-// What is stored does not change with the language: an English category and
-// an untouched English description prompt are stored as the Chinese program stores them.
+// What is stored does not change with the language: an English category is
+// stored as the Chinese program stores it, and the untouched description, whose
+// English prompt is only a prompt, is stored empty.
 TEST_F(EnglishScreens, TheStoreKeepsItsOwnTextsWhateverTheLanguage) {
     tap(row(10)->addEventButton());
     ASSERT_TRUE(editor());
@@ -242,7 +252,7 @@ TEST_F(EnglishScreens, TheStoreKeepsItsOwnTextsWhateverTheLanguage) {
         if (event.name != "Lunch") continue;
         found = true;
         EXPECT_EQ(event.category.storedName(), "尽情娱乐");
-        EXPECT_EQ(event.description, recording::EventEditor::kDescriptionPrompt);
+        EXPECT_EQ(event.description, "");
     }
     EXPECT_TRUE(found);
     EXPECT_EQ(row(10)->categoryBadge()->text(), "Enjoyment");

@@ -47,17 +47,17 @@ TEST(WholeEvent, TheRunAroundASlot) {
         std::optional<std::pair<int, int>> run;  // edges
     };
     const Case cases[] = {
-        {"AAA", 1, std::pair(0, 3)},          // the middle of three
-        {"AAA", 0, std::pair(0, 3)},          // its first
-        {"AAAB", 2, std::pair(0, 3)},         // another name ends it
-        {"AAXA", 1, std::pair(0, 2)},         // so does another category
-        {"A.A", 0, std::pair(0, 1)},          // and a free slot between
-        {"A.A", 1, std::nullopt},             // a free slot is no event
-        {"A~A", 2, std::pair(0, 3)},          // a slot the clocks skip does not part it
-        {"A~~", 0, std::pair(0, 1)},          // nor end it on time nobody has
-        {"B", 0, std::pair(0, 1)},            // one slot alone
+        {"AAA", 1, std::pair(0, 3)},                                    // the middle of three
+        {"AAA", 0, std::pair(0, 3)},                                    // its first
+        {"AAAB", 2, std::pair(0, 3)},                                   // another name ends it
+        {"AAXA", 1, std::pair(0, 2)},                                   // so does another category
+        {"A.A", 0, std::pair(0, 1)},                                    // and a free slot between
+        {"A.A", 1, std::nullopt},                                       // a free slot is no event
+        {"A~A", 2, std::pair(0, 3)},                                    // a slot the clocks skip does not part it
+        {"A~~", 0, std::pair(0, 1)},                                    // nor end it on time nobody has
+        {"B", 0, std::pair(0, 1)},                                      // one slot alone
         {"..........AAAAAAAAAAAAAAAAAAAAAAAA", 33, std::pair(10, 34)},  // up to the day's end
-        {"A", -1, std::nullopt},              // outside the day
+        {"A", -1, std::nullopt},                                        // outside the day
         {"A", 34, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -126,12 +126,12 @@ TEST_F(WholeEventStore, EditingAnEventLeavesNoPieceOfItWhereItNoLongerIs) {
     };
     // The event took 4 … 7 ("RRR"); it is saved again over another range.
     const Case cases[] = {
-        {4, 7, "....WWW", 0},        // the same slots, renamed
-        {4, 6, "....WW", 1},         // shortened at its end
-        {5, 7, ".....WW", 1},        // and at its start
-        {3, 9, "...WWWWWW", 0},      // longer
+        {4, 7, "....WWW", 0},         // the same slots, renamed
+        {4, 6, "....WW", 1},          // shortened at its end
+        {5, 7, ".....WW", 1},         // and at its start
+        {3, 9, "...WWWWWW", 0},       // longer
         {10, 12, "..........WW", 3},  // moved away
-        {6, 9, "......WWW", 2},      // moved on, overlapping
+        {6, 9, "......WWW", 2},       // moved on, overlapping
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to));
@@ -167,7 +167,8 @@ TEST_F(WholeEventStore, TheFormerDescriptionPromptReadsAsNothing) {
     ASSERT_EQ(sqlite3_open(store.databasePath().c_str(), &db), SQLITE_OK);
     store.closeConnection();
     sqlite3_stmt* set = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE event SET description = ?1 WHERE name = ?2", -1, &set, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE event SET description = ?1 WHERE name = ?2", -1, &set, nullptr),
+              SQLITE_OK);
     for (const auto& [description, name] : {std::pair(textRules::kFormerDescriptionPrompt, "Reading"),
                                             std::pair(std::string_view("请输入事项说明"), "Walk")}) {
         sqlite3_bind_text(set, 1, description.data(), static_cast<int>(description.size()), SQLITE_TRANSIENT);
