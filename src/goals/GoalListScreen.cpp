@@ -180,10 +180,11 @@ toolkit::TableViewCell* GoalListScreen::cellForRowAtIndexPath(toolkit::TableView
     cell->setOuterButton(tr("删除"));
     const QFont font = toolkit::systemFont(12);
     const QColor color = achieved ? kAchievedText : QColor(Qt::black);
-    const QString deadline = toolkit::text(GoalBook::shownDeadline(goal.deadline));
     helpers::label(front, QRect(10, 10, 110, 30), color, font)
-        ->setText(achieved ? QStringLiteral("✓ ") + deadline : deadline);
-    helpers::label(front, QRect(132, 10, 180, 30), color, font, Qt::AlignCenter)->setText(toolkit::text(goal.title));
+        ->setText(toolkit::text(GoalBook::shownDeadline(goal.deadline)));
+    const QString title = toolkit::text(goal.title);
+    helpers::label(front, QRect(132, 10, 180, 30), color, font, Qt::AlignCenter)
+        ->setText(achieved ? QStringLiteral("✓ ") + title : title);
     addLine(front, QRect(0, 44, 320, 1), kLineColor);
     addLine(front, QRect(130, 0, 1, 44), kLineColor);
     for (QWidget* child : front->findChildren<QWidget*>()) child->show();

@@ -193,6 +193,8 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         } else {
             categoryLabel_->setText(toolkit::text(model::categoryNames::shown(startingEvent().category)));
         }
+        // The row learns its width (less its arrow) once laid out: the name is placed again then.
+        content->installEventFilter(this);
         placeCategoryLabel();
         break;
     }
@@ -261,6 +263,8 @@ void EventEditor::chainFields() {
 }
 
 bool EventEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && categoryLabel_ && watched == categoryLabel_->parentWidget())
+        placeCategoryLabel();
     for (const FormRow row : {FormRow::From, FormRow::To, FormRow::Category})
         if (watched == chooserLabel(row) && chooserRowTakes(row, event)) return true;
     // A field shows its clear button only while it is being edited.

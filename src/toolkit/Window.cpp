@@ -131,7 +131,7 @@ void Window::askToClose() {
     }
     enum Answer { GoBack, Save, Discard };
     QPointer<ViewController> asked(front);
-    auto* question = new Alert(tr("要保存所做的更改吗?"), tr("窗口关闭后, 没有保存的更改就没有了。"),
+    auto* question = new Alert(tr("要保存所做的更改吗?"), tr("不保存, 这些更改就没有了。"),
                                [this, asked](Alert&, int answer) {
                                    if (answer == GoBack || !asked) return;
                                    // A save the screen refuses leaves it open, saying why.

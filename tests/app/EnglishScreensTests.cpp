@@ -159,7 +159,22 @@ TEST_F(EnglishScreens, TheDayListTheEditorAndTheCard) {
     QTest::mouseRelease(row(0)->nameLabel(), Qt::LeftButton);
     ASSERT_TRUE(recording::EventCard::shared()->isVisible());
     expectEnglish("event card", "english-card.png");
-    recording::EventCard::shared()->hide();
+    // Its "Edit" asks which part of the two-slot event; the editor on the whole
+    // event shows the stored category's name whole.
+    tap(recording::EventCard::shared()->button(recording::EventCard::kEditTag));
+    ASSERT_TRUE(shownAlert());
+    EXPECT_EQ(shownAlert()->buttonTitles(), QStringList({"Cancel", "Whole event", "This half hour only"}));
+    expectEnglish("which part to edit", "english-edit-which.png");
+    shownAlert()->clickButton(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor());
+    QLabel* stored = editor()->categoryLabel();
+    EXPECT_EQ(stored->text(), "Productive work");
+    EXPECT_LE(stored->fontMetrics().horizontalAdvance(stored->text()), stored->width());
+    EXPECT_TRUE(stored->parentWidget()->rect().contains(stored->geometry()));
+    expectEnglish("editor on a recorded event", "english-editor-recorded.png");
+    editor()->cancel();
+    QCoreApplication::processEvents();
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), row(4)->nameLabel()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(row(4)->nameLabel(), &menu);
     ASSERT_TRUE(shownAlert());

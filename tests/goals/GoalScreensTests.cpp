@@ -371,7 +371,7 @@ TEST_F(GoalScreens, APersonAddsMarksAndReopensGoals) {
     EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
     EXPECT_TRUE(row(0)->isMenuHidden());
     EXPECT_FALSE(list()->isMenuEditing());
-    EXPECT_EQ(rowText(0), "✓ 2026年06月01日前|跑完十公里");
+    EXPECT_EQ(rowText(0), "2026年06月01日前|✓ 跑完十公里");
     EXPECT_EQ(rowText(1), "2026年09月01日前|读完三本书");
     swipeOpen(0);
     EXPECT_FALSE(row(0)->leftButton()->isVisibleTo(row(0)));
@@ -386,7 +386,7 @@ TEST_F(GoalScreens, APersonAddsMarksAndReopensGoals) {
     savePicture(window(), "goal-chooser");
     tap(table()->cellForRow({0, 0}));
     ASSERT_EQ(table()->numberOfRowsInSection(0), 1);
-    EXPECT_EQ(rowText(0), "✓ 2026年06月01日前|跑完十公里");
+    EXPECT_EQ(rowText(0), "2026年06月01日前|✓ 跑完十公里");
     // The achieved list says what it is.
     QStringList heading;
     for (QLabel* label : table()->tableHeaderView()->findChildren<QLabel*>()) heading << label->text();

@@ -58,7 +58,7 @@
     </message>
     <message>
         <source>这台电脑上没有能打开应用商店链接的程序。</source>
-        <translation>No program on this computer opens the store’s link.</translation>
+        <translation>No program on this computer opens the store&apos;s link.</translation>
     </message>
     <message>
         <source>确定</source>
@@ -663,7 +663,7 @@ d MMM</translation>
         <translation>Save your changes?</translation>
     </message>
     <message>
-        <source>窗口关闭后, 没有保存的更改就没有了。</source>
+        <source>不保存, 这些更改就没有了。</source>
         <translation>Changes not saved are lost when the window closes.</translation>
     </message>
     <message>
@@ -676,7 +676,7 @@ d MMM</translation>
     </message>
     <message>
         <source>不保存</source>
-        <translation>Don’t save</translation>
+        <translation>Don&apos;t save</translation>
     </message>
 </context>
 <context>
