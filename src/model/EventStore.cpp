@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/StoreSchema.h"
+#include "model/TextRules.h"
 
 namespace tolvane::model {
 
@@ -41,6 +42,7 @@ constexpr const char* kInsertGoal =
     "INSERT INTO main.target (goalId, achieveTime, goalTitle, isAchieve) VALUES (?1, ?2, ?3, ?4)";
 constexpr const char* kUpdateGoal =
     "UPDATE main.target SET achieveTime = ?1, goalTitle = ?2, isAchieve = ?3 WHERE goalId = ?4";
+constexpr const char* kRemoveGoal = "DELETE FROM main.target WHERE goalId = ?1";
 constexpr const char* kGoalsInState =
     "SELECT goalId, achieveTime, goalTitle, isAchieve FROM target WHERE isAchieve = ?1";
 constexpr const char* kHighestEventId = "SELECT max(CAST(eventId AS INTEGER)) FROM event";
@@ -92,7 +94,8 @@ EventStore::EventView eventViewOf(sqlite3_stmt* row) {
             .end = instant(row, 2),
             .category = view(row, 3),
             .name = view(row, 4),
-            .description = view(row, 5),
+            // Every reader (screens, command line, export) sees the description this one way.
+            .description = textRules::descriptionOf(view(row, 5)),
             .people = view(row, 6),
             .place = view(row, 7),
             .lastModified = view(row, 8)};
@@ -357,6 +360,10 @@ void EventStore::updateGoal(const Goal& g) {
         bindText(s, 3, stateText(g.state));
         bindText(s, 4, g.id);
     });
+}
+
+int EventStore::removeGoal(std::string_view goalId) {
+    return write(kRemoveGoal, [goalId](sqlite3_stmt* s) { bindText(s, 1, goalId); });
 }
 
 std::vector<Goal> EventStore::goals(GoalState state) {

@@ -78,6 +78,9 @@ public:
     // A goal's state is stored in isAchieve: "0" while open, "1" once achieved.
     void insertGoal(const Goal& goal);
     void updateGoal(const Goal& goal);
+    // Removes the goal with that identifier; answers how many went (0 or 1).
+    // Its identifier is not given again.
+    int removeGoal(std::string_view goalId);
     std::vector<Goal> goals(GoalState state);
 
     // The identifier to give a new event or goal, above `counter` (the

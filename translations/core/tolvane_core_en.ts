@@ -52,10 +52,6 @@
         <translation>no achieved goals</translation>
     </message>
     <message>
-        <source>goal needs add, edit or done</source>
-        <translation>goal needs add, edit or done</translation>
-    </message>
-    <message>
         <source>unknown goal action &apos;%1&apos;</source>
         <translation>unknown goal action &apos;%1&apos;</translation>
     </message>
@@ -204,6 +200,34 @@
         <translation>nothing is running</translation>
     </message>
     <message>
+        <source>%1 could not be read (%2)</source>
+        <translation>%1 could not be read (%2)</translation>
+    </message>
+    <message>
+        <source>%1 text was not UTF-8 and was written with U+FFFD in its place</source>
+        <translation>%1 text was not UTF-8 and was written with U+FFFD in its place</translation>
+    </message>
+    <message>
+        <source>%1 texts were not UTF-8 and were written with U+FFFD in their place</source>
+        <translation>%1 texts were not UTF-8 and were written with U+FFFD in their place</translation>
+    </message>
+    <message>
+        <source>the change was saved, but its report could not be written (%1)</source>
+        <translation>the change was saved, but its report could not be written (%1)</translation>
+    </message>
+    <message>
+        <source>goal needs add, edit, done or delete</source>
+        <translation>goal needs add, edit, done or delete</translation>
+    </message>
+    <message>
+        <source>goal %1 deleted</source>
+        <translation>goal %1 deleted</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; begins no slot (7:00, 7:30, … 23:30)</source>
+        <translation>&apos;%1&apos; begins no slot (7:00, 7:30, … 23:30)</translation>
+    </message>
+    <message>
         <source>usage: tolvane [COMMAND] [--json] [--no-color]
   day [YYYY-MM-DD]                       the day&apos;s 34 slots (today by default)
   week [YYYY-MM-DD]                      the week containing the day, Monday first
@@ -216,12 +240,14 @@
   goal add DATE TEXT                     a new goal due before DATE
   goal edit ID DATE TEXT                 change a goal (it becomes open again)
   goal done ID                           mark a goal achieved
+  goal delete ID                         remove a goal for good
   export [--format json|csv] [--from DATE] [--to DATE]
                                          every record of the range (all by default)
   import FILE|- [--replace]              records from an export (JSON or CSV)
   import --timewarrior FILE|- [--category C] [--replace]
                                          intervals from `timew export`
   delete DATE FROM TO                    remove the records of FROM-TO of DATE
+  delete DATE TIME --event               remove the whole event recorded at TIME
   report [FROM [TO]] [--by name]         hours per category (this week by default)
   start NAME CATEGORY [--at HH:MM] [--overwrite]
         [--actor A] [--location L] [--description D]
@@ -245,12 +271,14 @@ On a terminal day, week, month and report show each category in its colour;
   goal add DATE TEXT                     a new goal due before DATE
   goal edit ID DATE TEXT                 change a goal (it becomes open again)
   goal done ID                           mark a goal achieved
+  goal delete ID                         remove a goal for good
   export [--format json|csv] [--from DATE] [--to DATE]
                                          every record of the range (all by default)
   import FILE|- [--replace]              records from an export (JSON or CSV)
   import --timewarrior FILE|- [--category C] [--replace]
                                          intervals from `timew export`
   delete DATE FROM TO                    remove the records of FROM-TO of DATE
+  delete DATE TIME --event               remove the whole event recorded at TIME
   report [FROM [TO]] [--by name]         hours per category (this week by default)
   start NAME CATEGORY [--at HH:MM] [--overwrite]
         [--actor A] [--location L] [--description D]
@@ -262,22 +290,6 @@ On a terminal day, week, month and report show each category in its colour;
 On a terminal day, week, month and report show each category in its colour;
 --no-color, or NO_COLOR set to any text, leaves them plain.
 </translation>
-    </message>
-    <message>
-        <source>%1 could not be read (%2)</source>
-        <translation>%1 could not be read (%2)</translation>
-    </message>
-    <message>
-        <source>%1 text was not UTF-8 and was written with U+FFFD in its place</source>
-        <translation>%1 text was not UTF-8 and was written with U+FFFD in its place</translation>
-    </message>
-    <message>
-        <source>%1 texts were not UTF-8 and were written with U+FFFD in their place</source>
-        <translation>%1 texts were not UTF-8 and were written with U+FFFD in their place</translation>
-    </message>
-    <message>
-        <source>the change was saved, but its report could not be written (%1)</source>
-        <translation>the change was saved, but its report could not be written (%1)</translation>
     </message>
 </context>
 <context>
