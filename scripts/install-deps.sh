@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev zlib1g-dev libcurl4-openssl-dev libssl-dev libplist-dev uuid-dev
   libgtest-dev libbenchmark-dev libcpp-httplib-dev rapidjson-dev nlohmann-json3-dev
-  qt6-base-dev qt6-tools-dev qt6-l10n-tools fonts-wqy-microhei xvfb xauth tzdata
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools fonts-wqy-microhei fonts-noto-color-emoji xvfb xauth tzdata
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db groff-base bash-completion
   syncthing

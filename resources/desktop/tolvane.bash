@@ -1,12 +1,56 @@
 # Bash completion for tolvane: its commands, dates, slot boundaries, times of
 # day, the five categories and the sync folder.
 
+# The slot boundaries from edge FIRST to edge LAST (0 is 7:00, 34 is 24:00).
 _tolvane_boundaries() {
-    local hour
-    for hour in 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23; do
-        printf '%s\n' "$hour:00" "$hour:30"
+    local index
+    for ((index = ${1:-0}; index <= ${2:-34}; index++)); do
+        if ((index % 2)); then printf '%s\n' "$((7 + index / 2)):30"; else printf '%s\n' "$((7 + index / 2)):00"; fi
     done
-    printf '%s\n' 24:00
+}
+
+# The edge a boundary names ("9:30" is 5); nothing for another text.
+_tolvane_edge() {
+    [[ $1 =~ ^([0-9]{1,2}):(00|30)$ ]] || return 1
+    local index=$(((10#${BASH_REMATCH[1]} - 7) * 2 + (${BASH_REMATCH[2]} == 30 ? 1 : 0)))
+    ((index >= 0 && index <= 34)) && printf '%s\n' "$index"
+}
+
+# The ends that can follow a start: the boundaries after it.
+_tolvane_ends_after() {
+    local start
+    start=$(_tolvane_edge "$1") || start=0
+    _tolvane_boundaries $((start + 1)) 34
+}
+
+# The language tolvane speaks here, decided as the program decides it.
+_tolvane_language() {
+    local code=${TOLVANE_LANG:-}
+    if [[ -z $code ]]; then
+        code=${LANGUAGE%%:*}
+        [[ -z $code ]] && code=${LC_ALL:-${LC_MESSAGES:-${LANG:-}}}
+    fi
+    if [[ $code == en* ]]; then echo en; else echo zh; fi
+}
+
+# The five categories by the names of that language.
+_tolvane_categories() {
+    if [[ $(_tolvane_language) == en ]]; then
+        printf '%s\n' "Productive work" "Enjoyment" "Rest" "Forced work" "Wasted work"
+    else
+        printf '%s\n' 高效工作 尽情娱乐 休息放松 强迫工作 无效工作
+    fi
+}
+
+# Completes the current word from the lines on standard input; a blank in one
+# is escaped, so that "Productive work" stays one word.
+_tolvane_reply_lines() {
+    local line
+    COMPREPLY=()
+    while IFS= read -r line; do
+        line=${line// /\\ }
+        [[ $line == "$cur"* ]] && COMPREPLY+=("$line")
+    done
 }
 
 _tolvane() {
@@ -19,6 +63,7 @@ _tolvane() {
         words=(--json --no-color)
         case $command in
             record) words+=(--actor --location --description) ;;
+            delete) words+=(--event) ;;
             export) words+=(--format --from --to) ;;
             import) words+=(--replace --timewarrior --category) ;;
             report) words+=(--by) ;;
@@ -48,7 +93,7 @@ _tolvane() {
             return
             ;;
         --category)
-            mapfile -t COMPREPLY < <(compgen -W "高效工作 尽情娱乐 休息放松 强迫工作 无效工作" -- "$cur")
+            _tolvane_reply_lines < <(_tolvane_categories)
             return
             ;;
         --folder)
@@ -72,7 +117,7 @@ _tolvane() {
                 ;;
             goal)
                 if ((position == 2)); then
-                    words=(add edit done)
+                    words=(add edit done delete)
                 elif [[ ${COMP_WORDS[2]} == add ]] && ((position == 3)); then
                     words=("$(date +%F)")
                 elif [[ ${COMP_WORDS[2]} == edit ]] && ((position == 4)); then
@@ -84,9 +129,11 @@ _tolvane() {
                 return
                 ;;
             delete)
+                # DATE FROM TO, or DATE TIME --event: a start first, then an end after it.
                 case $position in
                     2) words=("$(date +%F)") ;;
-                    3 | 4) mapfile -t words < <(_tolvane_boundaries) ;;
+                    3) mapfile -t words < <(_tolvane_boundaries 0 33) ;;
+                    4) [[ " ${COMP_WORDS[*]} " == *" --event "* ]] || mapfile -t words < <(_tolvane_ends_after "${COMP_WORDS[3]}") ;;
                 esac
                 ;;
             report)
@@ -98,8 +145,12 @@ _tolvane() {
             record)
                 case $position in
                     2) words=("$(date +%F)") ;;
-                    3 | 4) mapfile -t words < <(_tolvane_boundaries) ;;
-                    6) words=(高效工作 尽情娱乐 休息放松 强迫工作 无效工作) ;;
+                    3) mapfile -t words < <(_tolvane_boundaries 0 33) ;;
+                    4) mapfile -t words < <(_tolvane_ends_after "${COMP_WORDS[3]}") ;;
+                    6)
+                        _tolvane_reply_lines < <(_tolvane_categories)
+                        return
+                        ;;
                 esac
                 ;;
         esac

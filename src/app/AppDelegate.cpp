@@ -44,8 +44,11 @@ bool AppDelegate::didFinishLaunching() {
     mainNav_ = new toolkit::NavigationController(mainScreen);
     mainNav_->setBarTintColor(toolkit::rgb(0x484850));
     window_->setRootViewController(mainNav_);
-    // Ctrl+Q closes the window, which quits and saves the session like any closing does.
-    toolkit::KeyCommands::of(window_.get()).add(Qt::CTRL | Qt::Key_Q, [window = window_.get()] { window->close(); });
+    // Ctrl+Q closes the window as its close button does (asking first about
+    // unsaved changes), which quits and saves the session like any closing does.
+    toolkit::KeyCommands::of(window_.get()).add(Qt::CTRL | Qt::Key_Q, [window = window_.get()] {
+        window->askToClose();
+    });
     window_->makeKeyAndVisible();
     // Once the window is up, so that what a sync says has a window to show on.
     syncRunner_ = std::make_unique<SyncRunner>(mainScreen);

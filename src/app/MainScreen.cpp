@@ -9,6 +9,7 @@
 #include "model/Calendar.h"
 #include "model/ChartFile.h"
 #include "model/EventRemoval.h"
+#include "model/EventRuns.h"
 #include "model/EventStore.h"
 #include "model/RunningRecord.h"
 #include "model/StoreError.h"
@@ -63,8 +64,17 @@ MainScreen::MainScreen(QObject* parent)
     , periodGrid_(std::make_unique<overview::PeriodGridScreen>())
     , chart_(std::make_unique<chart::ChartScreen>()) {
     periodGrid_->onOpenSlot = [this](const model::SlotRow& row) { openEditorOnSlot(row); };
-    // The grid's rows come after its chart figures: the chart then shows its period.
-    connect(periodGrid_.get(), &overview::PeriodGridScreen::loaded, this, [this] { refreshChart(); });
+    // The chart shows the figures of what is on screen, as this screen loaded
+    // them: never the chart data file's, which the grid writes only after its
+    // pause and the command line whenever it runs.
+    chart_->setFigures([this]() -> std::optional<std::vector<std::string>> {
+        if (!shownShares_) return std::nullopt;
+        return std::vector<std::string>(shownShares_->begin(), shownShares_->end());
+    });
+    connect(periodGrid_.get(), &overview::PeriodGridScreen::loaded, this, [this] {
+        shownShares_ = periodGrid_->shares();
+        refreshChart();
+    });
     connect(this, &MainScreen::periodChosen, this, &MainScreen::showPeriodGrid);
     connect(this, &MainScreen::sideMenuChosen, this, [this](SideMenu::Entry entry) {
         if (entry == SideMenu::Entry::Goals) openGoals();
@@ -167,10 +177,12 @@ void MainScreen::viewWillAppear(bool animated) {
 
 void MainScreen::reloadShown() {
     // What was changed elsewhere shows in what is on screen, not in today's list behind it.
-    if (showsGrid_)
+    if (showsGrid_) {
         periodGrid_->reload();
-    else
+        awaitGridFigures();
+    } else {
         showDay(shownDay_);
+    }
 }
 
 void MainScreen::addNavigationBar() {
@@ -262,12 +274,14 @@ void MainScreen::showDay(model::Moment day) {
     shownDay_ = day;
     try {
         dayRows_ = model::TimeRecord::loadDay(model::EventStore::instance(), day);
-        // The chart shows the period loaded last: from now on, this day.
+        shownShares_ = model::ChartFile::categoryShares(dayRows_);
+        // `tolvane stats` tells the period loaded last: from now on, this day.
         model::ChartFile::writeShares(dayRows_);
     } catch (const model::StoreError& error) {
         // Never free slots standing in for a store that cannot be read: the
         // list stays empty and the person is told where and why.
         dayRows_.clear();
+        shownShares_.reset();
         showAlert(toolkit::text(error.what()));
     }
     tableView()->reloadData();
@@ -282,10 +296,16 @@ void MainScreen::showPeriodGrid(PeriodKind kind, model::Moment periodDate) {
     periodGrid_->setLayout(kind == PeriodKind::Week ? overview::PeriodGridScreen::Layout::Week
                                                     : overview::PeriodGridScreen::Layout::Month);
     periodGrid_->load(periodDate);
+    awaitGridFigures();
     periodGrid_->view()->show();
     periodGrid_->view()->raise();
     // The chart stays above the grid while its tab is chosen.
     if (tab_ == Tab::Chart) chart_->view()->raise();
+}
+
+void MainScreen::awaitGridFigures() {
+    shownShares_.reset();
+    refreshChart();
 }
 
 void MainScreen::removePeriodGrid() {
@@ -298,6 +318,10 @@ void MainScreen::removePeriodGrid() {
 
 void MainScreen::refreshChart() {
     if (tab_ != Tab::Chart) return;
+    const bool counting = showsGrid_ && periodGrid_->isLoading();
+    // The person is looking at the chart: the grid need not wait out its pause.
+    if (counting) periodGrid_->hurry();
+    chart_->setCounting(counting);
     chart_->notifyWillAppear(false);
 }
 
@@ -353,10 +377,11 @@ void MainScreen::openViewMenu() {
 
 void MainScreen::openEditor(const std::optional<model::Event>& event) { presentEditor(event, shownDay_); }
 
-void MainScreen::presentEditor(const std::optional<model::Event>& event, model::Moment day) {
+void MainScreen::presentEditor(const std::optional<model::Event>& event, model::Moment day,
+                               std::optional<model::SlotRange> slots) {
     auto* editor = new recording::EventEditor;
     editor->editedEvent = event;
-    editor->editing = event.has_value();
+    editor->editedSlots = slots;
     // Its ✓ brings this screen back, and the appearance loads again what is on
     // screen, the day or the grid's period, with the change.
     editor->fromDayList = true;
@@ -401,6 +426,23 @@ void MainScreen::sideMenuDidChoose(SideMenu::Entry entry) {
     Q_EMIT sideMenuChosen(entry);
 }
 
+std::optional<int> MainScreen::slotOf(const model::SlotRow& row) const {
+    for (std::size_t i = 0; i < dayRows_.size(); ++i)
+        if (dayRows_[i].hasTime() && dayRows_[i].start == row.start) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::optional<model::SlotRange> MainScreen::wholeEventOf(const model::SlotRow& row) const {
+    const std::optional<int> slot = slotOf(row);
+    return slot ? model::eventRuns::runAround(dayRows_, *slot) : std::nullopt;
+}
+
+QString MainScreen::wholeEventText(const model::SlotRow& row, const model::SlotRange& run) const {
+    return tr("%1\n整个事项: %2\n这半小时: %3")
+        .arg(toolkit::text(row.event->name), toolkit::text(run.from.text() + " - " + run.to.text()),
+             toolkit::text(cal::edgeTextOf(row.start) + " - " + cal::edgeTextOf(row.end)));
+}
+
 void MainScreen::showEventCard(const model::SlotRow& row) {
     // A slot without a category has nothing for a card: the editor opens on it instead.
     if (row.isFree()) {
@@ -411,12 +453,18 @@ void MainScreen::showEventCard(const model::SlotRow& row) {
         openEditor(row.event);
         return;
     }
+    // The card tells the whole event, from its first slot's start to its last slot's end.
+    model::Event shown = *row.event;
+    if (const auto run = wholeEventOf(row)) {
+        shown.start = dayRows_[static_cast<std::size_t>(run->from.index())].start;
+        shown.end = dayRows_[static_cast<std::size_t>(run->to.index() - 1)].end;
+    }
     recording::EventCard* card = recording::EventCard::shared();
-    card->setEvent(*row.event, runningBar_->status().fills(row.event->id) ? recording::EventCard::StopOffer::Offered
-                                                                           : recording::EventCard::StopOffer::None);
-    card->onChoice = [this, card](const std::optional<model::Event>& chosen) {
+    card->setEvent(shown, runningBar_->status().fills(row.event->id) ? recording::EventCard::StopOffer::Offered
+                                                                      : recording::EventCard::StopOffer::None);
+    card->onChoice = [this, card, row](const std::optional<model::Event>& chosen) {
         card->hide();
-        if (chosen) editFromCard(*chosen);
+        if (chosen) editFromCard(row);
     };
     card->onStop = [this, card] {
         card->hide();
@@ -425,27 +473,62 @@ void MainScreen::showEventCard(const model::SlotRow& row) {
     card->showInView(view());
 }
 
-void MainScreen::editFromCard(const model::Event& event) { openEditor(event); }
+void MainScreen::editFromCard(const model::SlotRow& row) {
+    if (row.isFree()) return;
+    const auto run = wholeEventOf(row);
+    if (!run || run->slotCount() < 2) {
+        openEditor(row.event);
+        return;
+    }
+    enum Choice { Cancel, WholeEvent, HalfHour };
+    auto* alert = new toolkit::Alert(tr("编辑事项"), wholeEventText(row, *run),
+                                     [this, row, run](toolkit::Alert&, int choice) {
+                                         if (choice == WholeEvent) presentEditor(row.event, shownDay_, run);
+                                         if (choice == HalfHour) openEditor(row.event);
+                                     },
+                                     tr("取消"), {tr("整个事项"), tr("只这半小时")});
+    alert->show();
+}
 
 void MainScreen::offerRemoval(const model::SlotRow& row) {
     if (row.isFree()) return;
-    const QString what = toolkit::text(model::calendar::edgeTextOf(row.start) + " - " +
-                                       model::calendar::edgeTextOf(row.end) + "  " + row.event->name);
-    auto* alert = new toolkit::Alert(
-        tr("删除该事项?"), what,
-        [this, row](toolkit::Alert&, int index) {
-            if (index != 1) return;
-            std::optional<QString> refusal;
-            try {
-                model::EventRemoval::removeSlot(model::EventStore::instance(), row);
-            } catch (const model::StoreError& error) {
-                refusal = toolkit::text(error.what());
-            }
-            // The list and the chart file show the store as it now is, whatever happened.
-            showDay(shownDay_);
-            if (refusal) (new toolkit::Alert(tr("删除失败,没有删除任何记录"), *refusal, {}, tr("确定")))->show();
-        },
-        tr("取消"), {tr("删除")});
+    // What a removal does to the store, then the list and the chart as the store now is.
+    const auto remove = [this](const std::function<void()>& removal) {
+        std::optional<QString> refusal;
+        try {
+            removal();
+        } catch (const model::StoreError& error) {
+            refusal = toolkit::text(error.what());
+        }
+        showDay(shownDay_);
+        if (refusal) (new toolkit::Alert(tr("删除失败,没有删除任何记录"), *refusal, {}, tr("确定")))->show();
+    };
+    const auto halfHour = [row] { model::EventRemoval::removeSlot(model::EventStore::instance(), row); };
+    const auto run = wholeEventOf(row);
+    toolkit::Alert* alert = nullptr;
+    if (!run || run->slotCount() < 2) {
+        const QString what = toolkit::text(model::calendar::edgeTextOf(row.start) + " - " +
+                                           model::calendar::edgeTextOf(row.end) + "  " + row.event->name);
+        alert = new toolkit::Alert(tr("删除该事项?"), what,
+                                   [remove, halfHour](toolkit::Alert&, int index) {
+                                       if (index == 1) remove(halfHour);
+                                   },
+                                   tr("取消"), {tr("删除")});
+    } else {
+        enum Choice { Cancel, WholeEvent, HalfHour };
+        const model::Date date = cal::dateOf(shownDay_);
+        // Found again in the store when the person answers, by the rule that found it here.
+        const model::SlotEdge at(slotOf(row).value_or(run->from.index()));
+        alert = new toolkit::Alert(
+            tr("删除该事项?"), wholeEventText(row, *run),
+            [remove, halfHour, date, at](toolkit::Alert&, int choice) {
+                if (choice == WholeEvent)
+                    remove(
+                        [date, at] { model::EventRemoval::removeWholeEvent(model::EventStore::instance(), date, at); });
+                if (choice == HalfHour) remove(halfHour);
+            },
+            tr("取消"), {tr("删除整个事项"), tr("只删这半小时")});
+    }
     alert->show();
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/SideMenu.h"
 #include "app/ViewMenu.h"
 #include "model/Calendar.h"
+#include "model/SlotEdge.h"
 #include "model/Types.h"
 #include "recording/DayChooser.h"
 #include "toolkit/ActionSheet.h"
@@ -84,8 +87,11 @@ public:
 
     // A day row's long press or add button.
     void showEventCard(const model::SlotRow& row);
-    void editFromCard(const model::Event& event);
-    // A day row's right click: asks "删除该事项?" and removes that slot's record.
+    // The card's "编辑": the editor on the row's event; for an event of more
+    // than one slot, after asking whether on the whole event or this half hour.
+    void editFromCard(const model::SlotRow& row);
+    // A day row's right click: asks "删除该事项?" and removes that slot's
+    // record or, for an event of more than one slot, the whole event if chosen.
     void offerRemoval(const model::SlotRow& row);
     // "停止" on the card of a running record's event: it stops now.
     void stopRunning();
@@ -149,13 +155,23 @@ private:
     void showDayChooser();
     void chooseFromViewMenu(PeriodKind kind);
     void openEditorOnSlot(const model::SlotRow& row);
-    void presentEditor(const std::optional<model::Event>& event, model::Moment day);
+    void presentEditor(const std::optional<model::Event>& event, model::Moment day,
+                       std::optional<model::SlotRange> slots = std::nullopt);
+    // Where a row lies on the shown day, and the whole event it belongs to there.
+    std::optional<int> slotOf(const model::SlotRow& row) const;
+    std::optional<model::SlotRange> wholeEventOf(const model::SlotRow& row) const;
+    // "读书 / 整个事项: 9:00 - 10:30 / 这半小时: 9:30 - 10:00"
+    QString wholeEventText(const model::SlotRow& row, const model::SlotRange& run) const;
     void removePeriodGrid();
     void placeContent();
-    // Builds the chart anew from the chart data file when its tab is chosen.
+    // Builds the chart anew, from the figures of what is on screen, when its tab is chosen.
     void refreshChart();
+    // A load of the grid has begun: the chart counts until its figures come.
+    void awaitGridFigures();
 
     std::vector<model::SlotRow> dayRows_;
+    // The category shares of the day or period on screen, as the chart shows them; nothing while counted.
+    std::optional<std::array<std::string, 5>> shownShares_;
     PeriodKind periodKind_ = PeriodKind::Day;
     // The first year the period chooser offers; the last is this one.
     static constexpr int kFirstChosenYear = 1900;

@@ -9,6 +9,7 @@
 #include "model/ChartFile.h"
 #include "toolkit/Display.h"
 #include "toolkit/Style.h"
+#include "ui/BusyHUD.h"
 #include "ui/ViewHelpers.h"
 
 namespace tolvane::chart {
@@ -17,7 +18,7 @@ namespace {
 
 using toolkit::rgb;
 
-constexpr std::array<std::uint32_t, 5> kPalette = {0xFFDC00, 0x99CC33, 0xFF9933, 0xFF3333, 0x0099CC};
+const QColor kLegendText = rgb(0x484850);
 
 QLabel* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& color, double points) {
     QLabel* l = ui::ViewHelpers::label(parent, frame, color, toolkit::systemFont(points), Qt::AlignCenter);
@@ -29,15 +30,19 @@ QLabel* label(QWidget* parent, const QRect& frame, const QString& text, const QC
 }  // namespace
 
 QColor ChartScreen::sliceColor(std::size_t position) {
-    return position < kPalette.size() ? rgb(kPalette[position]) : PieSlice().color;
+    const auto& order = model::Category::kChartOrder;
+    return position < order.size() ? rgb(model::Category(order[position]).color()) : PieSlice().color;
 }
 
-ChartScreen::ChartScreen(QObject* parent) : ui::GenericViewController(parent) {}
+ChartScreen::ChartScreen(QObject* parent)
+    : ui::GenericViewController(parent), figures_([] { return model::ChartFile::readValues(); }) {}
 
 void ChartScreen::viewWillAppear(bool animated) {
     // Whatever the last appearance built goes first.
+    // The busy indicator, if one was up, goes with the rest.
     for (QWidget* child : view()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
     legend_.clear();
+    pie_ = nullptr;
     ui::GenericViewController::viewWillAppear(animated);
     rebuild();
 }
@@ -47,6 +52,11 @@ void ChartScreen::rebuild() {
     ui::ViewHelpers::setBackgroundColor(v, Qt::white);
     titleLabel()->setText(tr("Pie Chart"));
     heading_ = label(v, QRect(10, 12, 300, 30), tr("统计结果如下"), rgb(0x99CC33), 18);
+    if (counting_) {
+        // Figures of another period would pass for these: none until they are counted.
+        ui::BusyHUD::showHUDAddedTo(v, false);
+        return;
+    }
 
     // The pie's frame reaches past the sides of a 320-point view, centring the pie on it.
     const bool tall = toolkit::Display::isTall();
@@ -61,7 +71,7 @@ void ChartScreen::rebuild() {
     pie_->show();
 
     // A file that cannot be read leaves the heading alone on the screen.
-    const auto values = model::ChartFile::readValues().value_or(std::vector<std::string>{});
+    const auto values = (figures_ ? figures_() : std::nullopt).value_or(std::vector<std::string>{});
     const int legendTop = screenHeight - (tall ? 240 : 200);
     // The names' column is as wide as the longest name, at least 70 points; the shares follow it.
     int nameWidth = 70;
@@ -79,8 +89,9 @@ void ChartScreen::rebuild() {
         const bool named = i < model::Category::kChartOrder.size();
         const QString name = named ? toolkit::text(model::categoryNames::shown(model::Category::kChartOrder[i])) : QString();
         const QString share = named ? toolkit::text(values[i]) + QStringLiteral(" %") : QString();
-        row.name = label(v, QRect(110, y, nameWidth, 20), name, slice.color, 14);
-        row.share = label(v, QRect(110 + nameWidth, y, 80, 20), share, slice.color, 14);
+        // The box carries the colour; the words stay dark, readable beside the yellow as beside the red.
+        row.name = label(v, QRect(110, y, nameWidth, 20), name, kLegendText, 14);
+        row.share = label(v, QRect(110 + nameWidth, y, 80, 20), share, kLegendText, 14);
         legend_.push_back(row);
         slices.push_back(std::move(slice));
     }

@@ -457,15 +457,20 @@ int goalsCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << (state == GoalState::Open ? platform::translate("tolvane::cli::CommandLine", "no open goals")
                                          : platform::translate("tolvane::cli::CommandLine", "no achieved goals"))
             << '\n';
+    // The deadlines' column is as wide as the widest of them needs ("before 10 Dec 2026"), and the texts follow.
+    int deadlineColumn = 18;
     for (const model::Goal& goal : goals)
-        out << Output::fit(goal.id, 6) << Output::fit(model::GoalBook::shownDeadline(goal.deadline), 18)
+        deadlineColumn =
+            std::max(deadlineColumn, Output::displayWidth(model::GoalBook::shownDeadline(goal.deadline)) + 2);
+    for (const model::Goal& goal : goals)
+        out << Output::fit(goal.id, 6) << Output::fit(model::GoalBook::shownDeadline(goal.deadline), deadlineColumn)
             << Output::visible(goal.title) << '\n';
     return kOk;
 }
 
 int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (args.count() == 0)
-        throw UsageError{platform::translate("tolvane::cli::CommandLine", "goal needs add, edit or done")};
+        throw UsageError{platform::translate("tolvane::cli::CommandLine", "goal needs add, edit, done or delete")};
     const std::string& action = args[0];
     EventStore& store = EventStore::instance();
     model::GoalBook::Result result;
@@ -483,6 +488,10 @@ int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         args.expect(2, 2);
         if (!storeOpens(store, err)) return kRefused;
         result = model::GoalBook::markDone(store, args[1]);
+    } else if (action == "delete") {
+        args.expect(2, 2);
+        if (!storeOpens(store, err)) return kRefused;
+        result = model::GoalBook::deleteGoal(store, args[1]);
     } else {
         throw UsageError{
             withArguments(platform::translate("tolvane::cli::CommandLine", "unknown goal action '%1'"), {action})};
@@ -495,10 +504,11 @@ int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         Output::writeJson(out, Value(ValueMap{{"goalId", Value(result.goalId)}}));
         out << '\n';
     } else {
-        const std::string said = action == "add" ? platform::translate("tolvane::cli::CommandLine", "goal %1 added")
-                                 : action == "edit"
-                                     ? platform::translate("tolvane::cli::CommandLine", "goal %1 changed")
-                                     : platform::translate("tolvane::cli::CommandLine", "goal %1 done");
+        const std::string said =
+            action == "add"    ? platform::translate("tolvane::cli::CommandLine", "goal %1 added")
+            : action == "edit" ? platform::translate("tolvane::cli::CommandLine", "goal %1 changed")
+            : action == "done" ? platform::translate("tolvane::cli::CommandLine", "goal %1 done")
+                               : platform::translate("tolvane::cli::CommandLine", "goal %1 deleted");
         out << withArguments(said, {result.goalId}) << '\n';
     }
     return kOk;
@@ -590,7 +600,34 @@ int importCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     return kOk;
 }
 
+int deleteEventCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    args.expect(2, 2);
+    const Moment day = parseDay(args[0]);
+    const model::SlotEdge at = parseEdge(args[1]);
+    if (at == model::SlotEdge::dayEnd())
+        throw UsageError{withArguments(
+            platform::translate("tolvane::cli::CommandLine", "'%1' begins no slot (7:00, 7:30, … 23:30)"), {args[1]})};
+    EventStore& store = EventStore::instance();
+    if (!storeOpens(store, err)) return kRefused;
+    const auto removal = model::EventRemoval::removeWholeEvent(store, cal::dateOf(day), at);
+    // A free slot names only itself.
+    const model::SlotRange range = removal.run.value_or(model::SlotRange{at, model::SlotEdge(at.index() + 1)});
+    if (args.json()) {
+        Output::writeJson(out, Value(ValueMap{{"from", Value(range.from.text())},
+                                              {"removed", Value(removal.removed)},
+                                              {"to", Value(range.to.text())}}));
+        out << '\n';
+    } else {
+        out << says::removed(removal.removed, args[0], range.from.text(), range.to.text());
+    }
+    return kOk;
+}
+
+// `delete DATE FROM TO`, or `delete DATE TIME --event`: the whole event
+// recorded at TIME, as the day list shows it (the run of adjacent slots with
+// its name and category).
 int deleteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.flag("event")) return deleteEventCommand(args, out, err);
     args.expect(3, 3);
     const Moment day = parseDay(args[0]);
     const model::SlotEdge from = parseEdge(args[1]);
@@ -904,12 +941,14 @@ std::string usage() {
                             "  goal add DATE TEXT                     a new goal due before DATE\n"
                             "  goal edit ID DATE TEXT                 change a goal (it becomes open again)\n"
                             "  goal done ID                           mark a goal achieved\n"
+                            "  goal delete ID                         remove a goal for good\n"
                             "  export [--format json|csv] [--from DATE] [--to DATE]\n"
                             "                                         every record of the range (all by default)\n"
                             "  import FILE|- [--replace]              records from an export (JSON or CSV)\n"
                             "  import --timewarrior FILE|- [--category C] [--replace]\n"
                             "                                         intervals from `timew export`\n"
                             "  delete DATE FROM TO                    remove the records of FROM-TO of DATE\n"
+                            "  delete DATE TIME --event               remove the whole event recorded at TIME\n"
                             "  report [FROM [TO]] [--by name]         hours per category (this week by default)\n"
                             "  start NAME CATEGORY [--at HH:MM] [--overwrite]\n"
                             "        [--actor A] [--location L] [--description D]\n"
@@ -953,7 +992,7 @@ int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             return exportCommand(Arguments(rest, arguments.end(), {"format", "from", "to"}), out, err);
         if (command == "import")
             return importCommand(Arguments(rest, arguments.end(), {"category"}, {"timewarrior", "replace"}), out, err);
-        if (command == "delete") return deleteCommand(Arguments(rest, arguments.end(), {}), out, err);
+        if (command == "delete") return deleteCommand(Arguments(rest, arguments.end(), {}, {"event"}), out, err);
         if (command == "report") return reportCommand(Arguments(rest, arguments.end(), {"by"}), out, err);
         if (command == "sync") return syncCommand(Arguments(rest, arguments.end(), {"folder"}, {"status"}), out, err);
         if (command == "start")

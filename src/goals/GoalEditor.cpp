@@ -64,7 +64,7 @@ void GoalEditor::addNavigationBar() {
 
     titleLabel_ = ui::ViewHelpers::label(bar, QRect(115, 20, 90, 44), Qt::white, toolkit::systemFont(17),
                                          Qt::AlignHCenter | Qt::AlignVCenter);
-    titleLabel_->setText(tr("创建目标"));
+    titleLabel_->setText(editedGoal ? tr("编辑目标") : tr("创建目标"));
 
     confirmButton_ = new toolkit::Button(bar);
     confirmButton_->setGeometry(280, 30, 23, 23);
@@ -103,21 +103,17 @@ void GoalEditor::addForm() {
     textView_->setFrameShape(QFrame::NoFrame);
     textView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui::ViewHelpers::setTextColor(textView_, Qt::black);
-    showsTitleHint_ = !editedGoal;
-    textView_->setPlainText(editedGoal ? toolkit::text(editedGoal->title) : tr(GoalBook::kTitleHint.data()));
-    textView_->installEventFilter(this);
+    // The hint is the field's grey placeholder, never its text; a stored goal's
+    // text stays for the person to change, not to type again.
+    textView_->setPlaceholderText(tr(GoalBook::kTitleHint.data()));
+    if (editedGoal) textView_->setPlainText(toolkit::text(editedGoal->title));
     line(view(), 215);
+    opened_ = {deadline_, title()};
 }
 
-bool GoalEditor::eventFilter(QObject* watched, QEvent* event) {
-    // Only the untouched hint goes when typing begins: a stored goal's text
-    // stays for the person to change, not to type again.
-    if (watched == textView_ && event->type() == QEvent::FocusIn && showsTitleHint_) {
-        showsTitleHint_ = false;
-        textView_->clear();
-    }
-    return ui::Screen::eventFilter(watched, event);
-}
+std::string GoalEditor::title() const { return toolkit::utf8(textView_->toPlainText()); }
+
+bool GoalEditor::hasUnsavedChanges() const { return isViewLoaded() && std::pair(deadline_, title()) != opened_; }
 
 void GoalEditor::showDeadlinePicker() {
     textView_->clearFocus();
@@ -150,24 +146,26 @@ void GoalEditor::takePickedDate() {
     ui::ViewHelpers::setTextColor(deadlineLabel_, Qt::black);
 }
 
-void GoalEditor::confirm() {
-    const std::string title = showsTitleHint_ ? std::string() : toolkit::utf8(textView_->toPlainText());
+bool GoalEditor::confirm() {
     model::EventStore& store = model::EventStore::instance();
     GoalBook::Result result;
     try {
-        result = editedGoal ? GoalBook::editGoal(store, editedGoal->id, deadline_, title)
-                            : GoalBook::addGoal(store, platform::Preferences::standard(), deadline_, title);
+        result = editedGoal ? GoalBook::editGoal(store, editedGoal->id, deadline_, title())
+                            : GoalBook::addGoal(store, platform::Preferences::standard(), deadline_, title());
     } catch (const model::StoreError& error) {
         // Nothing was written: the form stays as it is, for another try.
         showAlert(toolkit::text(error.what()));
-        return;
+        return false;
     }
     if (!result.saved()) {
-        // Nothing was written: the form stays as it is, for another try.
+        // Nothing was written: the form stays as it is, for another try, and
+        // says what is missing; a missing text brings the caret to its field.
         showNotice(toolkit::text(GoalBook::message(result.outcome)));
-        return;
+        if (result.outcome == GoalBook::Outcome::MissingTitle) textView_->setFocus(Qt::OtherFocusReason);
+        return false;
     }
     cancel();
+    return true;
 }
 
 void GoalEditor::cancel() {

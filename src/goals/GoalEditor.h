@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "model/Types.h"
 #include "toolkit/ActionSheet.h"
@@ -26,12 +28,16 @@ public:
     // for a new goal.
     std::optional<model::Goal> editedGoal;
 
-    // The bar's buttons and the clock button.
-    void confirm();
+    // The bar's buttons and the clock button. confirm() answers whether the goal was saved.
+    bool confirm();
     void cancel();
     void showDeadlinePicker();
     // The sheet's "完成": the picked day becomes the deadline.
     void takePickedDate();
+
+    // The form's deadline or text differs from what it opened with.
+    bool hasUnsavedChanges() const override;
+    bool saveChanges() override { return confirm(); }
 
     // What a person sees, for tests and the owner.
     QLabel* titleLabel() const { return titleLabel_; }
@@ -46,7 +52,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void addNavigationBar();
@@ -58,10 +63,12 @@ private:
     toolkit::Button* timeButton_ = nullptr;
     QLabel* deadlineLabel_ = nullptr;
     QPlainTextEdit* textView_ = nullptr;
+    std::string title() const;
+
     // The deadline text chosen or kept; empty until one is.
     std::string deadline_;
-    // The text view shows the hint for a new goal until it is first edited.
-    bool showsTitleHint_ = false;
+    // The deadline and text the form opened with.
+    std::pair<std::string, std::string> opened_;
     QPointer<toolkit::ActionSheet> sheet_;
     QPointer<toolkit::DatePicker> picker_;
     QPointer<toolkit::Button> sheetDone_;

@@ -24,6 +24,9 @@ namespace {
 const char* const kGoalCell = "CellIndentifier";
 const char* const kChoiceCell = "CellIndentifier1";
 constexpr int kConfirmDoneTag = 1001;
+constexpr int kConfirmDeleteTag = 1002;
+// An achieved goal reads greyed, behind a tick.
+const QColor kAchievedText = rgb(0x8E8E93);
 const QColor kLineColor = rgb(0xAAAAAA, 0.3);
 
 // The chooser's rows, top to bottom.
@@ -94,10 +97,12 @@ void GoalListScreen::viewWillAppear(bool animated) {
     ui::SwipeTableScreen::viewWillAppear(animated);
     // Back from the editor (or first shown): the open goals, whatever was shown before.
     loadGoals(model::GoalState::Open);
+    if (mode_ == Mode::Goals) tableView()->setTableHeaderView(makeHeader());
     tableView()->reloadData();
 }
 
 void GoalListScreen::loadGoals(model::GoalState state) {
+    shownState_ = state;
     try {
         goals_ = model::EventStore::instance().goals(state);
     } catch (const model::StoreError& error) {
@@ -113,7 +118,8 @@ QWidget* GoalListScreen::makeHeader() const {
     helpers::setBackgroundColor(header, rgb(0xF2F2F2));
     const QFont font = toolkit::systemFont(12);
     helpers::label(header, QRect(10, 5, 100, 30), Qt::black, font, Qt::AlignCenter)->setText(tr("时间"));
-    helpers::label(header, QRect(140, 5, 160, 30), Qt::black, font, Qt::AlignCenter)->setText(tr("目标"));
+    helpers::label(header, QRect(140, 5, 160, 30), Qt::black, font, Qt::AlignCenter)
+        ->setText(shownState_ == model::GoalState::Achieved ? tr("已完成的目标") : tr("目标"));
     addLine(header, QRect(0, 39, 320, 1), kLineColor);
     addLine(header, QRect(130, 0, 1, 40), kLineColor);
     return header;
@@ -168,11 +174,17 @@ toolkit::TableViewCell* GoalListScreen::cellForRowAtIndexPath(toolkit::TableView
     cell->setIndexPath(path);
     cell->setSelectionStyle(toolkit::TableViewCell::SelectionStyle::Gray);
     const model::Goal& goal = goals_.at(static_cast<std::size_t>(path.row));
+    // An achieved goal offers no " 完成"; any goal can go.
+    const bool achieved = goal.state == model::GoalState::Achieved;
+    cell->setLeftButtonShown(!achieved);
+    cell->setOuterButton(tr("删除"));
     const QFont font = toolkit::systemFont(12);
-    helpers::label(front, QRect(10, 10, 110, 30), Qt::black, font)
+    const QColor color = achieved ? kAchievedText : QColor(Qt::black);
+    helpers::label(front, QRect(10, 10, 110, 30), color, font)
         ->setText(toolkit::text(GoalBook::shownDeadline(goal.deadline)));
-    helpers::label(front, QRect(132, 10, 180, 30), Qt::black, font, Qt::AlignCenter)
-        ->setText(toolkit::text(goal.title));
+    const QString title = toolkit::text(goal.title);
+    helpers::label(front, QRect(132, 10, 180, 30), color, font, Qt::AlignCenter)
+        ->setText(achieved ? QStringLiteral("✓ ") + title : title);
     addLine(front, QRect(0, 44, 320, 1), kLineColor);
     addLine(front, QRect(130, 0, 1, 44), kLineColor);
     for (QWidget* child : front->findChildren<QWidget*>()) child->show();
@@ -217,6 +229,36 @@ void GoalListScreen::swipeCellDidTapLeftButton(ui::SwipeCell&, const toolkit::In
     alert->show();
 }
 
+void GoalListScreen::swipeCellDidTapOuterButton(ui::SwipeCell&, const toolkit::IndexPath& indexPath) {
+    swipedRow_ = indexPath;
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(goals_.size())) return;
+    auto* alert =
+        new toolkit::Alert(tr("删除该目标?"), toolkit::text(goals_[static_cast<std::size_t>(indexPath.row)].title),
+                           [this](toolkit::Alert& shown, int button) {
+                               if (shown.tag() == kConfirmDeleteTag && button == 1) deleteGoal(swipedRow_);
+                           },
+                           tr("取消"), {tr("删除")});
+    alert->setTag(kConfirmDeleteTag);
+    alert->show();
+}
+
+void GoalListScreen::deleteGoal(const toolkit::IndexPath& path) {
+    if (path.row < 0 || path.row >= static_cast<int>(goals_.size())) return;
+    const auto at = goals_.begin() + path.row;
+    GoalBook::Result result;
+    try {
+        result = GoalBook::deleteGoal(model::EventStore::instance(), at->id);
+    } catch (const model::StoreError& error) {
+        showAlert(toolkit::text(error.what()));
+        return;
+    }
+    // Gone from the store (or already gone): gone from the list.
+    if (!result.saved()) showAlert(toolkit::text(GoalBook::message(result.outcome)));
+    goals_.erase(at);
+    if (isMenuEditing()) hideMenuAnimated(false);
+    tableView()->reloadData();
+}
+
 void GoalListScreen::markDone(const toolkit::IndexPath& path) {
     if (path.row < 0 || path.row >= static_cast<int>(goals_.size())) return;
     model::Goal& goal = goals_[static_cast<std::size_t>(path.row)];
@@ -231,8 +273,10 @@ void GoalListScreen::markDone(const toolkit::IndexPath& path) {
         showAlert(toolkit::text(GoalBook::message(result.outcome)));
         return;
     }
-    // The row stays until the list is next loaded; then the goal is among the done ones.
+    // The row stays until the list is next loaded, closed and showing the goal achieved.
     goal.state = model::GoalState::Achieved;
+    if (isMenuEditing()) hideMenuAnimated(false);
+    tableView()->reloadData();
 }
 
 }  // namespace tolvane::goals

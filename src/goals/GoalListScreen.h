@@ -15,9 +15,10 @@ namespace tolvane::goals {
 
 class GoalEditor;
 
-// "我的目标": the open goals (or, chosen under the title, the achieved ones),
-// each row its deadline and its text. Dragging a row to the left uncovers
-// "编辑" (the editor on that goal) and " 完成" (mark it achieved, once
+// "我的目标": the open goals (or, chosen under the title, the achieved ones,
+// greyed behind a tick), each row its deadline and its text. Dragging a row to
+// the left uncovers "编辑" (the editor on that goal), " 完成" (mark it
+// achieved, once confirmed; an achieved goal has none) and "删除" (once
 // confirmed); + opens the editor for a new goal; the cancel image goes back.
 class GoalListScreen : public ui::SwipeTableScreen {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
 
     void swipeCellDidTapRightButton(ui::SwipeCell& cell, const toolkit::IndexPath& indexPath) override;
     void swipeCellDidTapLeftButton(ui::SwipeCell& cell, const toolkit::IndexPath& indexPath) override;
+    // "删除", after "删除该目标?".
+    void swipeCellDidTapOuterButton(ui::SwipeCell& cell, const toolkit::IndexPath& indexPath) override;
 
     // What a person sees, for tests and the owner.
     Mode mode() const { return mode_; }
@@ -62,8 +65,11 @@ private:
     QWidget* makeHeader() const;
     void showGoals();
     void markDone(const toolkit::IndexPath& path);
+    void deleteGoal(const toolkit::IndexPath& path);
 
     std::vector<model::Goal> goals_;
+    // Which goals the list holds: open ones, or achieved ones.
+    model::GoalState shownState_ = model::GoalState::Open;
     Mode mode_ = Mode::Goals;
     // The row whose swipe button was used last.
     toolkit::IndexPath swipedRow_;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "model/CategoryNames.h"
+#include "model/EventRemoval.h"
 #include "model/EventStore.h"
 #include "model/Slots.h"
 #include "model/TextRules.h"
@@ -127,6 +128,13 @@ Result recordEvent(EventStore& store, platform::Preferences& preferences, const 
         for (const SlotRow& slot : covered)
             if (!occupied.count(slot.start.time_since_epoch().count())) free.push_back(slot);
         writeOverSlots(store, counter, texts, stored, free, result);
+        if (const std::optional<SlotRange>& former = draft.formerSlots) {
+            // What lies before and after the new range; nothing when it covers the former slots.
+            result.removed +=
+                EventRemoval::removeSlots(store, draft.day, former->from, std::min(former->to, *draft.from));
+            result.removed +=
+                EventRemoval::removeSlots(store, draft.day, std::max(former->from, *draft.to), former->to);
+        }
         return true;
     });
     saveRecordCounter(preferences, counter);

@@ -30,6 +30,12 @@ struct EventDraft {
     std::string description;
     std::string people;
     std::string place;
+    // Editing a recorded event: the slots it took when the editor opened it.
+    // Those the new range leaves out are cleared with the same save, so that
+    // an event moved or shortened does not leave a piece of itself behind.
+    std::optional<SlotRange> formerSlots;
+
+    bool operator==(const EventDraft&) const = default;
 };
 
 // What recording makes of a draft: saved, or the first rule it breaks.
@@ -48,6 +54,7 @@ struct Result {
     Outcome outcome = Outcome::Saved;
     int updated = 0;
     int inserted = 0;
+    int removed = 0;  // of the former slots left out
     bool saved() const { return outcome == Outcome::Saved; }
 };
 

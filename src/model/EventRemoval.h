@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "model/SlotEdge.h"
 #include "model/Types.h"
 
@@ -18,5 +20,17 @@ int removeSlots(EventStore& store, Date day, SlotEdge from, SlotEdge to);
 
 // The records of the one slot a slot row stands for.
 int removeSlot(EventStore& store, const SlotRow& slot);
+
+// What removing a whole event did: the slots its run took, none when the slot
+// held nothing, and how many records went.
+struct WholeEventRemoval {
+    std::optional<SlotRange> run;
+    int removed = 0;
+};
+
+// The records of the whole event (eventRuns::runAround) that holds the slot
+// starting at edge `slotStart` of `day`, as the store holds the day when this
+// runs: the day is read and the run removed in one transaction. Throws StoreError.
+WholeEventRemoval removeWholeEvent(EventStore& store, Date day, SlotEdge slotStart);
 
 }  // namespace tolvane::model::EventRemoval

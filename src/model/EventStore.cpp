@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/StoreSchema.h"
+#include "model/TextRules.h"
 
 namespace tolvane::model {
 
@@ -46,10 +47,10 @@ constexpr const char* kInsertGoal =
     "INSERT INTO main.target (goalId, achieveTime, goalTitle, isAchieve) VALUES (?1, ?2, ?3, ?4)";
 constexpr const char* kUpdateGoal =
     "UPDATE main.target SET achieveTime = ?1, goalTitle = ?2, isAchieve = ?3 WHERE goalId = ?4";
+constexpr const char* kRemoveGoal = "DELETE FROM main.target WHERE goalId = ?1";
 constexpr const char* kGoalsInState =
     "SELECT goalId, achieveTime, goalTitle, isAchieve FROM target WHERE isAchieve = ?1";
 constexpr const char* kGoalById = "SELECT goalId, achieveTime, goalTitle, isAchieve FROM target WHERE goalId = ?1";
-constexpr const char* kRemoveGoal = "DELETE FROM main.target WHERE goalId = ?1";
 constexpr const char* kHighestEventId = "SELECT max(CAST(eventId AS INTEGER)) FROM event";
 constexpr const char* kHighestGoalId = "SELECT max(CAST(goalId AS INTEGER)) FROM target";
 constexpr const char* kEventIdInUse = "SELECT count(*) FROM event WHERE eventId = ?1";
@@ -99,7 +100,8 @@ EventStore::EventView eventViewOf(sqlite3_stmt* row) {
             .end = instant(row, 2),
             .category = view(row, 3),
             .name = view(row, 4),
-            .description = view(row, 5),
+            // Every reader (screens, command line, export) sees the description this one way.
+            .description = textRules::descriptionOf(view(row, 5)),
             .people = view(row, 6),
             .place = view(row, 7),
             .lastModified = view(row, 8)};
@@ -316,11 +318,11 @@ void EventStore::updateGoal(const Goal& g) {
     });
 }
 
-bool EventStore::removeGoal(std::string_view goalId) {
-    bool removed = false;
+int EventStore::removeGoal(std::string_view goalId) {
+    int removed = 0;
     journaled([&] {
-        removed = eraseGoal(goalId) > 0;
-        if (removed) journal_.recordGoalRemoved(goalId);
+        removed = eraseGoal(goalId);
+        if (removed > 0) journal_.recordGoalRemoved(goalId);
     });
     return removed;
 }

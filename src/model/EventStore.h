@@ -91,8 +91,9 @@ public:
     // A goal's state is stored in isAchieve: "0" while open, "1" once achieved.
     void insertGoal(const Goal& goal);
     void updateGoal(const Goal& goal);
-    // Answers whether there was such a goal.
-    bool removeGoal(std::string_view goalId);
+    // Removes the goal with that identifier; answers how many went (0 or 1).
+    // Its identifier is not given again.
+    int removeGoal(std::string_view goalId);
     std::vector<Goal> goals(GoalState state);
     // The goal with that identifier, open or achieved.
     std::optional<Goal> goal(std::string_view goalId);

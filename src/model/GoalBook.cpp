@@ -2,6 +2,7 @@
 
 #include "model/Calendar.h"
 #include "model/EventStore.h"
+#include "model/TextRules.h"
 #include "platform/Preferences.h"
 #include "platform/Translation.h"
 
@@ -13,7 +14,8 @@ constexpr const char* kCounterKey = "pageMark";
 
 Outcome check(std::string_view deadline, std::string_view title) {
     if (deadline.empty() || deadline == kDeadlineHint) return Outcome::MissingDeadline;
-    if (title.empty() || title == kTitleHint) return Outcome::MissingTitle;
+    // A text of blanks would be a row with nothing to read.
+    if (textRules::isBlank(title) || title == kTitleHint) return Outcome::MissingTitle;
     return Outcome::Saved;
 }
 
@@ -83,6 +85,11 @@ Result markDone(EventStore& store, std::string_view goalId) {
     if (!goal) return {Outcome::NoSuchGoal, {}};
     goal->state = GoalState::Achieved;
     store.updateGoal(*goal);
+    return {Outcome::Saved, std::string(goalId)};
+}
+
+Result deleteGoal(EventStore& store, std::string_view goalId) {
+    if (store.removeGoal(goalId) == 0) return {Outcome::NoSuchGoal, {}};
     return {Outcome::Saved, std::string(goalId)};
 }
 

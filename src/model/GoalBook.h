@@ -48,6 +48,8 @@ Result addGoal(EventStore& store, platform::Preferences& preferences, std::strin
 Result editGoal(EventStore& store, std::string_view goalId, std::string_view deadline, std::string_view title);
 // Marks a goal achieved.
 Result markDone(EventStore& store, std::string_view goalId);
+// Removes a goal, open or achieved, for good; its identifier is not given again.
+Result deleteGoal(EventStore& store, std::string_view goalId);
 
 // The goal with that identifier, open or achieved. Throws StoreError when the
 // store cannot be read.

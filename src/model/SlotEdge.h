@@ -36,4 +36,13 @@ private:
     int index_;
 };
 
+// Whole slots of a day's grid: from edge `from` up to edge `to`.
+struct SlotRange {
+    SlotEdge from;
+    SlotEdge to;
+
+    int slotCount() const { return to > from ? to.index() - from.index() : 0; }
+    bool operator==(const SlotRange&) const = default;
+};
+
 }  // namespace tolvane::model

@@ -18,4 +18,8 @@ bool isBlank(std::string_view text) {
     return true;
 }
 
+std::string_view descriptionOf(std::string_view stored) {
+    return stored == kFormerDescriptionPrompt ? std::string_view() : stored;
+}
+
 }  // namespace tolvane::model::textRules

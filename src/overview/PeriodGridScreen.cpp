@@ -80,6 +80,7 @@ unsigned PeriodGridScreen::startGeneration() {
     {
         std::lock_guard lock(loadMutex_);
         generation = ++generation_;
+        hurried_ = false;
     }
     // A stale load waiting out its pause stops waiting.
     pauseWake_.notify_all();
@@ -89,6 +90,14 @@ unsigned PeriodGridScreen::startGeneration() {
 bool PeriodGridScreen::isStale(unsigned generation) {
     std::lock_guard lock(loadMutex_);
     return generation != generation_;
+}
+
+void PeriodGridScreen::hurry() {
+    {
+        std::lock_guard lock(loadMutex_);
+        hurried_ = true;
+    }
+    pauseWake_.notify_all();
 }
 
 void PeriodGridScreen::discardLoads() {
@@ -105,6 +114,7 @@ void PeriodGridScreen::load(model::Moment date) {
     periodDate_ = date;
     days_ = layout_ == Layout::Week ? cal::weekDaySpans(date) : cal::monthDaySpans(date);
     rows_.clear();
+    shares_.reset();
 
     // The content is as wide as the days and as tall as the view: it scrolls
     // sideways only; the table scrolls up and down.
@@ -125,9 +135,10 @@ void PeriodGridScreen::load(model::Moment date) {
     const std::chrono::milliseconds pause = chartPause_;
     auto assembled = std::make_shared<model::TimeRecord::PeriodGrid>();
     auto rows = std::make_shared<Rows>();
+    auto shares = std::make_shared<std::optional<std::array<std::string, 5>>>();
     auto failure = std::make_shared<std::optional<std::string>>();
     // Assembling the grid, one query a day on the store's connection.
-    loads_.async(queue_, [this, generation, days = days_, assembled, rows, failure] {
+    loads_.async(queue_, [this, generation, days = days_, assembled, rows, shares, failure] {
         if (isStale(generation)) return;
         try {
             *assembled = model::TimeRecord::loadPeriod(model::EventStore::instance(), days);
@@ -136,25 +147,30 @@ void PeriodGridScreen::load(model::Moment date) {
             return;
         }
         *rows = rowsOf(*assembled);
+        // The period's own figures travel with its rows: the chart shows these,
+        // whatever else writes the chart data file meanwhile.
+        *shares = model::ChartFile::categoryShares(assembled->flat());
     });
     // Then the pause, and the chart data file, unless a newer load came meanwhile
     // or the store could not be read (the chart keeps what it showed).
     loads_.async(queue_, [this, generation, pause, assembled, failure] {
         std::unique_lock lock(loadMutex_);
-        pauseWake_.wait_for(lock, pause, [&] { return generation != generation_; });
+        pauseWake_.wait_for(lock, pause, [&] { return generation != generation_ || hurried_; });
         if (generation == generation_ && !*failure && !model::ChartFile::writeShares(assembled->flat()))
             platform::log("the chart data file could not be rewritten for the period; it keeps its previous figures");
     });
-    loads_.notifyMain([screen = QPointer<PeriodGridScreen>(this), generation, rows, failure] {
-        if (screen) screen->finishLoad(generation, std::move(*rows), *failure);
+    loads_.notifyMain([screen = QPointer<PeriodGridScreen>(this), generation, rows, shares, failure] {
+        if (screen) screen->finishLoad(generation, std::move(*rows), *shares, *failure);
     });
 }
 
-void PeriodGridScreen::finishLoad(unsigned generation, Rows rows, const std::optional<std::string>& failure) {
+void PeriodGridScreen::finishLoad(unsigned generation, Rows rows, std::optional<std::array<std::string, 5>> shares,
+                                  const std::optional<std::string>& failure) {
     if (isStale(generation)) return;
     // Never an empty grid standing in for a store that cannot be read.
     if (failure) showAlert(toolkit::text(*failure));
     rows_ = std::move(rows);
+    shares_ = std::move(shares);
     loading_ = false;
     tableView()->show();
     tableView()->reloadData();

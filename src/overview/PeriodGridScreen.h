@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QPointer>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "model/Types.h"
@@ -29,10 +32,9 @@ class GridRowCell;
 //
 // A load assembles the period's rows off the main thread while the table is
 // hidden under a busy indicator, then, after a pause, rewrites the chart data
-// file with the period's shares; the rows reach the table on the main thread
-// once both are done. A newer load, or discardLoads(), makes a load still
-// running stale: it stops where it is, its rows never show and it leaves the
-// chart data file alone.
+// file with the period's shares (for the command line's `stats`); the rows and
+// those shares reach the screen on the main thread once both are done. A newer load, or discardLoads(), makes a load
+// still running stale: it stops where it is, its rows never show and it leaves the chart data file alone.
 class PeriodGridScreen : public ui::TableScreen {
     Q_OBJECT
 public:
@@ -59,6 +61,8 @@ public:
     void reload() { load(periodDate_); }
     // Makes every load in flight stale; the grid keeps what it shows.
     void discardLoads();
+    // Someone waits for the figures: the load in flight skips what is left of its pause.
+    void hurry();
     // isLoading() is true from a load's start until its rows are on screen.
 
     // A tapped cell's slot row: the owner opens the event editor on it.
@@ -68,6 +72,9 @@ public:
     model::Moment periodDate() const { return periodDate_; }
     const model::Period& days() const { return days_; }
     const Rows& rows() const { return rows_; }
+    // The five category shares of the period on screen, in chart order, as the
+    // chart data file holds them; nothing until a load has shown its rows.
+    const std::optional<std::array<std::string, 5>>& shares() const { return shares_; }
     toolkit::ScrollView* scrollView() const { return scrollView_; }
 
 Q_SIGNALS:
@@ -89,7 +96,8 @@ private:
     void placeHeader();
     // Tells the row which part of it the scroll view shows.
     void showSpanIn(GridRowCell* cell) const;
-    void finishLoad(unsigned generation, Rows rows, const std::optional<std::string>& failure);
+    void finishLoad(unsigned generation, Rows rows, std::optional<std::array<std::string, 5>> shares,
+                    const std::optional<std::string>& failure);
     bool isStale(unsigned generation);
     unsigned startGeneration();
 
@@ -98,6 +106,7 @@ private:
     model::Moment periodDate_;
     model::Period days_;
     Rows rows_;
+    std::optional<std::array<std::string, 5>> shares_;
     std::chrono::milliseconds chartPause_ = kDefaultChartPause;
     toolkit::ScrollView* scrollView_ = nullptr;
     QPointer<QWidget> header_;  // the table owns it
@@ -108,6 +117,7 @@ private:
     std::mutex loadMutex_;
     std::condition_variable pauseWake_;
     unsigned generation_ = 0;
+    bool hurried_ = false;
     // Last: its tasks use the members above, so it is gone before they are.
     platform::DispatchGroup loads_;
     platform::DispatchQueue queue_{"period grid"};

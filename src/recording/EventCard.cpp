@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QThread>
 #include <QWheelEvent>
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include "model/Calendar.h"
 #include "model/CategoryNames.h"
 #include "model/Slots.h"
-#include "recording/EventEditor.h"
 #include "toolkit/Button.h"
 #include "toolkit/DateText.h"
 #include "toolkit/Display.h"
@@ -126,6 +126,22 @@ QString EventCard::startText(model::Moment start) {
                              tr("yyyy年MM月dd HH:mm"));
 }
 
+namespace {
+// The card's face and the column its rows take inside it.
+constexpr int kCardLeft = 30, kCardWidth = 260, kCardTop = 120;
+constexpr int kTextLeft = 45, kIndentedLeft = 65, kTextRight = kCardLeft + kCardWidth - 12;
+constexpr int kButtonHeight = 38;
+// Room kept free under the card on the display.
+constexpr int kBottomMargin = 20;
+}  // namespace
+
+toolkit::Button* EventCard::button(int tag) const {
+    if (!content_) return nullptr;
+    for (auto* each : content_->findChildren<toolkit::Button*>())
+        if (each->tag() == tag) return each;
+    return nullptr;
+}
+
 void EventCard::setEvent(const model::Event& event, StopOffer stop) {
     shownEvent_ = event;
 
@@ -144,67 +160,137 @@ void EventCard::setEvent(const model::Event& event, StopOffer stop) {
     // outlive a change of mode in between (tests switch it).
     resize(320, height);
     // Shorter displays get the card 50 points higher.
-    const int s = toolkit::Display::isTall() ? 0 : 50;
+    const int top = kCardTop - (toolkit::Display::isTall() ? 0 : 50);
 
     auto* content = new QWidget(this);
     content->setGeometry(rect());
     content_ = content;
 
     adopt(ViewHelpers::addBackView(QRect(0, 0, 320, height), rgb(0x484850, 0.5)), content);
-    new Panel(QRect(30, 120 - s, 260, 258), rgb(0xE6E8E8), 8, content);
+    // Made before the rows, so that it lies under them; sized once they are laid out.
+    auto* panel = new Panel(QRect(kCardLeft, top, kCardWidth, 0), rgb(0xE6E8E8), 8, content);
+    panel_ = panel;
+    int rowsEnd = layOutRows(content, top + 15);
+    if (stop == StopOffer::Offered) {
+        // Under the rows, in red: the record that runs ends now.
+        toolkit::Button* stopButton =
+            adopt(ViewHelpers::addButton(QRect(kCardLeft, rowsEnd + 6, kCardWidth, 34), tr("停止"), QString(), kStopTag,
+                                         {}, toolkit::systemFont(16), rgb(0xF1001A)),
+                  content);
+        connect(stopButton, &QAbstractButton::clicked, this, [this, stopButton] { buttonClicked(stopButton); });
+        rowsEnd += 40;
+    }
+    const int rule = rowsEnd + 14;
+    panel->setGeometry(kCardLeft, top, kCardWidth, rule + 2 + kButtonHeight - top);
+    layOutButtons(content, rule);
+
+    content->show();
+}
+
+int EventCard::layOutRows(QWidget* content, int y) {
+    const model::Event& event = shownEvent_;
+    const int width = kTextRight - kTextLeft;
 
     QString time;
     if (event.end > event.start)
         time = QStringLiteral("%1 - %2").arg(startText(event.start),
                                              toolkit::text(model::calendar::edgeTextOf(event.end)));
-    label(content, QRect(45, 135 - s, 245, 21), time, kGreyText, 16);
+    label(content, QRect(kTextLeft, y, width, 21), time, kGreyText, 16);
+    y += 26;
 
-    label(content, QRect(45, 161 - s, 245, 21), EventEditor::shownDescription(event.description), Qt::black, 18);
+    // Built first with no room of its own, then given what it needs below the
+    // other rows, up to what the display has left.
+    QWidget* descriptionBox = nullptr;
+    int descriptionTop = y, descriptionHeight = 0;
+    description_ = nullptr;
+    if (!event.description.empty()) {
+        auto* text = new QLabel(toolkit::text(event.description));
+        text->setFont(toolkit::systemFont(18));
+        text->setWordWrap(true);
+        text->setTextFormat(Qt::PlainText);
+        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        ViewHelpers::setTextColor(text, Qt::black);
+        descriptionHeight = text->heightForWidth(width);
+        text->resize(width, descriptionHeight);
+        description_ = text;
+        descriptionBox = text;
+        y += descriptionHeight + 6;
+    }
 
     const QString category = toolkit::text(model::categoryNames::shown(event.category));
-    // Unlike the other labels this one paints its own background: the category's colour.
-    auto* cate = new QLabel(category, content);
-    cate->setGeometry(52, 188 - s, 80, 24);
-    cate->setAlignment(Qt::AlignCenter);
-    cate->setWordWrap(true);
-    cate->setFont(toolkit::systemFont(18));
-    // A name longer than the box (in English) widens it to the right, inside the card.
-    if (const int needed = cate->fontMetrics().horizontalAdvance(category) + 8; needed > cate->width())
-        cate->resize(std::min(needed, 290 - cate->x()), cate->height());
-    ViewHelpers::setTextColor(cate, Qt::white);
-    ViewHelpers::setBackgroundColor(cate, rgb(event.category.color()));
+    // Unlike the other labels this one paints its own background: the category's
+    // colour, under letters of whichever of black and white reads on it.
+    auto* badge = new QLabel(category, content);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFont(toolkit::systemFont(18));
+    const int badgeWidth = std::clamp(badge->fontMetrics().horizontalAdvance(category) + 8, 80, kTextRight - 52);
+    badge->setGeometry(52, y, badgeWidth, 24);
+    const QColor color = rgb(event.category.color());
+    ViewHelpers::setBackgroundColor(badge, color);
+    ViewHelpers::setTextColor(badge, toolkit::readableTextOn(color));
+    ViewHelpers::setElidedText(badge, category);
+    badge->show();
+    badge_ = badge;
+    y += 32;
 
-    label(content, QRect(65, 220 - s, 245, 21), toolkit::text(event.name), Qt::black, 16);
-    adopt(ViewHelpers::addImageView(QRect(45, 245 - s, 16, 16), QStringLiteral("img_36.png")), content);
-    label(content, QRect(65, 245 - s, 245, 21), toolkit::text(event.people), kGreyText, 14);
-    adopt(ViewHelpers::addImageView(QRect(45, 270 - s, 16, 16), QStringLiteral("attdentee.png")), content);
-    label(content, QRect(65, 270 - s, 245, 21), toolkit::text(event.place), kGreyText, 14);
-
-    if (stop == StopOffer::Offered) {
-        // Between the place and the buttons, in red: the record that runs ends now.
-        toolkit::Button* stopButton = adopt(ViewHelpers::addButton(QRect(30, 294 - s, 260, 34), tr("停止"), QString(),
-                                                                   kStopTag, {}, toolkit::systemFont(16), rgb(0xF1001A)),
-                                            content);
-        connect(stopButton, &QAbstractButton::clicked, this, [this, stopButton] { buttonClicked(stopButton); });
+    label(content, QRect(kIndentedLeft, y, kTextRight - kIndentedLeft, 21), toolkit::text(event.name), Qt::black, 16);
+    y += 25;
+    // People and place only when there are any: an icon beside nothing says nothing.
+    people_ = place_ = nullptr;
+    for (const auto& [text, icon, shown] : {std::tuple(&event.people, QStringLiteral("img_36.png"), &people_),
+                                            std::tuple(&event.place, QStringLiteral("attdentee.png"), &place_)}) {
+        if (text->empty()) continue;
+        adopt(ViewHelpers::addImageView(QRect(kTextLeft, y + 2, 16, 16), icon), content);
+        *shown = label(content, QRect(kIndentedLeft, y, kTextRight - kIndentedLeft, 21), toolkit::text(*text),
+                       kGreyText, 14);
+        y += 25;
     }
 
-    adopt(ViewHelpers::addBackView(QRect(35, 330 - s, 245, 1), kRule), content);
-    for (const auto& [frame, title, tag] : {std::tuple(QRect(30, 332 - s, 130, 38), tr("取消"), kCancelTag),
-                                            std::tuple(QRect(155, 332 - s, 130, 38), tr("编辑"), kEditTag)}) {
-        toolkit::Button* button = adopt(
-            ViewHelpers::addButton(frame, title, QString(), tag, {}, toolkit::systemFont(15), kButtonTitle), content);
+    if (descriptionBox) {
+        // A description taller than the display has room for scrolls inside the card.
+        const int room =
+            toolkit::Display::size().height() - kBottomMargin - (y - descriptionHeight) - 16 - kButtonHeight;
+        if (descriptionHeight > room) {
+            auto* scroller = new QScrollArea(content);
+            scroller->setFrameShape(QFrame::NoFrame);
+            scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroller->setStyleSheet(QStringLiteral("background: transparent;"));
+            scroller->setWidget(descriptionBox);
+            scroller->setGeometry(kTextLeft, descriptionTop, width, room);
+            descriptionBox = scroller;
+            for (QWidget* below : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (below != scroller && below->y() > descriptionTop)
+                    below->move(below->x(), below->y() - (descriptionHeight - room));
+            y -= descriptionHeight - room;
+        } else {
+            descriptionBox->setParent(content);
+            descriptionBox->move(kTextLeft, descriptionTop);
+        }
+        descriptionBox->show();
+    }
+    return y;
+}
+
+void EventCard::layOutButtons(QWidget* content, int rule) {
+    adopt(ViewHelpers::addBackView(QRect(kCardLeft + 5, rule, kCardWidth - 10, 1), kRule), content);
+    // The buttons share the card's width, a thin line between each two.
+    const int count = static_cast<int>(std::size(kChoices));
+    for (int i = 0; i < count; ++i) {
+        const int left = kCardLeft + kCardWidth * i / count, right = kCardLeft + kCardWidth * (i + 1) / count;
+        toolkit::Button* button =
+            adopt(ViewHelpers::addButton(QRect(left, rule + 2, right - left, kButtonHeight), tr(kChoices[i].title),
+                                         QString(), kChoices[i].tag, {}, toolkit::systemFont(15), kButtonTitle),
+                  content);
         connect(button, &QAbstractButton::clicked, this, [this, button] { buttonClicked(button); });
+        if (i > 0) adopt(ViewHelpers::addBackView(QRect(left, rule + 1, 1, kButtonHeight + 1), kRule), content);
     }
-    adopt(ViewHelpers::addBackView(QRect(160, 331 - s, 1, 45), kRule), content);
-
-    content->show();
 }
 
 void EventCard::buttonClicked(toolkit::Button* button) { choose(button->tag()); }
 
 void EventCard::choose(int tag) {
     if (tag == kStopTag) {
-        if (const std::function<void()> stop = onStop) stop();
+        if (const std::function<void()> stopping = onStop) stopping();
         return;
     }
     if (!onChoice) return;

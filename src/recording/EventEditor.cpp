@@ -77,27 +77,35 @@ const model::Event& EventEditor::startingEvent() const {
     return editedEvent ? *editedEvent : none;
 }
 
-// A stored event keeps its description, even an empty one; a new event or a
-// free slot (an event without an identifier) starts from the prompt.
-std::string EventEditor::startingDescription() const {
-    return editedEvent && !editedEvent->id.empty() ? editedEvent->description : kDescriptionPrompt;
+model::EventRecorder::EventDraft EventEditor::draft() const {
+    model::EventRecorder::EventDraft d;
+    d.day = cal::dateOf(day);
+    d.from = from_;
+    d.to = to_;
+    d.name = name_.value_or(startingEvent().name);
+    d.category = category_.value_or(startingEvent().category);
+    d.people = people_.value_or(startingEvent().people);
+    d.place = place_.value_or(startingEvent().place);
+    d.description = description_.value_or(startingEvent().description);
+    // A recorded event saved over other slots leaves none of the former ones behind.
+    if (editsRecordedEvent()) d.formerSlots = openedSlots_;
+    return d;
 }
 
-QString EventEditor::shownDescription(const std::string& stored) {
-    return stored == kDescriptionPrompt ? tr(kDescriptionPrompt) : toolkit::text(stored);
-}
-
-std::string EventEditor::storedDescription(const QString& shown) {
-    return shown == tr(kDescriptionPrompt) ? std::string(kDescriptionPrompt) : toolkit::utf8(shown);
-}
+bool EventEditor::hasUnsavedChanges() const { return isViewLoaded() && draft() != opened_; }
 
 void EventEditor::viewDidLoad() {
-    if (editing && editedEvent) {
-        if (const auto slot = model::slots::slotStartingAt(editedEvent->start, cal::dateOf(day))) {
-            from_ = model::SlotEdge(*slot);
-            to_ = model::SlotEdge(*slot + 1);
-        }
+    if (editedSlots) {
+        openedSlots_ = editedSlots;
+    } else if (editedEvent) {
+        if (const auto slot = model::slots::slotStartingAt(editedEvent->start, cal::dateOf(day)))
+            openedSlots_ = model::SlotRange{model::SlotEdge(*slot), model::SlotEdge(*slot + 1)};
     }
+    if (openedSlots_) {
+        from_ = openedSlots_->from;
+        to_ = openedSlots_->to;
+    }
+    opened_ = draft();
     addNavigationBar();
     formTable_ = new toolkit::TableView(toolkit::TableView::Style::Grouped, view());
     // The display's height, not the view's: the view is not yet in the window
@@ -127,7 +135,7 @@ void EventEditor::addNavigationBar() {
     cancelButton_ = cancelButton;
 
     titleLabel_ = label(bar, QRect(125, 20, 70, 44), Qt::AlignHCenter, Qt::white, 17);
-    titleLabel_->setText(editing ? tr("编辑事项") : tr("新建事项"));
+    titleLabel_->setText(editsRecordedEvent() ? tr("编辑事项") : tr("新建事项"));
     ui::ViewHelpers::widenToText(titleLabel_);
 
     auto* confirm = new toolkit::Button(bar);
@@ -191,7 +199,7 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         break;
     }
     case FormRow::Category: {
-        categoryLabel_ = label(content, QRect(180, 5, 120, 34), Qt::AlignLeft, rgb(0x484850), 16);
+        categoryLabel_ = label(content, QRect(180, 5, 100, 34), Qt::AlignLeft, rgb(0x484850), 16);
         makeChooserRow(categoryLabel_, tr("类别"), tr("按空格键选择类别"));
         if (category_) {
             categoryLabel_->setText(toolkit::text(model::categoryNames::shown(*category_)));
@@ -199,6 +207,9 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         } else {
             categoryLabel_->setText(toolkit::text(model::categoryNames::shown(startingEvent().category)));
         }
+        // The row learns its width (less its arrow) once laid out: the name is placed again then.
+        content->installEventFilter(this);
+        placeCategoryLabel();
         break;
     }
     case FormRow::People: {
@@ -214,8 +225,9 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         break;
     }
     case FormRow::Description: {
+        // The whole box is the field: a click anywhere in it puts the caret there.
         auto* text = new QPlainTextEdit(content);
-        text->setGeometry(10, 0, 290, 100);
+        text->setGeometry(10, 0, 290, heightForRowAtIndexPath(table, path));
         text->setFont(toolkit::systemFont(16));
         text->setFrameShape(QFrame::NoFrame);
         text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -224,9 +236,10 @@ toolkit::TableViewCell* EventEditor::cellForRowAtIndexPath(toolkit::TableView& t
         text->setTabChangesFocus(true);
         text->setAccessibleName(tr("事项说明"));
         setTextColor(text, rgb(0x484850));
-        text->setPlainText(shownDescription(description_.value_or(startingDescription())));
+        text->setPlaceholderText(tr(kDescriptionPrompt));
+        text->setPlainText(toolkit::text(description_.value_or(startingEvent().description)));
         connect(text, &QPlainTextEdit::textChanged, this,
-                [this, text] { description_ = storedDescription(text->toPlainText()); });
+                [this, text] { description_ = toolkit::utf8(text->toPlainText()); });
         text->installEventFilter(this);
         text->show();
         descriptionView_ = text;
@@ -264,6 +277,8 @@ void EventEditor::chainFields() {
 }
 
 bool EventEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && categoryLabel_ && watched == categoryLabel_->parentWidget())
+        placeCategoryLabel();
     for (const FormRow row : {FormRow::From, FormRow::To, FormRow::Category})
         if (watched == chooserLabel(row) && chooserRowTakes(row, event)) return true;
     // A field shows its clear button only while it is being edited.
@@ -275,8 +290,6 @@ bool EventEditor::eventFilter(QObject* watched, QEvent* event) {
         // Typing takes the pickers off the screen.
         for (SlotTimePicker* picker : {fromPicker_.data(), toPicker_.data()})
             if (picker) picker->hide();
-        if (watched == descriptionView_ && descriptionView_->toPlainText() == tr(kDescriptionPrompt))
-            descriptionView_->clear();
     }
     return ui::Screen::eventFilter(watched, event);
 }
@@ -365,13 +378,36 @@ void EventEditor::didSelectRowAtIndexPath(toolkit::TableView& table, const toolk
         showMenu(row);
         break;
     }
+    case FormRow::Description: focusDescription(); break;
     default: break;
     }
 }
 
+void EventEditor::focusDescription() {
+    // A click on the row beside the field: the caret goes after what is written.
+    if (!descriptionView_) return;
+    descriptionView_->setFocus(Qt::MouseFocusReason);
+    descriptionView_->moveCursor(QTextCursor::End);
+}
+
+void EventEditor::placeCategoryLabel() {
+    if (!categoryLabel_) return;
+    // Beside the other fields when it fits, else as far left as the whole name needs, before the row's arrow.
+    const int right = categoryLabel_->parentWidget()->width() - 2;
+    const int needed = categoryLabel_->fontMetrics().horizontalAdvance(categoryLabel_->text()) + 4;
+    const int left = std::min(180, right - needed);
+    categoryLabel_->setGeometry(left, 5, right - left, 34);
+}
+
 void EventEditor::openPicker(bool start) {
     const int height = BottomChooser::kHeight;
-    auto* picker = new SlotTimePicker(QRect(0, view()->height() - height, 320, height), view());
+    auto* picker = new SlotTimePicker(QRect(0, view()->height() - height, 320, height), view(),
+                                      start ? SlotBoundary::Start : SlotBoundary::End);
+    // The wheels open on the time the field shows; an empty end on the half hour after the start.
+    if (start)
+        picker->showEdge(from_.value_or(model::SlotEdge::dayStart()));
+    else
+        picker->showEdge(to_.value_or(model::SlotEdge(from_.value_or(model::SlotEdge::dayStart()).index() + 1)));
     picker->setDelegate(this);
     picker->show();
     picker->raise();
@@ -385,27 +421,25 @@ void EventEditor::refuseChoice() {
     alert->show();
 }
 
-void EventEditor::didChooseBoundary(int index, SlotTimePicker* picker) {
+void EventEditor::didChooseBoundary(model::SlotEdge edge, SlotTimePicker* picker) {
     picker->hide();
     picker->deleteLater();
-    // A refused choice changes nothing: the form's state stays what its fields show.
+    // A choice is checked against the other time as the form shows it; a
+    // refused one changes nothing, so the state stays what the fields show.
     if (picker == fromPicker_) {
-        // A start of "24:00" (or beyond) begins no slot of the day; a start
-        // must lie before the end the form shows.
-        if (index >= model::SlotEdge::kLast || (to_ && to_->index() <= index)) {
+        if (to_ && *to_ <= edge) {
             refuseChoice();
             return;
         }
-        from_ = model::SlotEdge(index);
-        formTable_->reloadData();
+        from_ = edge;
+        if (fromLabel_) fromLabel_->setText(toolkit::text(from_->text()));
         returnKeyboard(FormRow::From);
     } else if (picker == toPicker_) {
-        // "24:30" lies past the day's end; an end must lie after the start the form shows.
-        if (index > model::SlotEdge::kLast || (from_ && from_->index() >= index)) {
+        if (from_ && *from_ >= edge) {
             refuseChoice();
             return;
         }
-        to_ = model::SlotEdge(index);
+        to_ = edge;
         if (toLabel_) toLabel_->setText(toolkit::text(to_->text()));
         returnKeyboard(FormRow::To);
     }
@@ -421,51 +455,45 @@ void EventEditor::pushMenuItem(PopMenuItem& item) {
     if (categoryLabel_) {
         categoryLabel_->setText(item.title());
         setTextColor(categoryLabel_, rgb(category_.value_or(model::Category()).color()));
+        placeCategoryLabel();
     }
     formTable_->scrollToTop();
     returnKeyboard(FormRow::Category);
 }
 
-void EventEditor::save() {
-    model::EventRecorder::EventDraft draft;
-    draft.day = cal::dateOf(day);
-    draft.from = from_;
-    draft.to = to_;
-    draft.name = name_.value_or(startingEvent().name);
-    draft.category = category_.value_or(startingEvent().category);
-    draft.people = people_.value_or(startingEvent().people);
-    draft.place = place_.value_or(startingEvent().place);
-    draft.description = description_.value_or(startingDescription());
-
+bool EventEditor::save() {
+    const model::EventRecorder::EventDraft recorded = draft();
     model::EventRecorder::Result result;
     try {
         result = model::EventRecorder::recordEvent(model::EventStore::instance(), platform::Preferences::standard(),
-                                                   draft, cal::now());
+                                                   recorded, cal::now());
     } catch (const model::StoreError& error) {
         // A store that refuses is worth more than a passing notice: it names the file and the reason.
         showAlert(toolkit::text(error.what()));
-        return;
+        return false;
     }
     if (result.outcome == model::EventRecorder::Outcome::StartNotBeforeEnd) {
         refuseChoice();
-        return;
+        return false;
     }
     if (!result.saved()) {
-        showNotice(toolkit::text(model::EventRecorder::message(result.outcome, draft.category.storedName())));
-        return;
+        showNotice(toolkit::text(model::EventRecorder::message(result.outcome, recorded.category.storedName())));
+        return false;
     }
     if (!fromDayList && onSaved) onSaved();
     cancel();
+    return true;
 }
 
 void EventEditor::startRunning() {
     // The times are now's; the texts the form's, as ✓ would save them.
+    const model::EventRecorder::EventDraft form = this->draft();
     model::RunningRecord::Draft draft;
-    draft.name = name_.value_or(startingEvent().name);
-    draft.category = category_.value_or(startingEvent().category);
-    draft.people = people_.value_or(startingEvent().people);
-    draft.place = place_.value_or(startingEvent().place);
-    draft.description = description_.value_or(startingDescription());
+    draft.name = form.name;
+    draft.category = form.category;
+    draft.people = form.people;
+    draft.place = form.place;
+    draft.description = form.description;
     const model::Moment now = cal::now();
     model::RunningRecord::StartResult result;
     try {

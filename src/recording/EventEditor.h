@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "model/EventRecorder.h"
 #include "model/SlotEdge.h"
 #include "model/Types.h"
 #include "recording/SlotTimePicker.h"
@@ -30,22 +31,20 @@ class EventEditor : public ui::Screen,
                     public SlotTimePickerDelegate {
     Q_OBJECT
 public:
-    // What the description holds until the person writes one. An untouched
-    // prompt is stored as it is written here, in whatever language it was shown.
+    // What the description field shows, greyed, while it is empty: a prompt, never a value.
     static constexpr const char* kDescriptionPrompt =
-        QT_TRANSLATE_NOOP("tolvane::recording::EventEditor", "\n请输入事项说明");
-
-    // The description as the field shows it and back: the prompt in the window's language.
-    static QString shownDescription(const std::string& stored);
-    static std::string storedDescription(const QString& shown);
+        QT_TRANSLATE_NOOP("tolvane::recording::EventEditor", "请输入事项说明");
 
     explicit EventEditor(QObject* parent = nullptr);
     ~EventEditor() override;
 
-    // Set by the opener before the form is shown. A free slot comes as an event
-    // with only its start and end.
+    // Set by the opener before the form is shown: a recorded event to change,
+    // or for a new event a free slot (an event with only its start and end);
+    // nothing for a new event with no time yet.
     std::optional<model::Event> editedEvent;
-    bool editing = false;
+    // The slots the form opens on: a whole event's run, or just the slot of
+    // editedEvent's start when this is not set.
+    std::optional<model::SlotRange> editedSlots;
     // The day list reloads itself on appearing; other openers hear of a save through onSaved.
     bool fromDayList = true;
     model::Moment day;
@@ -55,13 +54,20 @@ public:
     enum class RunningOffer { None, Start, Stop };
     RunningOffer runningOffer = RunningOffer::None;
 
-    // The header's buttons.
-    void save();
+    // A recorded event is being changed ("编辑事项"); else a new one is made ("新建事项").
+    bool editsRecordedEvent() const { return editedEvent && !editedEvent->id.empty(); }
+
+    // The header's buttons. save() answers whether the event was saved.
+    bool save();
     void cancel();
     void startRunning();
     void stopRunning();
 
-    void didChooseBoundary(int index, SlotTimePicker* picker) override;
+    // The form's state differs from what it opened with.
+    bool hasUnsavedChanges() const override;
+    bool saveChanges() override { return save(); }
+
+    void didChooseBoundary(model::SlotEdge edge, SlotTimePicker* picker) override;
     void viewDidAppear(bool animated) override;
     void showMenu(const QRect& anchor);
     void pushMenuItem(PopMenuItem& item);
@@ -109,9 +115,16 @@ private:
     void openPicker(bool start);
     void refuseChoice();
     const model::Event& startingEvent() const;
-    std::string startingDescription() const;
+    // What saving now would record.
+    model::EventRecorder::EventDraft draft() const;
+    // A name wider than its place moves the category to the left, whole.
+    void placeCategoryLabel();
+    void focusDescription();
 
     std::optional<model::SlotEdge> from_, to_;
+    // The slots the form opened on, and what it held then.
+    std::optional<model::SlotRange> openedSlots_;
+    model::EventRecorder::EventDraft opened_;
     // What the person typed, kept apart from the fields, which the form
     // builds anew each time the table asks for a row.
     std::optional<std::string> name_, people_, place_, description_;

@@ -117,6 +117,11 @@ void NavigationController::showItems() {
 
 ViewController* NavigationController::topViewController() const { return stack_.back().get(); }
 
+ViewController* NavigationController::frontmostViewController() {
+    if (presentedViewController()) return ViewController::frontmostViewController();
+    return topViewController()->frontmostViewController();
+}
+
 void NavigationController::pushViewController(ViewController* controller, bool animated) {
     view();
     ViewController* below = topViewController();

@@ -25,6 +25,8 @@ public:
     void popViewController(bool animated);
 
     ViewController* topViewController() const;
+    // What the top screen presented, or the top screen itself.
+    ViewController* frontmostViewController() override;
     std::size_t depth() const { return stack_.size(); }
 
     void setBarTintColor(const QColor& color);

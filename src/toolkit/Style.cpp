@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <algorithm>
+#include <cmath>
 
 namespace tolvane::toolkit {
 
@@ -19,6 +20,17 @@ QString family() {
 }
 
 }  // namespace
+
+QColor readableTextOn(const QColor& background) {
+    // Relative luminance as WCAG defines it, from the sRGB channels.
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const double luminance =
+        0.2126 * linear(background.redF()) + 0.7152 * linear(background.greenF()) + 0.0722 * linear(background.blueF());
+    // Contrast against black is (L + 0.05) / 0.05, against white 1.05 / (L + 0.05).
+    return (luminance + 0.05) / 0.05 >= 1.05 / (luminance + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+}
 
 QFont systemFont(double points, bool bold) {
     QFont font(family());

@@ -15,6 +15,10 @@ inline QColor rgb(std::uint32_t value, double alpha = 1.0) {
     return color;
 }
 
+// Black or white, whichever reads better on a background (the larger
+// contrast ratio of the two, by the colours' relative luminance).
+QColor readableTextOn(const QColor& background);
+
 // The system font at a size in points; Chinese text renders in a CJK face.
 QFont systemFont(double points, bool bold = false);
 // A named face ("HelveticaNeue-Bold"); falls back to the system font of that size.

@@ -58,6 +58,10 @@ NavigationController* ViewController::navigationController() const {
     return nullptr;
 }
 
+ViewController* ViewController::frontmostViewController() {
+    return presented_ ? presented_->frontmostViewController() : this;
+}
+
 void ViewController::notifyWillAppear(bool animated) { viewWillAppear(animated); }
 void ViewController::notifyDidAppear(bool animated) { viewDidAppear(animated); }
 void ViewController::notifyWillDisappear(bool animated) { viewWillDisappear(animated); }

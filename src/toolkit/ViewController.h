@@ -63,6 +63,17 @@ public:
     ViewController* presentedViewController() const { return presented_.get(); }
     ViewController* presentingViewController() const { return presenting_; }
 
+    // The screen in front: the one this screen (or the top of its stack) has
+    // presented, and so on to the last.
+    virtual ViewController* frontmostViewController();
+
+    // Asked when the window is about to close with this screen in front:
+    // whether it holds what the person entered and has not saved yet.
+    virtual bool hasUnsavedChanges() const { return false; }
+    // Saves those changes as the screen's own ✓ does; answers whether they
+    // were saved (a save the screen refuses leaves it open, saying why).
+    virtual bool saveChanges() { return true; }
+
     // Called by containers around showing the view.
     void notifyWillAppear(bool animated);
     void notifyDidAppear(bool animated);

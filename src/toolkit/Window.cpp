@@ -1,11 +1,13 @@
 #include "toolkit/Window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
+#include "toolkit/Alert.h"
 #include "toolkit/Display.h"
 #include "toolkit/KeyCommands.h"
 
@@ -91,6 +93,44 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
         });
     }
     return false;
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+    // Only the person's hand arrives as the window system's own event; the
+    // program's own closing (quitting, or after the question) goes through.
+    if (closing_ || !event->spontaneous()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    askToClose();
+}
+
+void Window::askToClose() {
+    if (closeQuestion_) return;
+    ViewController* front = root_ ? root_->frontmostViewController() : nullptr;
+    if (!front || !front->hasUnsavedChanges()) {
+        closeWithoutAsking();
+        return;
+    }
+    enum Answer { GoBack, Save, Discard };
+    QPointer<ViewController> asked(front);
+    auto* question = new Alert(tr("要保存所做的更改吗?"), tr("不保存, 这些更改就没有了。"),
+                               [this, asked](Alert&, int answer) {
+                                   if (answer == GoBack || !asked) return;
+                                   // A save the screen refuses leaves it open, saying why.
+                                   if (answer == Save && !asked->saveChanges()) return;
+                                   // Closed from within the alert's own click: after it has gone.
+                                   QTimer::singleShot(0, this, [this] { closeWithoutAsking(); });
+                               },
+                               tr("返回编辑"), {tr("保存"), tr("不保存")});
+    closeQuestion_ = question;
+    question->show();
+}
+
+void Window::closeWithoutAsking() {
+    closing_ = true;
+    if (!close()) closing_ = false;
 }
 
 bool Window::routeKey(QWidget* receiver, QKeyEvent& event) {

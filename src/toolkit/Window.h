@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
 #include "toolkit/TransitionGate.h"
+#include "toolkit/Alert.h"
 #include "toolkit/ViewController.h"
 
 namespace tolvane::toolkit {
@@ -29,6 +31,14 @@ public:
 
     // What moves a screen or a sheet in this window tells its gate.
     TransitionGate& transitionGate() { return gate_; }
+    // What closing the window by the person's hand does (its close button,
+    // the window manager, Ctrl+Q): when the screen in front holds unsaved
+    // changes it first asks whether to save them, throw them away or go back
+    // to them; otherwise it closes. A program quitting (a signal, the end of
+    // the session) closes without asking.
+    void askToClose();
+    // The question, while it is up.
+    Alert* closeQuestion() const { return closeQuestion_; }
 
 Q_SIGNALS:
     // The first frame has been painted.
@@ -38,13 +48,18 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool routeKey(QWidget* receiver, QKeyEvent& event);
 
+    void closeWithoutAsking();
+
     std::unique_ptr<ViewController> root_;
     TransitionGate gate_;
     bool painted_ = false;
+    bool closing_ = false;
+    QPointer<Alert> closeQuestion_;
 };
 
 }  // namespace tolvane::toolkit

@@ -16,6 +16,7 @@ using toolkit::rgb;
 namespace {
 const QColor kMenuColor = rgb(0x3FCC14);
 const QColor kRightColor = rgb(0xFB2226);
+const QColor kOuterColor = rgb(0x484850);
 
 toolkit::Button* menuButton(QWidget* parent, const QString& title, const QColor& color) {
     auto* button = new toolkit::Button(parent);
@@ -83,14 +84,37 @@ void SwipeCell::setRightButtonShown(bool shown) {
     layoutMenu();
 }
 
+void SwipeCell::setLeftButtonShown(bool shown) {
+    leftShown_ = shown;
+    left_->setVisible(shown);
+    layoutMenu();
+}
+
+void SwipeCell::setOuterButton(const QString& title) {
+    outerTitle_ = title;
+    if (!title.isEmpty() && !outer_) {
+        outer_ = menuButton(menu_, title, kOuterColor);
+        connect(outer_, &QAbstractButton::clicked, this, [this] {
+            if (delegate_) delegate_->swipeCellDidTapOuterButton(*this, indexPath_);
+        });
+    } else if (title.isEmpty() && outer_) {
+        delete outer_;
+    }
+    if (outer_) outer_->setText(title);
+    layoutMenu();
+}
+
 void SwipeCell::setTitlePadding(double padding) {
     padding_ = padding;
     layoutMenu();
 }
 
 int SwipeCell::buttonWidth() const {
-    // On a tie the left title counts.
-    const QString& longer = rightTitle_.size() > leftTitle_.size() ? rightTitle_ : leftTitle_;
+    // The longest title shown; on a tie the left title counts, then the right one.
+    QString longer;
+    for (const auto& [title, shown] : {std::pair(&leftTitle_, leftShown_), std::pair(&rightTitle_, !right_.isNull()),
+                                       std::pair(&outerTitle_, !outer_.isNull())})
+        if (shown && title->size() > longer.size()) longer = *title;
     double width = std::round(QFontMetricsF(left_->font()).horizontalAdvance(longer) + 2 * padding_);
     width = std::min(width, contentView()->width() * 0.5 - 10);
     int whole = static_cast<int>(width);
@@ -98,7 +122,9 @@ int SwipeCell::buttonWidth() const {
     return whole;
 }
 
-int SwipeCell::menuWidth() const { return right_ ? 2 * buttonWidth() : buttonWidth(); }
+int SwipeCell::menuWidth() const {
+    return ((right_ ? 1 : 0) + (leftShown_ ? 1 : 0) + (outer_ ? 1 : 0)) * buttonWidth();
+}
 
 void SwipeCell::layoutMenu() {
     const int w = contentView()->width(), h = contentView()->height(), b = buttonWidth();
@@ -106,8 +132,13 @@ void SwipeCell::layoutMenu() {
     menu_->lower();
     front_->setGeometry(menuHidden_ ? 0 : -menuWidth(), 0, w, h);
     front_->raise();
-    if (right_) right_->setGeometry(w - b, 0, b, h);
-    left_->setGeometry(w - b - (right_ ? b : 0), 0, b, h);
+    // From the right edge: the right button, the left one, the outer one, each where shown.
+    int right = w;
+    for (toolkit::Button* button : {right_.data(), leftShown_ ? left_ : nullptr, outer_.data()}) {
+        if (!button) continue;
+        button->setGeometry(right - b, 0, b, h);
+        right -= b;
+    }
 }
 
 void SwipeCell::resizeEvent(QResizeEvent* event) {

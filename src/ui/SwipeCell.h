@@ -26,11 +26,14 @@ public:
     virtual void swipeCellMenuDidHide(SwipeCell& cell) = 0;
     // Whether a covered row may start opening.
     virtual bool swipeCellShouldShowMenu(SwipeCell& cell) = 0;
+    // The outer button, left of the other two, where a row shows one.
+    virtual void swipeCellDidTapOuterButton(SwipeCell&, const toolkit::IndexPath&) {}
 };
 
 // A table row whose content a finger drags to the left to uncover two buttons
 // behind it: the right one ("编辑" unless retitled, and only while shown) and
-// the left one (" 完成"). On release the row settles open or covered by how far
+// the left one (" 完成", unless hidden), and where the owner asks for it an
+// outer one left of those. On release the row settles open or covered by how far
 // and how fast the last step went; a row handed out again starts covered.
 class SwipeCell : public toolkit::TableViewCell {
     Q_OBJECT
@@ -53,6 +56,8 @@ public:
     toolkit::Button* leftButton() const { return left_; }
     // Null while the right button is not shown.
     toolkit::Button* rightButton() const { return right_; }
+    // Null while no outer button is shown.
+    toolkit::Button* outerButton() const { return outer_; }
 
     void setDelegate(SwipeCellDelegate* delegate) { delegate_ = delegate; }
     const toolkit::IndexPath& indexPath() const { return indexPath_; }
@@ -62,13 +67,17 @@ public:
     void setRightTitle(const QString& title);
     // Without it the left button takes the right-hand place.
     void setRightButtonShown(bool shown);
+    // Without it the buttons left of it move up to the right.
+    void setLeftButtonShown(bool shown);
+    // A third button, left of the others, with that title; an empty title takes it away.
+    void setOuterButton(const QString& title);
     void setTitlePadding(double padding);
     void setAnimationSeconds(double seconds) { animationSeconds_ = seconds; }
     void setBounce(double bounce) { bounce_ = bounce; }
 
     bool isMenuHidden() const { return menuHidden_; }
-    // Both buttons' width: the longer title (by characters) plus the padding on
-    // each side, at most half the row less 10, made even.
+    // Every button's width: the longest title shown (by characters) plus the
+    // padding on each side, at most half the row less 10, made even.
     int buttonWidth() const;
     int menuWidth() const;
     // Slides the content to cover (hidden) or uncover the buttons.
@@ -93,8 +102,10 @@ private:
     QWidget* menu_;
     toolkit::Button* left_ = nullptr;
     QPointer<toolkit::Button> right_;
+    QPointer<toolkit::Button> outer_;
+    bool leftShown_ = true;
     toolkit::PanGesture* pan_;
-    QString leftTitle_, rightTitle_;
+    QString leftTitle_, rightTitle_, outerTitle_;
     double padding_ = kDefaultPadding;
     double animationSeconds_ = kDefaultAnimationSeconds;
     double bounce_ = kDefaultBounce;

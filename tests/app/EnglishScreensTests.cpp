@@ -2,6 +2,7 @@
 // label, button, title, wheel, toast or alert shows a Han character.
 #include <QContextMenuEvent>
 #include <QTest>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -119,12 +120,12 @@ TEST_F(EnglishScreens, TheDayListTheEditorAndTheCard) {
     ASSERT_TRUE(editor());
     expectEnglish("editor", "english-editor.png");
 
-    // The start's wheels, then a start at the day's end, which is refused.
+    // The start's wheels, then a start after the end shown (9:00), which is refused.
     tap(editor()->formTable()->cellForRow({0, 0}));
     recording::SlotTimePicker* picker = editor()->fromPicker();
     ASSERT_TRUE(picker && picker->isVisible());
     expectEnglish("editor's start wheels");
-    ASSERT_TRUE(testsupport::dragWheelTo(picker->findChild<toolkit::PickerView*>(), 0, QStringLiteral("24")));
+    ASSERT_TRUE(testsupport::dragWheelTo(picker->findChild<toolkit::PickerView*>(), 0, QStringLiteral("10")));
     tap(picker->findChild<toolkit::Button*>());
     ASSERT_TRUE(shownAlert());
     expectEnglish("refused start alert");
@@ -136,6 +137,14 @@ TEST_F(EnglishScreens, TheDayListTheEditorAndTheCard) {
     expectEnglish("category menu", "english-category-menu.png");
     recording::PopMenu::dismissMenu();
     QCoreApplication::processEvents();
+    // The longest category's name shows whole, inside its row, before the row's arrow.
+    testsupport::chooseCategory(delegate.window(), editor(), QStringLiteral("Productive work"));
+    QLabel* category = editor()->categoryLabel();
+    EXPECT_EQ(category->text(), "Productive work");
+    EXPECT_LE(category->fontMetrics().horizontalAdvance(category->text()), category->width());
+    EXPECT_TRUE(category->parentWidget()->rect().contains(category->geometry()));
+    std::filesystem::create_directories(TOLVANE_TEST_OUTPUT);
+    delegate.window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/english-editor-category.png"));
     testsupport::chooseCategory(delegate.window(), editor(), QStringLiteral("Enjoyment"));
     expectEnglish("editor with a category");
     // Saving without a name is refused with a notice.
@@ -150,7 +159,22 @@ TEST_F(EnglishScreens, TheDayListTheEditorAndTheCard) {
     QTest::mouseRelease(row(0)->nameLabel(), Qt::LeftButton);
     ASSERT_TRUE(recording::EventCard::shared()->isVisible());
     expectEnglish("event card", "english-card.png");
-    recording::EventCard::shared()->hide();
+    // Its "Edit" asks which part of the two-slot event; the editor on the whole
+    // event shows the stored category's name whole.
+    tap(recording::EventCard::shared()->button(recording::EventCard::kEditTag));
+    ASSERT_TRUE(shownAlert());
+    EXPECT_EQ(shownAlert()->buttonTitles(), QStringList({"Cancel", "Whole event", "This half hour only"}));
+    expectEnglish("which part to edit", "english-edit-which.png");
+    shownAlert()->clickButton(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor());
+    QLabel* stored = editor()->categoryLabel();
+    EXPECT_EQ(stored->text(), "Productive work");
+    EXPECT_LE(stored->fontMetrics().horizontalAdvance(stored->text()), stored->width());
+    EXPECT_TRUE(stored->parentWidget()->rect().contains(stored->geometry()));
+    expectEnglish("editor on a recorded event", "english-editor-recorded.png");
+    editor()->cancel();
+    QCoreApplication::processEvents();
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), row(4)->nameLabel()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(row(4)->nameLabel(), &menu);
     ASSERT_TRUE(shownAlert());
@@ -226,8 +250,9 @@ TEST_F(EnglishScreens, TheViewMenuTheGridsTheDayChooserAndTheChart) {
     expectEnglish("chart", "english-chart.png");
 }
 
-// What is stored does not change with the language: an English category and
-// an untouched English description prompt are stored as the Chinese program stores them.
+// What is stored does not change with the language: an English category is
+// stored as the Chinese program stores it, and the untouched description, whose
+// English prompt is only a prompt, is stored empty.
 TEST_F(EnglishScreens, TheStoreKeepsItsOwnTextsWhateverTheLanguage) {
     tap(row(10)->addEventButton());
     ASSERT_TRUE(editor());
@@ -242,7 +267,7 @@ TEST_F(EnglishScreens, TheStoreKeepsItsOwnTextsWhateverTheLanguage) {
         if (event.name != "Lunch") continue;
         found = true;
         EXPECT_EQ(event.category.storedName(), "尽情娱乐");
-        EXPECT_EQ(event.description, recording::EventEditor::kDescriptionPrompt);
+        EXPECT_EQ(event.description, "");
     }
     EXPECT_TRUE(found);
     EXPECT_EQ(row(10)->categoryBadge()->text(), "Enjoyment");

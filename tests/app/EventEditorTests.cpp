@@ -1,7 +1,10 @@
+#include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <filesystem>
 #include <optional>
 
@@ -15,11 +18,15 @@
 #include "model/EventStore.h"
 #include "model/Slots.h"
 #include "platform/Preferences.h"
+#include "recording/EventCard.h"
 #include "recording/EventEditor.h"
 #include "recording/PopMenuItem.h"
 #include "recording/PopMenuView.h"
 #include "recording/SlotTimePicker.h"
 #include "support/CategoryMenu.h"
+#include "support/Keys.h"
+#include "support/Records.h"
+#include "support/RightClick.h"
 #include "support/SystemPointer.h"
 #include "support/TestHome.h"
 #include "support/Typing.h"
@@ -96,7 +103,8 @@ TEST_F(Editing, RecordingNineToHalfPastTenFromSlotFour) {
     ASSERT_TRUE(platform::Preferences::standard().set("countPage", 40));
     tap(row(4)->addEventButton());
     ASSERT_TRUE(editor());
-    EXPECT_EQ(editor()->titleLabel()->text(), "编辑事项");
+    // A free slot's ⊕ makes a new event.
+    EXPECT_EQ(editor()->titleLabel()->text(), "新建事项");
     EXPECT_EQ(editor()->fromLabel()->text(), "9:00");
     EXPECT_EQ(editor()->toLabel()->text(), "9:30");
 
@@ -128,7 +136,8 @@ TEST_F(Editing, RecordingNineToHalfPastTenFromSlotFour) {
     for (const auto& r : stored) ids.insert(r.id);
     EXPECT_EQ(ids, (std::set<std::string>{"41", "42", "43"}));
     EXPECT_EQ(platform::Preferences::standard().integer("countPage"), 43);
-    EXPECT_EQ(stored.front().description, EventEditor::kDescriptionPrompt);
+    // The description was never touched: it is empty, not its prompt.
+    EXPECT_EQ(stored.front().description, "");
 
     // The same range again with another name updates and inserts nothing.
     QTest::qWait(0);
@@ -173,35 +182,21 @@ TEST_F(Editing, ChecksComeInOrderAsToasts) {
 
 TEST_F(Editing, RefusedTimesShowTheAlertAndKeepTheEarlierValue) {
     tap(screen->addButton());
-    struct Case {
-        int formRow;
-        const char* hour;
-        const char* minute;
-    };
-    // A start of the day's end; an end past it.
-    for (const Case& c : {Case{0, "24", "00"}, Case{1, "24", "30"}}) {
-        SCOPED_TRACE(std::string(c.hour) + ":" + c.minute);
-        chooseTime(c.formRow, c.hour, c.minute);
-        const auto shown = alerts();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0]->title(), "温馨提示");
-        EXPECT_EQ(shown[0]->message(), "开始时间要早于结束时间");
-        EXPECT_EQ(shown[0]->buttonTitles(), QStringList{"确定"});
-        shown[0]->clickButton(0);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(!editor()->from());
-        EXPECT_TRUE(!editor()->to());
-    }
     // A choice is checked against the other field as it shows: with no end
-    // yet, any start of the day will do; against an end of 8:00, 9:00 will not.
+    // yet, any start of the day will do; against a start of 9:00, an end of 8:00 will not.
     chooseTime(0, "9", "00");
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(editor()->from(), model::SlotEdge(4));
     chooseTime(1, "8", "00");
-    ASSERT_EQ(alerts().size(), 1u);
-    alerts()[0]->clickButton(0);
+    const auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->title(), "温馨提示");
+    EXPECT_EQ(shown[0]->message(), "开始时间要早于结束时间");
+    EXPECT_EQ(shown[0]->buttonTitles(), QStringList{"确定"});
+    shown[0]->clickButton(0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(!editor()->to());
+    EXPECT_EQ(editor()->toLabel()->text(), "");
     EXPECT_EQ(editor()->from(), model::SlotEdge(4));
 }
 
@@ -209,17 +204,82 @@ TEST_F(Editing, ARefusedEndLeavesTheEndThatTheFieldShows) {
     tap(screen->addButton());
     chooseTime(1, "10", "00");
     ASSERT_TRUE(alerts().empty());
-    chooseTime(1, "24", "30");  // refused: past the day's end
-    ASSERT_EQ(alerts().size(), 1u);
-    alerts()[0]->clickButton(0);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(editor()->toLabel()->text(), "10:00");
-    // Against the end the field shows (10:00), a start of 12:00 is refused too.
+    // Against the end the field shows (10:00), a start of 12:00 is refused.
     chooseTime(0, "12", "00");
     ASSERT_EQ(alerts().size(), 1u);
     alerts()[0]->clickButton(0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(!editor()->from());
+    EXPECT_EQ(editor()->toLabel()->text(), "10:00");
+    EXPECT_EQ(editor()->to(), model::SlotEdge(6));
+}
+
+// ⊕ on 8:00 shows 8:00 - 8:30; the wheels open on those times, 7:30 is a
+// start before the end shown, and 确定 on an unturned wheel keeps its time.
+TEST_F(Editing, EachWheelOpensOnItsFieldsTimeAndChecksAgainstTheOtherAsShown) {
+    tap(row(2)->addEventButton());
+    ASSERT_TRUE(editor());
+    tap(formRow(0));
+    auto* wheels = editor()->fromPicker()->findChild<toolkit::PickerView*>();
+    EXPECT_EQ(testsupport::titleInBand(wheels, 0), "8");
+    EXPECT_EQ(testsupport::titleInBand(wheels, 1), "00");
+    ASSERT_TRUE(testsupport::dragWheelTo(wheels, 0, "7"));
+    ASSERT_TRUE(testsupport::dragWheelTo(wheels, 1, "30"));
+    tap(editor()->fromPicker()->findChild<toolkit::Button*>());
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(editor()->fromLabel()->text(), "7:30");
+    EXPECT_EQ(editor()->from(), model::SlotEdge(1));
+
+    tap(formRow(1));
+    wheels = editor()->toPicker()->findChild<toolkit::PickerView*>();
+    EXPECT_EQ(testsupport::titleInBand(wheels, 0), "8");
+    EXPECT_EQ(testsupport::titleInBand(wheels, 1), "30");
+    tap(editor()->toPicker()->findChild<toolkit::Button*>());
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(editor()->toLabel()->text(), "8:30");
+    EXPECT_EQ(editor()->to(), model::SlotEdge(3));
+    // And from the keyboard: Space opens the start's wheels on 7:30, Right frames the half hours, Up turns them, Return
+    // chooses.
+    testsupport::activate(delegate.window());
+    editor()->fromLabel()->setFocus(Qt::TabFocusReason);
+    testsupport::pressKey(delegate.window(), Qt::Key_Space);
+    ASSERT_TRUE(editor()->fromPicker() && editor()->fromPicker()->isVisible());
+    wheels = editor()->fromPicker()->findChild<toolkit::PickerView*>();
+    EXPECT_EQ(testsupport::titleInBand(wheels, 0), "7");
+    EXPECT_EQ(testsupport::titleInBand(wheels, 1), "30");
+    testsupport::pressKey(delegate.window(), Qt::Key_Right);
+    testsupport::pressKey(delegate.window(), Qt::Key_Up);
+    testsupport::pressKey(delegate.window(), Qt::Key_Return);
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(editor()->fromLabel()->text(), "7:00");
+    // The form saves what its fields show: 7:00 - 8:30.
+    testsupport::typeText(editor()->nameField(), QStringLiteral("早饭"));
+    chooseCategory(QStringLiteral("休息放松"));
+    tap(editor()->confirmButton());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(editor());
+    for (int slot : {0, 1, 2}) EXPECT_EQ(row(slot)->nameLabel()->text(), "早饭") << slot;
+    EXPECT_TRUE(screen->dayRows()[3].isFree());
+    EXPECT_EQ(model::EventStore::instance().allEvents().size(), 3u);
+}
+
+// The end's hour 24 has only "00"; a start has no hour 24 at all.
+TEST_F(Editing, TheWheelsOfferOnlyTimesOfTheDay) {
+    tap(screen->addButton());
+    tap(formRow(1));
+    auto* wheels = editor()->toPicker()->findChild<toolkit::PickerView*>();
+    ASSERT_TRUE(testsupport::dragWheelTo(wheels, 1, "30"));
+    ASSERT_TRUE(testsupport::dragWheelTo(wheels, 0, "24"));
+    EXPECT_EQ(wheels->numberOfRowsInComponent(1), 1);
+    EXPECT_EQ(testsupport::titleInBand(wheels, 1), "00");
+    EXPECT_FALSE(testsupport::dragWheelTo(wheels, 1, "30"));
+    tap(editor()->toPicker()->findChild<toolkit::Button*>());
+    EXPECT_EQ(editor()->toLabel()->text(), "24:00");
+    tap(formRow(0));
+    wheels = editor()->fromPicker()->findChild<toolkit::PickerView*>();
+    EXPECT_FALSE(testsupport::dragWheelTo(wheels, 0, "24"));
+    EXPECT_EQ(wheels->titleForRow(wheels->numberOfRowsInComponent(0) - 1, 0), "23");
+    testsupport::savePicture(delegate.window(), QStringLiteral("event-editor-start-wheels.png"));
 }
 
 TEST_F(Editing, TheFormReachesTheBottomOfEitherDisplay) {
@@ -298,6 +358,213 @@ TEST_F(Editing, ALongPressOnARecordShowsItsCardAndEditOpensTheEditor) {
     EXPECT_EQ(editor()->nameField()->text(), "午饭");
     EXPECT_EQ(editor()->peopleField()->text(), "小王");
     EXPECT_EQ(editor()->categoryLabel()->text(), "尽情娱乐");
+}
+
+// The description's prompt is the field's grey placeholder, never its text:
+// untouched, or only visited, the description is stored empty and reopens empty.
+TEST_F(Editing, AnUntouchedDescriptionIsStoredEmpty) {
+    testsupport::activate(delegate.window());
+    tap(row(4)->addEventButton());
+    ASSERT_TRUE(editor());
+    QPlainTextEdit* description = editor()->descriptionView();
+    EXPECT_EQ(description->toPlainText(), "");
+    EXPECT_EQ(description->placeholderText(), "请输入事项说明");
+    std::filesystem::create_directories(TOLVANE_TEST_OUTPUT);
+    delegate.window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/event-editor-new.png"));
+    tap(description);
+    EXPECT_TRUE(description->hasFocus());
+    testsupport::typeText(editor()->nameField(), QStringLiteral("读书"));
+    chooseCategory(QStringLiteral("休息放松"));
+    tap(editor()->confirmButton());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(editor());
+    const std::vector<model::Event> stored = model::EventStore::instance().allEvents();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].description, "");
+    // Reopened on the record: still empty, the prompt still only a prompt.
+    screen->showEventCard(screen->dayRows()[4]);
+    screen->editFromCard(screen->dayRows()[4]);
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->titleLabel()->text(), "编辑事项");
+    EXPECT_EQ(editor()->descriptionView()->toPlainText(), "");
+}
+
+// The description's box is the field, all of it: a click below its text puts
+// the caret there, and what is typed next is the description.
+TEST_F(Editing, AClickAnywhereInTheDescriptionBoxTypesThere) {
+    testsupport::activate(delegate.window());
+    tap(row(4)->addEventButton());
+    ASSERT_TRUE(editor());
+    testsupport::typeText(editor()->nameField(), QStringLiteral("读书"));
+    QWidget* box = formRow(static_cast<int>(recording::FormRow::Description));
+    ASSERT_TRUE(box);
+    testsupport::SystemPointer pointer(delegate.window());
+    // Near the box's bottom and its right edge, far below the first line.
+    pointer.click(box->mapTo(delegate.window(), QPoint(box->width() - 30, box->height() - 12)));
+    EXPECT_TRUE(editor()->descriptionView()->hasFocus());
+    for (const Qt::Key key : {Qt::Key_T, Qt::Key_E, Qt::Key_A}) QTest::keyClick(delegate.window()->windowHandle(), key);
+    EXPECT_EQ(editor()->descriptionView()->toPlainText(), "tea");
+    chooseCategory(QStringLiteral("休息放松"));
+    tap(editor()->confirmButton());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model::EventStore::instance().allEvents().size(), 1u);
+    EXPECT_EQ(model::EventStore::instance().allEvents()[0].description, "tea");
+}
+
+// The window system's close, as its close button or the window manager sends
+// it: spontaneous, delivered as Qt delivers the window system's events.
+void closeByHand(QWidget* window) {
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::instance()->notify(window, &close);
+}
+
+// Closing the window while the editor holds typed changes asks first: go
+// back to them, save them (a refused save stays, saying why) or throw them away.
+TEST_F(Editing, ClosingTheWindowWithTypedChangesAsksFirst) {
+    testsupport::activate(delegate.window());
+    toolkit::Window* window = delegate.window();
+    tap(row(4)->addEventButton());
+    testsupport::typeText(editor()->nameField(), QStringLiteral("读书"));
+
+    closeByHand(window);
+    ASSERT_TRUE(window->closeQuestion());
+    EXPECT_EQ(window->closeQuestion()->title(), "要保存所做的更改吗?");
+    EXPECT_EQ(window->closeQuestion()->buttonTitles(), QStringList({"返回编辑", "保存", "不保存"}));
+    window->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/close-question.png"));
+    window->closeQuestion()->clickButton(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->nameField()->text(), "读书");
+
+    // Ctrl+Q asks the same; a save that the form refuses (no category) leaves it open.
+    testsupport::pressKey(window, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(window->closeQuestion());
+    window->closeQuestion()->clickButton(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(editor());
+    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("toast")), nullptr);
+    EXPECT_TRUE(model::EventStore::instance().allEvents().empty());
+
+    chooseCategory(QStringLiteral("高效工作"));
+    closeByHand(window);
+    ASSERT_TRUE(window->closeQuestion());
+    window->closeQuestion()->clickButton(1);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->isVisible(); }, 5000));
+    const std::vector<model::Event> stored = model::EventStore::instance().allEvents();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].name, "读书");
+}
+
+TEST_F(Editing, ClosingTheWindowCanThrowTheChangesAway) {
+    testsupport::activate(delegate.window());
+    toolkit::Window* window = delegate.window();
+    tap(row(4)->addEventButton());
+    testsupport::typeText(editor()->nameField(), QStringLiteral("读书"));
+    chooseCategory(QStringLiteral("高效工作"));
+    closeByHand(window);
+    ASSERT_TRUE(window->closeQuestion());
+    window->closeQuestion()->clickButton(2);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->isVisible(); }, 5000));
+    EXPECT_TRUE(model::EventStore::instance().allEvents().empty());
+}
+
+// With nothing typed (an editor opened and left as it was, or none), the window closes at once.
+TEST_F(Editing, ClosingTheWindowWithNothingTypedDoesNotAsk) {
+    testsupport::activate(delegate.window());
+    toolkit::Window* window = delegate.window();
+    tap(row(4)->addEventButton());
+    tap(editor()->descriptionView());
+    tap(formRow(0));
+    tap(editor()->fromPicker()->findChild<toolkit::Button*>());  // 9:00 again, as it was
+    EXPECT_FALSE(editor()->hasUnsavedChanges());
+    closeByHand(window);
+    EXPECT_FALSE(window->closeQuestion());
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->isVisible(); }, 5000));
+}
+
+// 9:00 - 10:30 "读书" is one event of three slots; 10:30 - 11:00 "读书" of
+// another category is another event. A right click offers the whole event or
+// the half hour under the pointer.
+TEST_F(Editing, ARightClickRemovesTheWholeEventOrThisHalfHour) {
+    const model::Moment today = cal::now();
+    testsupport::recordSlots(today, 4, 7, "读书", "高效工作");
+    testsupport::recordSlots(today, 7, 8, "读书", "休息放松");
+    screen->showDay(today);
+    testsupport::rightClick(row(5)->nameLabel());
+    ASSERT_EQ(alerts().size(), 1u);
+    toolkit::Alert* question = alerts()[0];
+    EXPECT_EQ(question->title(), "删除该事项?");
+    EXPECT_EQ(question->message(), "读书\n整个事项: 9:00 - 10:30\n这半小时: 9:30 - 10:00");
+    EXPECT_EQ(question->buttonTitles(), QStringList({"取消", "删除整个事项", "只删这半小时"}));
+    delegate.window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/main-screen-remove-whole.png"));
+    question->clickButton(2);
+    QCoreApplication::processEvents();
+    for (int slot : {4, 6, 7}) EXPECT_FALSE(screen->dayRows()[static_cast<std::size_t>(slot)].isFree()) << slot;
+    EXPECT_TRUE(screen->dayRows()[5].isFree());
+
+    // Of a two-slot event now (9:00 - 9:30 and 10:00 - 10:30 are apart), 10:00's whole event is itself alone.
+    testsupport::rightClick(row(6)->nameLabel());
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->buttonTitles(), QStringList({"取消", "删除"}));
+    alerts()[0]->clickButton(0);
+    QCoreApplication::processEvents();
+
+    testsupport::recordSlots(today, 4, 7, "读书", "高效工作");
+    screen->showDay(today);
+    testsupport::rightClick(row(4)->timeLabel());
+    ASSERT_EQ(alerts().size(), 1u);
+    alerts()[0]->clickButton(1);
+    QCoreApplication::processEvents();
+    for (int slot : {4, 5, 6}) EXPECT_TRUE(screen->dayRows()[static_cast<std::size_t>(slot)].isFree()) << slot;
+    EXPECT_EQ(row(7)->nameLabel()->text(), "读书");
+    EXPECT_EQ(model::EventStore::instance().allEvents().size(), 1u);
+}
+
+// The card tells the whole event; its "编辑" edits the whole event or this half hour.
+TEST_F(Editing, TheCardEditsTheWholeEventOrThisHalfHour) {
+    const model::Moment today = cal::now();
+    testsupport::recordSlots(today, 4, 7, "读书", "高效工作");
+    screen->showDay(today);
+    QWidget* name = row(5)->nameLabel();
+    QTest::mousePress(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
+    recording::EventCard* card = recording::EventCard::shared();
+    ASSERT_TRUE(QTest::qWaitFor([card] { return card->isVisible(); }, 5000));
+    QTest::mouseRelease(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
+    EXPECT_EQ(card->shownEvent().start, screen->dayRows()[4].start);
+    EXPECT_EQ(card->shownEvent().end, screen->dayRows()[6].end);
+    tap(card->button(recording::EventCard::kEditTag));
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->title(), "编辑事项");
+    EXPECT_EQ(alerts()[0]->buttonTitles(), QStringList({"取消", "整个事项", "只这半小时"}));
+    alerts()[0]->clickButton(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->titleLabel()->text(), "编辑事项");
+    EXPECT_EQ(editor()->fromLabel()->text(), "9:00");
+    EXPECT_EQ(editor()->toLabel()->text(), "10:30");
+    // Shortened to 10:00 and renamed: the whole event is what the fields showed.
+    chooseTime(1, "10", "00");
+    editor()->nameField()->clear();
+    testsupport::typeText(editor()->nameField(), QStringLiteral("精读"));
+    tap(editor()->confirmButton());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(editor());
+    EXPECT_EQ(row(4)->nameLabel()->text(), "精读");
+    EXPECT_EQ(row(5)->nameLabel()->text(), "精读");
+    EXPECT_TRUE(screen->dayRows()[6].isFree());
+
+    // This half hour: the editor on 9:30 - 10:00 alone.
+    screen->showEventCard(screen->dayRows()[5]);
+    tap(card->button(recording::EventCard::kEditTag));
+    ASSERT_EQ(alerts().size(), 1u);
+    alerts()[0]->clickButton(2);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->fromLabel()->text(), "9:30");
+    EXPECT_EQ(editor()->toLabel()->text(), "10:00");
 }
 
 // A person in a hurry, with the pointer as the X server delivers it: double

@@ -144,6 +144,7 @@ TEST_F(Keyboard, ControlNOpensTheEditorOnTheNextFreeSlot) {
     screen->setClock([] { return todayAt("8:45"); });
     press(Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->titleLabel()->text(), "新建事项");
     EXPECT_EQ(editor()->fromLabel()->text(), "9:00");
     EXPECT_EQ(editor()->toLabel()->text(), "9:30");
     // Not through the editor: the same one stays, alone.
@@ -214,8 +215,8 @@ TEST_F(Keyboard, AnEventIsRecordedFromTheKeyboardAlone) {
     press(Qt::Key_Tab);
     press(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), editor()->toLabel());
-    press(Qt::Key_Down);  // opens the wheels, at 7:00
-    for (int hour = 7; hour < 10; ++hour) press(Qt::Key_Down);
+    press(Qt::Key_Down);  // opens the wheels, on the end the field shows: 9:00
+    press(Qt::Key_Down);  // the hour: 10
     press(Qt::Key_Right);
     press(Qt::Key_Down);  // the half hour: 10:30
     press(Qt::Key_Return);

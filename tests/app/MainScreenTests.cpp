@@ -20,6 +20,7 @@
 #include "recording/DayChooser.h"
 #include "recording/EventCard.h"
 #include "recording/EventEditor.h"
+#include "support/RightClick.h"
 #include "support/TestHome.h"
 #include "support/WheelGestures.h"
 #include "toolkit/ActionSheet.h"
@@ -153,7 +154,9 @@ TEST_F(MainScreenTest, PressesOnRowsOpenTheEditorOrTheCard) {
     tap(row(3)->addEventButton());
     auto* editor = dynamic_cast<recording::EventEditor*>(screen->presentedViewController());
     ASSERT_TRUE(editor);
-    EXPECT_TRUE(editor->editing);
+    // A free slot is a new event, opened on its range.
+    EXPECT_FALSE(editor->editsRecordedEvent());
+    EXPECT_EQ(editor->titleLabel()->text(), "新建事项");
     ASSERT_TRUE(editor->editedEvent);
     model::Event range;  // a free slot hands over only its range
     range.start = screen->dayRows()[3].start;
@@ -175,7 +178,7 @@ TEST_F(MainScreenTest, PressesOnRowsOpenTheEditorOrTheCard) {
     tap(screen->addButton());
     editor = dynamic_cast<recording::EventEditor*>(screen->presentedViewController());
     ASSERT_TRUE(editor);
-    EXPECT_FALSE(editor->editing);
+    EXPECT_FALSE(editor->editsRecordedEvent());
     EXPECT_FALSE(editor->editedEvent);
 }
 
@@ -342,16 +345,7 @@ TEST_F(MainScreenTest, TheTimeMenuShowsTodayOnTwoLines) {
     EXPECT_EQ(screen->periodTitle()->lowerLabel()->text().toStdString(), cal::relativeDayText(today));
 }
 
-// A right click where the pointer is: the window sends the context menu
-// request to the widget under it, and on up until one takes it.
-void rightClick(QWidget* widget) {
-    ASSERT_TRUE(widget);
-    const QPoint at = widget->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
-    QApplication::sendEvent(widget, &event);
-}
-
-TEST_F(MainScreenTest, ARightClickOnARecordedRowAsksAndRemovesThatSlotOnly) {
+TEST_F(MainScreenTest, ARightClickOnARecordedRowAsksAndRemovesTheHalfHourChosen) {
     record(4, 6, "读书", "高效工作");
     launch();
     const auto shownAlerts = [this] {
@@ -360,23 +354,24 @@ TEST_F(MainScreenTest, ARightClickOnARecordedRowAsksAndRemovesThatSlotOnly) {
             if (alert->isVisible()) shown.push_back(alert);
         return shown;
     };
-    rightClick(row(10)->categoryBadge());  // a free slot has nothing to remove
+    testsupport::rightClick(row(10)->categoryBadge());  // a free slot has nothing to remove
     EXPECT_TRUE(shownAlerts().empty());
 
-    rightClick(row(4)->nameLabel());
+    // Of an event of two slots: the whole event, or the half hour under the pointer.
+    testsupport::rightClick(row(4)->nameLabel());
     auto alerts = shownAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->title(), "删除该事项?");
-    EXPECT_EQ(alerts[0]->buttonTitles(), QStringList({"取消", "删除"}));
-    EXPECT_EQ(alerts[0]->message(), "9:00 - 9:30  读书");
+    EXPECT_EQ(alerts[0]->buttonTitles(), QStringList({"取消", "删除整个事项", "只删这半小时"}));
+    EXPECT_EQ(alerts[0]->message(), "读书\n整个事项: 9:00 - 10:00\n这半小时: 9:00 - 9:30");
     delegate->window()->grab().save(QStringLiteral(TOLVANE_TEST_OUTPUT "/main-screen-remove.png"));
     alerts[0]->clickButton(0);
     EXPECT_FALSE(screen->dayRows()[4].isFree());
 
-    rightClick(row(4)->timeLabel());
+    testsupport::rightClick(row(4)->timeLabel());
     alerts = shownAlerts();
     ASSERT_EQ(alerts.size(), 1u);
-    alerts[0]->clickButton(1);
+    alerts[0]->clickButton(2);
     EXPECT_TRUE(screen->dayRows()[4].isFree());
     EXPECT_FALSE(screen->dayRows()[5].isFree());
     EXPECT_EQ(row(4)->categoryBadge()->text(), "暂无状态");

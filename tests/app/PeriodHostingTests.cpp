@@ -12,11 +12,11 @@
 #include "app/SlotCell.h"
 #include "chart/ChartScreen.h"
 #include "chart/PieView.h"
-#include "model/Slots.h"
 #include "model/Calendar.h"
 #include "model/ChartFile.h"
 #include "model/EventRecorder.h"
 #include "model/EventStore.h"
+#include "model/Slots.h"
 #include "overview/GridRowCell.h"
 #include "overview/PeriodGridScreen.h"
 #include "platform/Preferences.h"
@@ -25,6 +25,7 @@
 #include "recording/PopMenuItem.h"
 #include "recording/PopMenuView.h"
 #include "support/CategoryMenu.h"
+#include "support/ProgramRun.h"
 #include "support/Records.h"
 #include "support/TestHome.h"
 #include "support/Typing.h"
@@ -149,7 +150,7 @@ TEST_F(PeriodHosting, AMonthFromTheWheelThenATapOnAFreeCellRecordsThere) {
     ASSERT_FALSE(noon->addButton(19)->visibleRegion().isEmpty());
     tap(noon->addButton(19));
     ASSERT_TRUE(editor());
-    EXPECT_EQ(editor()->titleLabel()->text(), "编辑事项");
+    EXPECT_EQ(editor()->titleLabel()->text(), "新建事项");
     EXPECT_EQ(editor()->fromLabel()->text(), "12:00");
     EXPECT_EQ(editor()->toLabel()->text(), "12:30");
     tap(editor()->nameField());
@@ -222,6 +223,67 @@ TEST_F(PeriodHosting, TheChartOfADayIsTheDaysShares) {
     EXPECT_TRUE(screen->tableView()->isVisible());
     chooseTab(MainScreen::Tab::Record);
     EXPECT_FALSE(screen->chart()->view()->isVisible());
+}
+
+// The chart data file is shared: the day list writes it at once, the grid
+// only after its pause, the command line whenever it runs. The chart shows
+// the figures of what the window has on screen, as the window loaded them:
+// while a load is under way it shows none, and a week on screen charts that
+// week, whatever wrote the file last. The grid's pause lasts an hour here: it
+// ends only because the chart asks for the figures, never by the clock.
+TEST_F(PeriodHosting, AfterASaveInTheGridTheChartIsTheWeeksWhateverWroteTheFile) {
+    grid()->setChartPause(std::chrono::hours(1));
+    // A week of this year that is not today's.
+    const auto weeks = cal::weeksOfYear(static_cast<int>(cal::dateOf(cal::now()).year()));
+    const bool todayInSecond = cal::mondayOf(cal::dateOf(cal::now())) == weeks[1];
+    const model::Date week = weeks[todayInSecond ? 3 : 1];
+    const model::Moment monday = cal::noonOf(week), sunday = cal::addDays(monday, 6);
+    recordSlots(monday, 0, 12, "早课", "高效工作");  // 12 of the week's 238 slots
+    recordSlots(cal::now(), 0, 34, "今天全天", "高效工作");
+    screen->notifyWillAppear(false);  // today's list: the file holds today's 100 %
+    ASSERT_EQ(model::ChartFile::readShares()[0], "100.00");
+
+    choosePeriod(0, QString::fromStdString(cal::weekName(week)));
+    ASSERT_TRUE(grid()->isLoading());
+    chooseTab(MainScreen::Tab::Chart);
+    EXPECT_TRUE(screen->chart()->isCounting());
+    EXPECT_TRUE(screen->chart()->legend().empty()) << "no figures of the day under the week's title";
+    saveWindow("chart-counting.png");
+    waitForGrid();
+    ASSERT_EQ(screen->chart()->legend().size(), 5u);
+    EXPECT_EQ(screen->chart()->legend()[0].share->text(), "5.04 %");
+    chooseTab(MainScreen::Tab::Record);
+
+    // Sunday's 第34枚, a name, a category, ✓, as a person does it.
+    showColumn(6);
+    tap(gridRow(33)->addButton(6));
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->titleLabel()->text(), "新建事项");
+    tap(editor()->nameField());
+    testsupport::typeText(editor()->nameField(), QStringLiteral("夜读"));
+    chooseCategory(QStringLiteral("尽情娱乐"));
+    tap(editor()->confirmButton());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(editor());
+    ASSERT_TRUE(grid()->isLoading()) << "back on the grid, its week loads again";
+
+    // Meanwhile the command line shows Sunday, which rewrites the chart data file with that day.
+    const std::string sundayText = cal::formatMoment(sunday, cal::kIsoDatePattern);
+    ASSERT_EQ(testsupport::runProgram({"day", sundayText}, home.root()).status, 0);
+    ASSERT_EQ(model::ChartFile::readShares()[3], "2.94");  // 1 of 34
+    chooseTab(MainScreen::Tab::Chart);
+    EXPECT_TRUE(screen->chart()->legend().empty());
+    waitForGrid();
+    ASSERT_EQ(screen->chart()->legend().size(), 5u);
+    EXPECT_EQ(screen->chart()->legend()[0].share->text(), "5.04 %");
+    EXPECT_EQ(screen->chart()->legend()[3].share->text(), "0.42 %");  // 1 of 238
+
+    // And once the week is on screen, a later rewrite by the command line changes nothing the window shows.
+    ASSERT_EQ(testsupport::runProgram({"day", sundayText}, home.root()).status, 0);
+    chooseTab(MainScreen::Tab::Record);
+    chooseTab(MainScreen::Tab::Chart);
+    EXPECT_EQ(screen->chart()->legend()[3].share->text(), "0.42 %");
+    saveWindow("chart-week-after-save.png");
 }
 
 TEST_F(PeriodHosting, ChoosingADayTakesTheGridAwayAndItsLoadWithIt) {

@@ -143,7 +143,9 @@ TEST_F(RunningWindow, TheCardAndTheEditorOfItsEventOfferStop) {
     tap(bar());
     recording::EventCard* card = recording::EventCard::shared();
     ASSERT_TRUE(card->isVisible());
-    EXPECT_EQ(card->shownEvent().start, screen->dayRows()[5].start);
+    // The card tells the whole event: the two slots filled so far.
+    EXPECT_EQ(card->shownEvent().start, screen->dayRows()[4].start);
+    EXPECT_EQ(card->shownEvent().end, screen->dayRows()[5].end);
     toolkit::Button* stop = nullptr;
     for (auto* button : card->findChildren<toolkit::Button*>())
         if (button->tag() == recording::EventCard::kStopTag && button->isVisible()) stop = button;
@@ -151,9 +153,15 @@ TEST_F(RunningWindow, TheCardAndTheEditorOfItsEventOfferStop) {
     EXPECT_EQ(stop->text(), "停止");
     save("running-card.png");
 
-    // "编辑" instead: the editor on its event offers "停止" too.
+    // "编辑" instead, on this half hour: the editor on its event offers "停止" too.
     for (auto* button : card->findChildren<toolkit::Button*>())
         if (button->tag() == recording::EventCard::kEditTag && button->isVisible()) tap(button);
+    toolkit::Alert* which = nullptr;
+    for (auto* alert : screen->view()->window()->findChildren<toolkit::Alert*>())
+        if (alert->isVisible()) which = alert;
+    ASSERT_TRUE(which) << "an event of two slots asks: the whole event or this half hour";
+    which->clickButton(2);
+    QCoreApplication::processEvents();
     ASSERT_TRUE(editor());
     ASSERT_TRUE(editor()->runningButton());
     EXPECT_EQ(qobject_cast<toolkit::Button*>(editor()->runningButton())->text(), "停止");

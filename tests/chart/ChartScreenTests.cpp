@@ -14,6 +14,7 @@
 #include "support/WheelGestures.h"
 #include "toolkit/Display.h"
 #include "toolkit/Style.h"
+#include "ui/BusyHUD.h"
 
 namespace tolvane::chart {
 namespace {
@@ -58,7 +59,8 @@ TEST_F(Chart, HalfAShareOfHundredIsTheRightHalfOfTheDisc) {
     const QImage image = pie();
     // The disc is 205 across at (102.5, 49); the slices' centre is (204.5, 151), radius 102.
     const QPointF centre(204.5, 151);
-    const QRgb yellow = rgb(0xFFDC00).rgb(), white = QColor(Qt::white).rgb();
+    // 高效工作's own yellow, as in the day list.
+    const QRgb yellow = rgb(0xFEFE56).rgb(), white = QColor(Qt::white).rgb();
     for (double radius : {20.0, 50.0, 90.0})
         for (double degrees : {10.0, 45.0, 90.0, 135.0, 170.0}) {
             // Clockwise from 12 o'clock: the right half, then its mirror on the left.
@@ -79,14 +81,16 @@ TEST_F(Chart, HalfAShareOfHundredIsTheRightHalfOfTheDisc) {
     EXPECT_FLOAT_EQ(slices[0].startDegrees, 0);
     EXPECT_FLOAT_EQ(slices[0].endDegrees, 180);
     EXPECT_FLOAT_EQ(slices[4].startDegrees, 180);
-    EXPECT_EQ(slices[0].color, rgb(0xFFDC00));
+    EXPECT_EQ(slices[0].color, rgb(0xFEFE56));
 
     ASSERT_EQ(screen.legend().size(), 5u);
     EXPECT_EQ(screen.legend()[0].name->text(), "高效工作");
     EXPECT_EQ(screen.legend()[0].share->text(), "50.00 %");
-    EXPECT_EQ(screen.legend()[0].share->palette().color(QPalette::WindowText), rgb(0xFFDC00));
+    EXPECT_EQ(screen.legend()[0].box->palette().color(QPalette::Window), rgb(0xFEFE56));
+    // The words stay dark: yellow letters on white would not read.
+    EXPECT_EQ(screen.legend()[0].share->palette().color(QPalette::WindowText), rgb(0x484850));
     EXPECT_EQ(screen.legend()[4].name->text(), "强迫工作");
-    EXPECT_EQ(screen.legend()[4].box->palette().color(QPalette::Window), rgb(0x0099CC));
+    EXPECT_EQ(screen.legend()[4].box->palette().color(QPalette::Window), rgb(0xFFBF42));
     testsupport::savePicture(screen.view(), QStringLiteral("chart-half.png"));
 }
 
@@ -96,7 +100,8 @@ TEST_F(Chart, SharesMakingAHundredFillTheDiscInFileOrderClockwise) {
     const QImage image = pie();
     const QPointF centre(204.5, 151);
     const double middles[] = {18, 72, 180, 290, 333};  // degrees within each slice
-    const std::uint32_t palette[] = {0xFFDC00, 0x99CC33, 0xFF9933, 0xFF3333, 0x0099CC};
+    // In chart order: 高效工作, 无效工作, 休息放松, 尽情娱乐, 强迫工作, each in the colour the day list gives it.
+    const std::uint32_t palette[] = {0xFEFE56, 0xF1001A, 0x91D164, 0x06B1EB, 0xFFBF42};
     for (int i = 0; i < 5; ++i) {
         const double a = middles[i] * M_PI / 180;
         const QPoint at = (centre + QPointF(60 * std::sin(a), -60 * std::cos(a))).toPoint();
@@ -161,6 +166,37 @@ TEST_F(Chart, EntriesPastTheFifthAreGreySlicesWithoutWords) {
     EXPECT_EQ(screen.legend()[5].share->text(), "");
     EXPECT_EQ(screen.legend()[5].box->geometry().y(), 408);
     EXPECT_EQ(screen.pieView()->slices()[5].color, QColor::fromRgbF(0.5f, 0.5f, 0.5f));
+}
+
+// Every slice and legend box is its category's own colour, the one the day
+// list, the grid and the terminal give it, whatever the chart's order.
+TEST_F(Chart, EachCategoryHasItsOwnColourInPieAndLegend) {
+    writeValues({"10.00", "20.00", "30.00", "25.00", "15.00"});
+    appear();
+    const auto& order = model::Category::kChartOrder;
+    ASSERT_EQ(screen.legend().size(), order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const model::Category category(order[i]);
+        SCOPED_TRACE(std::string(category.storedName()));
+        EXPECT_EQ(screen.legend()[i].name->text().toStdString(), category.storedName());
+        EXPECT_EQ(screen.legend()[i].box->palette().color(QPalette::Window), rgb(category.color()));
+        EXPECT_EQ(screen.pieView()->slices()[i].color, rgb(category.color()));
+    }
+    testsupport::savePicture(screen.view(), QStringLiteral("chart-colours.png"));
+}
+
+// While the figures are being counted the screen says so and shows none.
+TEST_F(Chart, WhileCountingItShowsNoFigures) {
+    writeValues({"50.00", "0.00", "0.00", "0.00", "0.00"});
+    screen.setCounting(true);
+    appear();
+    EXPECT_TRUE(screen.legend().empty());
+    EXPECT_EQ(screen.pieView(), nullptr);
+    EXPECT_NE(screen.view()->findChild<ui::BusyHUD*>(), nullptr);
+    screen.setCounting(false);
+    appear();
+    EXPECT_EQ(screen.legend().size(), 5u);
+    EXPECT_EQ(screen.view()->findChild<ui::BusyHUD*>(), nullptr);
 }
 
 TEST_F(Chart, EachAppearanceBuildsTheScreenAnew) {

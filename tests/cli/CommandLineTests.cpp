@@ -181,6 +181,50 @@ TEST_F(CommandLine, GoalsFromAddToDone) {
     const Outcome missing = run({"goal", "done", "9"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_FALSE(missing.err.empty());
+
+    // A goal goes for good, achieved or open, and only once.
+    const Outcome deleted = run({"goal", "delete", "1"});
+    ASSERT_EQ(deleted.status, 0) << deleted.err;
+    EXPECT_EQ(deleted.out, "goal 1 deleted\n");
+    EXPECT_EQ(run({"goals", "done", "--json"}).out, "[]\n");
+    EXPECT_NE(run({"goals"}).out.find("Read"), std::string::npos);
+    const Outcome again = run({"goal", "delete", "1"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("没有这个目标"), std::string::npos) << again.err;
+    EXPECT_EQ(run({"goal", "delete"}).status, 2);
+}
+
+// A time of a whole event removes it all, as the day list shows it: the run of
+// adjacent slots with its name and category, and nothing beside it.
+TEST_F(CommandLine, DeleteOfAnEventTakesTheWholeRunItsTimeLiesIn) {
+    ASSERT_EQ(run({"record", "2026-05-04", "8:00", "9:00", "早餐", "休息放松"}).status, 0);
+    ASSERT_EQ(run({"record", "2026-05-04", "9:00", "10:30", "读书", "高效工作"}).status, 0);
+    ASSERT_EQ(run({"record", "2026-05-04", "10:30", "11:00", "读书", "休息放松"}).status, 0);
+    const Outcome removal = run({"delete", "2026-05-04", "9:30", "--event"});
+    ASSERT_EQ(removal.status, 0) << removal.err;
+    EXPECT_EQ(removal.out, "removed 3 records of 2026-05-04 9:00 - 10:30\n");
+    const auto lines = dayLines("2026-05-04");
+    for (int slot : {2, 3}) EXPECT_NE(lines[slot].find("早餐"), std::string::npos) << lines[slot];
+    for (int slot : {4, 5, 6}) EXPECT_NE(lines[slot].find("暂无状态"), std::string::npos) << lines[slot];
+    EXPECT_NE(lines[7].find("读书"), std::string::npos) << lines[7];
+
+    const Outcome json = run({"delete", "2026-05-04", "10:30", "--event", "--json"});
+    EXPECT_EQ(json.out, R"({"from":"10:30","removed":1,"to":"11:00"})"
+                        "\n");
+    const Outcome nothing = run({"delete", "2026-05-04", "12:00", "--event"});
+    EXPECT_EQ(nothing.status, 0);
+    EXPECT_EQ(nothing.out, "nothing to remove: 2026-05-04 12:00 - 12:30 holds no record\n");
+
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"delete", "2026-05-04", "24:00", "--event"},
+          std::vector<std::string>{"delete", "2026-05-04", "8:00", "9:00", "--event"},
+          std::vector<std::string>{"delete", "2026-05-04", "8:15", "--event"},
+          std::vector<std::string>{"delete", "2026-05-04", "8:00"}}) {
+        const Outcome refused = run(words);
+        EXPECT_EQ(refused.status, 2) << words[2];
+        EXPECT_TRUE(refused.out.empty());
+    }
+    EXPECT_NE(dayLines("2026-05-04")[2].find("早餐"), std::string::npos);
 }
 
 // Every read command's output on a fixed store, byte for byte. The files under

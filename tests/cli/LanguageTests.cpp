@@ -151,6 +151,16 @@ TEST_F(Language, DatesAndWeekdaysFollowTheLanguage) {
     EXPECT_NE(run({"goals"}, "zh").out.find("2026年06月01日前"), std::string::npos);
 }
 
+// The longest deadline English writes has its whole year, and the text follows after a blank.
+TEST_F(Language, AGoalsDeadlineIsNeverCut) {
+    ASSERT_EQ(run({"goal", "add", "2026-12-10", "Read the whole of it"}, "zh").status, 0);
+    const Outcome english = run({"goals"}, "en");
+    EXPECT_NE(english.out.find("before 10 Dec 2026  Read the whole of it"), std::string::npos) << english.out;
+    EXPECT_EQ(english.out.find("…"), std::string::npos) << english.out;
+    const Outcome chinese = run({"goals"}, "zh");
+    EXPECT_NE(chinese.out.find("2026年12月10日前  Read the whole of it"), std::string::npos) << chinese.out;
+}
+
 TEST_F(Language, TheLocaleChoosesTheLanguageUnlessTolvaneLangDoes) {
     struct Case {
         const char* tolvaneLang;

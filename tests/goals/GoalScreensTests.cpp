@@ -1,9 +1,12 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -178,7 +181,15 @@ TEST_F(GoalScreens, TheEditorChecksTheDeadlineFirstThenTheText) {
     ASSERT_TRUE(editor());
     EXPECT_EQ(editor()->titleLabel()->text(), "创建目标");
     EXPECT_EQ(editor()->deadlineLabel()->text(), "（在此时间之前)");
-    EXPECT_EQ(editor()->textView()->toPlainText(), "请输入您的内容");
+    // The goal's hint is the field's placeholder, drawn grey, never its text.
+    EXPECT_EQ(editor()->textView()->toPlainText(), "");
+    EXPECT_EQ(editor()->textView()->placeholderText(), "请输入您的内容");
+    const QImage hint = editor()->textView()->viewport()->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < hint.height(); ++y)
+        for (int x = 0; x < hint.width(); ++x) darkest = std::min(darkest, qGray(hint.pixel(x, y)));
+    EXPECT_LT(darkest, 230) << "the hint shows";
+    EXPECT_GT(darkest, 60) << "in grey, not in the black of a goal's text";
     typeGoal(QStringLiteral("跑完十公里"));
     tap(editor()->confirmButton());
     EXPECT_EQ(notice(), "请输入目标时间!") << "even with a text entered";
@@ -189,9 +200,17 @@ TEST_F(GoalScreens, TheEditorChecksTheDeadlineFirstThenTheText) {
     tap(list()->addButton());
     pickDeadline(kJune1At2330);
     EXPECT_EQ(editor()->deadlineLabel()->text(), "2026年06月01日前") << "the day only";
+    testsupport::activate(window());
     tap(editor()->confirmButton());
     EXPECT_EQ(notice(), "请输入目标内容") << "the untouched hint is no text";
     ASSERT_TRUE(editor());
+    // And the caret waits where the text goes; blanks alone are no text either.
+    EXPECT_TRUE(editor()->textView()->hasFocus());
+    testsupport::typeText(editor()->textView(), QStringLiteral("   "));
+    testsupport::pressKey(window(), Qt::Key_Return);
+    EXPECT_EQ(notice(), "请输入目标内容");
+    ASSERT_TRUE(editor());
+    savePicture(window(), "goal-editor-refused");
     EXPECT_TRUE(model::EventStore::instance().goals(GoalState::Open).empty());
 }
 
@@ -220,6 +239,7 @@ TEST_F(GoalScreens, EditingKeepsTheStoredTextUntilThePersonChangesIt) {
     swipeOpen(0);
     tapButton(row(0)->rightButton());
     ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->titleLabel()->text(), "编辑目标");
     EXPECT_EQ(editor()->deadlineLabel()->text(), "2026年06月01日前");
     tap(editor()->textView());
     EXPECT_EQ(editor()->textView()->toPlainText(), "跑步") << "beginning to edit keeps the goal's text";
@@ -346,8 +366,18 @@ TEST_F(GoalScreens, APersonAddsMarksAndReopensGoals) {
     EXPECT_EQ(alert()->tag(), 1001);
     alert()->clickButton(1);
     QCoreApplication::processEvents();
-    // It stays in view until the next load.
+    // It stays in view until the next load, its row closed and showing it achieved:
+    // greyed behind a tick, with no " 完成" any more.
     EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
+    EXPECT_TRUE(row(0)->isMenuHidden());
+    EXPECT_FALSE(list()->isMenuEditing());
+    EXPECT_EQ(rowText(0), "2026年06月01日前|✓ 跑完十公里");
+    EXPECT_EQ(rowText(1), "2026年09月01日前|读完三本书");
+    swipeOpen(0);
+    EXPECT_FALSE(row(0)->leftButton()->isVisibleTo(row(0)));
+    EXPECT_EQ(row(0)->outerButton()->text(), "删除");
+    savePicture(window(), "goal-marked-done");
+    list()->hideMenuAnimated(false);
     EXPECT_EQ(commandLine({"goals", "done"}).find("跑完十公里") != std::string::npos, true);
     EXPECT_EQ(commandLine({"goals"}).find("跑完十公里"), std::string::npos);
 
@@ -356,7 +386,12 @@ TEST_F(GoalScreens, APersonAddsMarksAndReopensGoals) {
     savePicture(window(), "goal-chooser");
     tap(table()->cellForRow({0, 0}));
     ASSERT_EQ(table()->numberOfRowsInSection(0), 1);
-    EXPECT_EQ(rowText(0), "2026年06月01日前|跑完十公里");
+    EXPECT_EQ(rowText(0), "2026年06月01日前|✓ 跑完十公里");
+    // The achieved list says what it is.
+    QStringList heading;
+    for (QLabel* label : table()->tableHeaderView()->findChildren<QLabel*>()) heading << label->text();
+    EXPECT_TRUE(heading.contains("已完成的目标")) << heading.join('|').toStdString();
+    savePicture(window(), "goal-list-achieved");
 
     // "编辑" on it from the done list, ✓: it is open again.
     swipeOpen(0);
@@ -369,6 +404,61 @@ TEST_F(GoalScreens, APersonAddsMarksAndReopensGoals) {
     EXPECT_NE(commandLine({"goals"}).find("跑完十公里"), std::string::npos);
     EXPECT_EQ(commandLine({"goals", "done"}), "no achieved goals\n");
     EXPECT_EQ(GoalBook::findGoal(model::EventStore::instance(), "1")->state, GoalState::Open);
+}
+
+// "删除" in the swipe row, after "删除该目标?": the goal goes from the list and the store.
+TEST_F(GoalScreens, AGoalIsDeletedFromItsSwipeRowOnceConfirmed) {
+    auto& store = model::EventStore::instance();
+    auto& preferences = platform::Preferences::standard();
+    ASSERT_TRUE(GoalBook::addGoal(store, preferences, "2026年06月01日前", "甲").saved());
+    ASSERT_TRUE(GoalBook::addGoal(store, preferences, "2026年06月02日前", "乙").saved());
+    launch();
+    openList();
+    swipeOpen(0);
+    ASSERT_TRUE(row(0)->outerButton());
+    EXPECT_EQ(row(0)->outerButton()->text(), "删除");
+    // From the right: "编辑", " 完成", "删除", side by side.
+    EXPECT_LT(row(0)->outerButton()->x(), row(0)->leftButton()->x());
+    EXPECT_LT(row(0)->leftButton()->x(), row(0)->rightButton()->x());
+    savePicture(window(), "goal-swipe-row-delete");
+    tapButton(row(0)->outerButton());
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->title(), "删除该目标?");
+    EXPECT_EQ(alert()->message(), "甲");
+    EXPECT_EQ(alert()->buttonTitles(), QStringList({"取消", "删除"}));
+    alert()->clickButton(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.goals(GoalState::Open).size(), 2u);
+
+    tapButton(row(0)->outerButton());
+    ASSERT_TRUE(alert());
+    alert()->clickButton(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(table()->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(rowText(0), "2026年06月02日前|乙");
+    EXPECT_TRUE(row(0)->isMenuHidden());
+    EXPECT_FALSE(GoalBook::findGoal(store, "1"));
+    EXPECT_EQ(commandLine({"goals"}).find("甲"), std::string::npos);
+}
+
+// Closing the window while the goal editor holds typed changes asks first.
+TEST_F(GoalScreens, ClosingTheWindowWithATypedGoalAsks) {
+    launch();
+    testsupport::activate(window());
+    openList();
+    tap(list()->addButton());
+    pickDeadline(kJune1At2330);
+    typeGoal(QStringLiteral("跑步"));
+    auto* closing = static_cast<toolkit::Window*>(window());
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::instance()->notify(closing, &close);
+    ASSERT_TRUE(closing->closeQuestion());
+    closing->closeQuestion()->clickButton(1);
+    ASSERT_TRUE(QTest::qWaitFor([closing] { return !closing->isVisible(); }, 5000));
+    const auto goals = model::EventStore::instance().goals(GoalState::Open);
+    ASSERT_EQ(goals.size(), 1u);
+    EXPECT_EQ(goals[0].title, "跑步");
 }
 
 // The keyboard: Escape leaves the sheet, then the editor, as ✕ does; Return is

@@ -67,10 +67,27 @@ LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man1/tolvane.1" 2>/dev/null
 completions=$(bash -c 'source "$1"; COMP_WORDS=(tolvane go); COMP_CWORD=1; _tolvane; echo "${COMPREPLY[*]}"' _ \
     "$prefix/share/bash-completion/completions/tolvane")
 [[ $completions == "goals goal" ]] || fail "bash completion of \"tolvane go\" gives \"$completions\""
-completions=$(bash -c 'source "$1"; COMP_WORDS=(tolvane sync --); COMP_CWORD=2; _tolvane; echo "${COMPREPLY[*]}"' _ \
-    "$prefix/share/bash-completion/completions/tolvane")
-[[ $completions == *--folder* && $completions == *--status* ]] ||
-    fail "bash completion of \"tolvane sync --\" gives \"$completions\""
+# complete LANGUAGE WORD...: what the installed completion offers for the last word.
+complete_words() {
+    local language=$1
+    shift
+    TOLVANE_LANG=$language bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _tolvane
+        printf "%s|" "${COMPREPLY[@]}"' _ "$prefix/share/bash-completion/completions/tolvane" "$@"
+}
+# Categories in the language in use, one word each; ends only after the start.
+[[ $(complete_words en tolvane record 2026-05-04 9:00 10:00 x Pro) == 'Productive\ work|' ]] ||
+    fail "English categories: $(complete_words en tolvane record 2026-05-04 9:00 10:00 x Pro)"
+[[ $(complete_words en tolvane record 2026-05-04 9:00 10:00 x 'Forced\ w') == 'Forced\ work|' ]] ||
+    fail "a category with a blank: $(complete_words en tolvane record 2026-05-04 9:00 10:00 x 'Forced\ w')"
+[[ $(complete_words zh tolvane import x --category 休) == '休息放松|' ]] ||
+    fail "Chinese categories: $(complete_words zh tolvane import x --category 休)"
+[[ $(complete_words zh tolvane record 2026-05-04 22:30 '') == '23:00|23:30|24:00|' ]] ||
+    fail "ends after 22:30: $(complete_words zh tolvane record 2026-05-04 22:30 '')"
+[[ $(complete_words zh tolvane delete 2026-05-04 23) == '23:00|23:30|' ]] ||
+    fail "starts of delete: $(complete_words zh tolvane delete 2026-05-04 23)"
+[[ $(complete_words zh tolvane goal de) == 'delete|' ]] || fail "goal delete: $(complete_words zh tolvane goal de)"
+[[ $(complete_words zh tolvane sync --) == *'--folder|'* && $(complete_words zh tolvane sync --) == *'--status|'* ]] ||
+    fail "bash completion of \"tolvane sync --\" gives $(complete_words zh tolvane sync --)"
 LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man1/tolvane.1" 2>/dev/null | grep -q 'sync \[--folder DIR\]' ||
     fail "the manual page does not know sync"
 

@@ -25,7 +25,7 @@ protected:
         d.to = SlotEdge(to);
         d.name = name;
         d.category = Category::fromStored(category);
-        d.description = "\n请输入事项说明";
+        d.description = "看完第三章";
         d.people = "小王";
         d.place = "家";
         return d;
@@ -55,7 +55,7 @@ TEST_F(Recording, ANewEventTakesOneRecordPerSlotNumberedFromTheCounter) {
         EXPECT_EQ(stored.end, local(std::string("2014-05-01 ") + bounds[i][1]));
         EXPECT_EQ(stored.name, "读书");
         EXPECT_EQ(stored.category, Category(Category::Kind::Rest));
-        EXPECT_EQ(stored.description, "\n请输入事项说明");
+        EXPECT_EQ(stored.description, "看完第三章");
         EXPECT_EQ(stored.people, "小王");
         EXPECT_EQ(stored.place, "家");
         EXPECT_EQ(stored.lastModified, EventRecorder::lastModifyText(local("2014-05-01 20:00")));

@@ -37,7 +37,8 @@ TEST_F(Goals, TheDeadlineIsCheckedBeforeTheText) {
          {Case{"", "Run", Outcome::MissingDeadline, "请输入目标时间!"},
           Case{std::string(GoalBook::kDeadlineHint), "", Outcome::MissingDeadline, "请输入目标时间!"},
           Case{"2026年06月01日前", "", Outcome::MissingTitle, "请输入目标内容"},
-          Case{"2026年06月01日前", std::string(GoalBook::kTitleHint), Outcome::MissingTitle, "请输入目标内容"}}) {
+          Case{"2026年06月01日前", std::string(GoalBook::kTitleHint), Outcome::MissingTitle, "请输入目标内容"},
+          Case{"2026年06月01日前", " \u3000\n", Outcome::MissingTitle, "请输入目标内容"}}) {
         SCOPED_TRACE(c.deadline + "/" + c.title);
         const auto result = GoalBook::addGoal(store, preferences(), c.deadline, c.title);
         EXPECT_EQ(result.outcome, c.outcome);
@@ -64,6 +65,29 @@ TEST_F(Goals, MarkingDoneAndEditingMoveAGoalBetweenTheLists) {
 TEST_F(Goals, UnknownGoalsAreReported) {
     EXPECT_EQ(GoalBook::markDone(store, "42").outcome, Outcome::NoSuchGoal);
     EXPECT_EQ(GoalBook::editGoal(store, "42", "2026年08月01日前", "x").outcome, Outcome::NoSuchGoal);
+    EXPECT_EQ(GoalBook::deleteGoal(store, "42").outcome, Outcome::NoSuchGoal);
+}
+
+TEST_F(Goals, ADeletedGoalIsGoneFromBothListsAndItsIdentifierStaysUsed) {
+    const std::string open = GoalBook::addGoal(store, preferences(), "2026年06月01日前", "Run 10 km").goalId;
+    const std::string done = GoalBook::addGoal(store, preferences(), "2026年07月01日前", "Read").goalId;
+    const std::string kept = GoalBook::addGoal(store, preferences(), "2026年08月01日前", "Swim").goalId;
+    ASSERT_TRUE(GoalBook::markDone(store, done).saved());
+    for (const std::string& id : {open, done}) {
+        SCOPED_TRACE(id);
+        const auto result = GoalBook::deleteGoal(store, id);
+        EXPECT_TRUE(result.saved());
+        EXPECT_EQ(result.goalId, id);
+        EXPECT_FALSE(GoalBook::findGoal(store, id));
+        EXPECT_EQ(GoalBook::deleteGoal(store, id).outcome, Outcome::NoSuchGoal);
+    }
+    ASSERT_EQ(store.goals(GoalState::Open).size(), 1u);
+    EXPECT_EQ(store.goals(GoalState::Open)[0].id, kept);
+    EXPECT_TRUE(store.goals(GoalState::Achieved).empty());
+    // Even with the counter set back, the next goal does not take a deleted one's number.
+    ASSERT_TRUE(GoalBook::deleteGoal(store, kept).saved());
+    ASSERT_TRUE(preferences().set("pageMark", 0));
+    EXPECT_EQ(GoalBook::addGoal(store, preferences(), "2026年09月01日前", "Climb").goalId, "4");
 }
 
 TEST_F(Goals, TheDeadlineTextKeepsOnlyTheDay) {

@@ -152,7 +152,7 @@ public:
         model::GoalBook::editGoal(*store_, goalId, "2027年02月01日前", title);
     }
     void markDone(const std::string& goalId) { model::GoalBook::markDone(*store_, goalId); }
-    void deleteGoal(const std::string& goalId) { store_->removeGoal(goalId); }
+    void deleteGoal(const std::string& goalId) { model::GoalBook::deleteGoal(*store_, goalId); }
 
     model::SyncReport sync(const std::filesystem::path& syncFolder) {
         return model::StoreSync(*store_, syncFolder, *preferences_).run();

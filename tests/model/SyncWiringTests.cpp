@@ -41,6 +41,17 @@ struct WritePath {
     int changes;
 };
 
+// Slots FROM–TO (edges of the sync tests' first day) recorded as one event.
+void recordRange(SyncDevice& d, int from, int to, const std::string& name) {
+    EventRecorder::EventDraft draft;
+    draft.day = syncDay(from);
+    draft.from = SlotEdge(from);
+    draft.to = SlotEdge(to);
+    draft.name = name;
+    draft.category = Category::Kind::Productive;
+    ASSERT_TRUE(EventRecorder::recordEvent(d.store(), d.preferences(), draft, d.now()).saved());
+}
+
 // A running record of slot 10 on, as `tolvane start` makes it.
 RunningRecord::Draft runningDraft() {
     RunningRecord::Draft draft;
@@ -62,16 +73,7 @@ const std::vector<WritePath>& writePaths() {
         {"recording over a recorded slot", [](SyncDevice& d) { d.record(0, "旧的"); },
          [](SyncDevice& d) { d.record(0, "新的", "尽情娱乐", "家"); }, 1},
         {"recording a range over recorded and free slots", [](SyncDevice& d) { d.record(1, "旧的"); },
-         [](SyncDevice& d) {
-             EventRecorder::EventDraft draft;
-             draft.day = syncDay(0);
-             draft.from = SlotEdge(0);
-             draft.to = SlotEdge(3);
-             draft.name = "一段";
-             draft.category = Category::Kind::Forced;
-             ASSERT_TRUE(EventRecorder::recordEvent(d.store(), d.preferences(), draft, d.now()).saved());
-         },
-         3},
+         [](SyncDevice& d) { recordRange(d, 0, 3, "一段"); }, 3},
         {"importing new records", [](SyncDevice&) {},
          [](SyncDevice& d) {
              EventImport::apply(d.store(), d.preferences(), importPlan({0, 1}, "导入", d.now()),
@@ -118,13 +120,27 @@ const std::vector<WritePath>& writePaths() {
                  RunningRecord::stop(d.store(), d.preferences(), minutesInto(11, 5), minutesInto(13, 2)).done());
          },
          2},
+        {"deleting a whole event", [](SyncDevice& d) { recordRange(d, 20, 23, "整件"); },
+         [](SyncDevice& d) { EventRemoval::removeWholeEvent(d.store(), syncDay(21), SlotEdge(21)); }, 3},
+        {"an edit of a whole event that leaves some of its slots", [](SyncDevice& d) { recordRange(d, 24, 28, "长的"); },
+         [](SyncDevice& d) {
+             EventRecorder::EventDraft draft;
+             draft.day = syncDay(24);
+             draft.from = SlotEdge(25);
+             draft.to = SlotEdge(27);
+             draft.name = "短了";
+             draft.category = Category::Kind::Rest;
+             draft.formerSlots = SlotRange{SlotEdge(24), SlotEdge(28)};
+             ASSERT_TRUE(EventRecorder::recordEvent(d.store(), d.preferences(), draft, d.now()).saved());
+         },
+         4},
         {"adding a goal", [](SyncDevice&) {}, [](SyncDevice& d) { d.addGoal("Run 10 km"); }, 1},
         {"editing a goal", [](SyncDevice& d) { d.addGoal("Run 10 km"); },
          [](SyncDevice& d) { d.editGoal(firstGoal(d), "Run 21 km"); }, 1},
         {"marking a goal done", [](SyncDevice& d) { d.addGoal("Run 10 km"); },
          [](SyncDevice& d) { d.markDone(firstGoal(d)); }, 1},
         {"deleting a goal", [](SyncDevice& d) { d.addGoal("Run 10 km"); },
-         [](SyncDevice& d) { d.deleteGoal(firstGoal(d)); }, 1},
+         [](SyncDevice& d) { ASSERT_TRUE(GoalBook::deleteGoal(d.store(), firstGoal(d)).saved()); }, 1},
         {"an event moved to another start", [](SyncDevice& d) { d.record(6, "搬走的"); },
          [](SyncDevice& d) {
              Event moved = d.eventsOf(6).at(0);

@@ -3,9 +3,12 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -190,14 +193,17 @@ TEST_F(EventCardTest, ShowsTheEventsDetails) {
                                                    "楼下早餐店", "取消", "编辑"}));
     QLabel* category = labelWithText(card, "休息放松");
     ASSERT_NE(category, nullptr);
-    EXPECT_EQ(category->geometry(), QRect(52, 188, 80, 24));
+    EXPECT_EQ(category->x(), 52);
+    EXPECT_EQ(category->size(), QSize(80, 24));
+    EXPECT_GT(category->y(), card->descriptionLabel()->geometry().bottom());
     // The category shows on its own colour (rest is green).
-    EXPECT_EQ(owner.view->grab().toImage().pixelColor(54, 190), rgb(0x91D164));
-    // Each line keeps to its line; only the category box wraps within itself.
+    EXPECT_EQ(owner.view->grab().toImage().pixelColor(54, category->y() + 2), rgb(0x91D164));
+    // Each line keeps to its line; only the description runs on to as many as it needs.
     for (QLabel* label : card->findChildren<QLabel*>()) {
-        if (!label->pixmap().isNull() || label == category) continue;
+        if (!label->pixmap().isNull() || label == card->descriptionLabel()) continue;
         EXPECT_FALSE(label->wordWrap()) << label->text().toStdString();
     }
+    EXPECT_TRUE(card->descriptionLabel()->wordWrap());
 }
 
 TEST_F(EventCardTest, TheLongestTextsEndInAnEllipsisOnTheirOwnLines) {
@@ -209,7 +215,7 @@ TEST_F(EventCardTest, TheLongestTextsEndInAnEllipsisOnTheirOwnLines) {
     Owner owner;
     EventCard* card = owner.show(longest);
     std::vector<QRect> lines;
-    for (const std::string& text : {longest.name, longest.people, longest.place, longest.description}) {
+    for (const std::string& text : {longest.name, longest.people, longest.place}) {
         const QString whole = QString::fromStdString(text);
         QLabel* shown = nullptr;
         for (QLabel* label : card->findChildren<QLabel*>())
@@ -221,8 +227,14 @@ TEST_F(EventCardTest, TheLongestTextsEndInAnEllipsisOnTheirOwnLines) {
         EXPECT_EQ(shown->toolTip(), whole);
         lines.push_back(shown->geometry());
     }
+    // The description is shown whole, on lines of its own.
+    EXPECT_EQ(card->descriptionLabel()->text(), QString::fromStdString(longest.description));
+    lines.push_back(card->descriptionLabel()->geometry());
     for (std::size_t i = 0; i < lines.size(); ++i)
         for (std::size_t j = i + 1; j < lines.size(); ++j) EXPECT_FALSE(lines[i].intersects(lines[j]));
+    // And every line keeps inside the card's face.
+    for (const QRect& line : lines)
+        EXPECT_TRUE(card->panel()->geometry().contains(line)) << line.x() << "," << line.y();
 }
 
 TEST_F(EventCardTest, TwoEventsInARowShowOnlyTheSecond) {
@@ -242,15 +254,127 @@ TEST_F(EventCardTest, TwoEventsInARowShowOnlyTheSecond) {
     EXPECT_EQ(owner.view->grab().toImage().pixelColor(10, 10), firstDarkness);
 }
 
-TEST_F(EventCardTest, AMissingValueLeavesItsLabelEmpty) {
+// People and place show only when there are any: no icon beside nothing, and the card is shorter by their rows.
+TEST_F(EventCardTest, RowsWithNothingToSayAreLeftOut) {
     Owner owner;
+    const int whole = owner.show(kBreakfast)->panel()->height();
     Event breakfast;
     breakfast.start = tolvane::model::Moment(std::chrono::seconds(1709600400));
     breakfast.end = tolvane::model::Moment(std::chrono::seconds(1709602200));
     breakfast.name = "早餐";
     EventCard* card = owner.show(breakfast);
     EXPECT_EQ(textsOn(card), (std::vector<QString>{"2024年03月05 09:00 - 9:30", "早餐", "取消", "编辑"}));
+    const auto icons = [card] {
+        int count = 0;
+        for (QLabel* label : card->findChildren<QLabel*>()) count += label->pixmap().isNull() ? 0 : 1;
+        return count;
+    };
+    EXPECT_EQ(icons(), 0);
+    EXPECT_EQ(card->peopleLabel(), nullptr);
+    EXPECT_EQ(card->placeLabel(), nullptr);
+    EXPECT_LT(card->panel()->height(), whole);
+    breakfast.place = "食堂";
+    card = owner.show(breakfast);
+    EXPECT_EQ(icons(), 1);
+    EXPECT_EQ(card->placeLabel()->text(), "食堂");
     EXPECT_EQ(textsOn(owner.show({})), (std::vector<QString>{"取消", "编辑"}));
+    savePicture(owner.view.get(), "event-card-place-only.png");
+}
+
+// The badge's letters are black or white, whichever reads on the category's colour.
+TEST_F(EventCardTest, TheCategoryReadsOnItsColour) {
+    // WCAG's contrast ratio of two colours, from their relative luminance.
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    Owner owner;
+    for (const auto kind : tolvane::model::Category::kMenuOrder) {
+        Event event = kBreakfast;
+        event.category = kind;
+        EventCard* card = owner.show(event);
+        const QColor background = card->categoryBadge()->palette().color(QPalette::Window);
+        const QColor text = card->categoryBadge()->palette().color(QPalette::WindowText);
+        SCOPED_TRACE(background.name().toStdString());
+        EXPECT_EQ(background, rgb(tolvane::model::Category(kind).color()));
+        EXPECT_GE(contrast(text, background), 4.5);
+        if (kind == tolvane::model::Category::Kind::Productive) {
+            EXPECT_EQ(text, QColor(Qt::black));  // yellow
+            savePicture(owner.view.get(), "event-card-yellow.png");
+        }
+    }
+}
+
+TEST_F(EventCardTest, TheWholeDescriptionShowsLineByLine) {
+    Event event = kBreakfast;
+    event.description = "第一行\n第二行\n第三行, 比较长, 一直写到卡片的边上还要再写一些才换行\n最后一行";
+    Owner owner;
+    EventCard* card = owner.show(event);
+    QLabel* description = card->descriptionLabel();
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->text(), QString::fromStdString(event.description));
+    EXPECT_GE(description->height(), 5 * description->fontMetrics().lineSpacing());
+    EXPECT_TRUE(card->panel()->geometry().contains(description->geometry()));
+    EXPECT_GT(card->button(EventCard::kEditTag)->y(), description->geometry().bottom());
+    savePicture(owner.view.get(), "event-card-description.png");
+}
+
+// A description longer than the display scrolls inside the card, which stays on the display.
+TEST_F(EventCardTest, AVeryLongDescriptionScrollsInsideTheCard) {
+    Event event = kBreakfast;
+    for (int line = 1; line <= 60; ++line) event.description += "第" + std::to_string(line) + "行\n";
+    Owner owner;
+    EventCard* card = owner.show(event);
+    EXPECT_LE(card->panel()->geometry().bottom(), Display::size().height());
+    auto* scroller = card->findChild<QScrollArea*>();
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->widget(), card->descriptionLabel());
+    Finger finger(owner.view.get());
+    const int before = scroller->verticalScrollBar()->value();
+    finger.wheel(scroller->mapTo(owner.view.get(), scroller->rect().center()), -3);
+    EXPECT_GT(scroller->verticalScrollBar()->value(), before);
+    EXPECT_EQ(owner.touchesBelowTheCard(), 0);
+}
+
+// Right-to-left text keeps inside the card's face like any other.
+TEST_F(EventCardTest, ARightToLeftPlaceStaysInsideTheCard) {
+    Event event = kBreakfast;
+    event.place = "مكتبة الإسكندرية الجديدة في وسط المدينة القديمة بجانب البحر الأبيض المتوسط";
+    event.people = "דני, רותי, משה ושרה מהמשרד";
+    Owner owner;
+    EventCard* card = owner.show(event);
+    const QRect face = card->panel()->geometry();
+    for (QLabel* line : {card->placeLabel(), card->peopleLabel()}) {
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(face.contains(line->geometry())) << line->x() << "+" << line->width();
+    }
+    // Nothing but the dimmed screen to the right of the card, on the place's line.
+    const QImage screen = owner.view->grab().toImage();
+    const QColor dimmed = screen.pixelColor(315, card->placeLabel()->y() - 60);
+    for (int x = face.right() + 1; x < 320; ++x)
+        for (int y = card->placeLabel()->y(); y <= card->placeLabel()->geometry().bottom(); ++y)
+            ASSERT_EQ(screen.pixelColor(x, y), dimmed) << x << "," << y;
+    savePicture(owner.view.get(), "event-card-right-to-left.png");
+}
+
+// Emoji in a name draw from the colour emoji face, not as boxes.
+TEST_F(EventCardTest, AnEmojiInANameDrawsInColour) {
+    Event event = kBreakfast;
+    event.name = "🍜🍵";
+    event.category = tolvane::model::Category::Kind::Rest;
+    Owner owner;
+    EventCard* card = owner.show(event);
+    QLabel* name = labelWithText(card, QString::fromStdString(event.name));
+    ASSERT_NE(name, nullptr);
+    const QImage drawn = name->grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) coloured += drawn.pixelColor(x, y).hsvSaturationF() > 0.4 ? 1 : 0;
+    EXPECT_GT(coloured, 20);
 }
 
 TEST_F(EventCardTest, SitsHigherOnTheShorterDisplay) {
@@ -273,8 +397,12 @@ TEST_F(EventCardTest, SitsHigherOnTheShorterDisplay) {
         Button* edit = buttonTitled(card, "编辑");
         ASSERT_NE(cancel, nullptr);
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(cancel->geometry(), QRect(30, c.top + 212, 130, 38));
-        EXPECT_EQ(edit->geometry(), QRect(155, c.top + 212, 130, 38));
+        // Side by side under the last row, sharing the card's width, at its foot.
+        const QRect face = card->panel()->geometry();
+        EXPECT_EQ(face.top(), c.top);
+        EXPECT_EQ(cancel->geometry(), QRect(30, face.bottom() + 1 - 38, 130, 38));
+        EXPECT_EQ(edit->geometry(), QRect(160, face.bottom() + 1 - 38, 130, 38));
+        EXPECT_GT(cancel->y(), card->placeLabel()->geometry().bottom());
         EXPECT_EQ(cancel->tag(), EventCard::kCancelTag);
         EXPECT_EQ(edit->tag(), EventCard::kEditTag);
         savePicture(owner.view.get(), c.picture);
@@ -307,8 +435,8 @@ TEST_F(EventCardTest, TouchesBesideTheButtonsDoNothing) {
     Finger finger(owner.view.get());
     // The dimmed screen above, beside and below the card, the card's face, a
     // label on it, and the rule between the buttons.
-    for (QPoint at :
-         {QPoint(10, 10), QPoint(5, 300), QPoint(160, 500), QPoint(160, 125), QPoint(100, 171), QPoint(160, 340)}) {
+    const QPoint between(160, card->button(EventCard::kEditTag)->geometry().center().y());
+    for (QPoint at : {QPoint(10, 10), QPoint(5, 300), QPoint(160, 500), QPoint(160, 125), QPoint(100, 171), between}) {
         SCOPED_TRACE(at.y());
         finger.tap(at);
         finger.drag(at, at + QPoint(0, 40));
@@ -318,7 +446,7 @@ TEST_F(EventCardTest, TouchesBesideTheButtonsDoNothing) {
     EXPECT_EQ(owner.touchesBelowTheCard(), 0);
     EXPECT_TRUE(card->isVisible());
     // The buttons still answer afterwards.
-    finger.tap(QPoint(90, 351));
+    finger.tap(card->button(EventCard::kCancelTag)->geometry().center());
     ASSERT_EQ(owner.answers.size(), 1u);
     EXPECT_EQ(owner.answers.front(), std::nullopt);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ public:
         return chooser;
     }
 
-    void didChooseBoundary(int index, SlotTimePicker*) override { this->index = index; }
+    void didChooseBoundary(tolvane::model::SlotEdge edge, SlotTimePicker*) override { index = edge.index(); }
     void didChooseDay(const std::string& text, tolvane::model::Moment date, DayChooser*) override {
         dateText = text;
         this->date = date;
@@ -90,15 +91,20 @@ TEST(BottomChooser, AllThreeShareOneLook) {
 
 TEST(SlotTimePickerDelegate, ReportsSevenOClockPlusHalfHoursForTheWheels) {
     struct Case {
+        SlotBoundary boundary;
         QString hour;
         QString minutes;
         int index;
     };
-    for (const Case& c : {Case{"9", "30", 5}, Case{"24", "00", 34}, Case{"24", "30", 35}, Case{"7", "30", 1},
-                          Case{"12", "00", 10}, Case{"23", "30", 33}}) {
+    for (const Case& c : {Case{SlotBoundary::End, "9", "30", 5}, Case{SlotBoundary::End, "24", "00", 34},
+                          Case{SlotBoundary::End, "7", "30", 1}, Case{SlotBoundary::Start, "7", "00", 0},
+                          Case{SlotBoundary::Start, "12", "00", 10}, Case{SlotBoundary::Start, "23", "30", 33}}) {
         SCOPED_TRACE((c.hour + ":" + c.minutes).toStdString());
         Opener opener;
-        auto* chooser = opener.open<SlotTimePicker>();
+        auto* chooser = new SlotTimePicker(QRect(0, 568 - BottomChooser::kHeight, 320, BottomChooser::kHeight),
+                                           &opener.view, c.boundary);
+        chooser->setDelegate(&opener);
+        chooser->show();
         ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 0, c.hour));
         ASSERT_TRUE(dragWheelTo(wheelsOf(chooser), 1, c.minutes));
         if (c.index == 5) savePicture(chooser, "time_index_picker.png");
@@ -109,13 +115,67 @@ TEST(SlotTimePickerDelegate, ReportsSevenOClockPlusHalfHoursForTheWheels) {
     }
 }
 
-TEST(SlotTimePickerDelegate, ConfirmedWithoutMovingReportsSevenOClock) {
-    Opener opener;
-    auto* chooser = opener.open<SlotTimePicker>();
-    EXPECT_EQ(titleInBand(wheelsOf(chooser), 0), "7");
-    EXPECT_EQ(titleInBand(wheelsOf(chooser), 1), "00");
-    clickConfirm(chooser);
-    EXPECT_EQ(opener.index, 0);
+// The wheels offer only what the boundary can be: no end at 7:00 or 24:30, no start at 24.
+TEST(SlotTimePickerDelegate, OffersOnlyTheTimesItsBoundaryCanBe) {
+    struct Case {
+        SlotBoundary boundary;
+        QStringList hours;           // the first and the last
+        QStringList minutesOfFirst;  // of the first hour
+        QStringList minutesOfLast;   // of the last
+    };
+    for (const Case& c : {Case{SlotBoundary::Start, {"7", "23"}, {"00", "30"}, {"00", "30"}},
+                          Case{SlotBoundary::End, {"7", "24"}, {"30"}, {"00"}}}) {
+        SCOPED_TRACE(c.hours.join("-").toStdString());
+        Opener opener;
+        auto* chooser = new SlotTimePicker(QRect(0, 568 - BottomChooser::kHeight, 320, BottomChooser::kHeight),
+                                           &opener.view, c.boundary);
+        chooser->show();
+        PickerView* wheels = wheelsOf(chooser);
+        const int hours = wheels->numberOfRowsInComponent(0);
+        EXPECT_EQ(wheels->titleForRow(0, 0), c.hours.front());
+        EXPECT_EQ(wheels->titleForRow(hours - 1, 0), c.hours.back());
+        const auto minutes = [wheels] {
+            QStringList shown;
+            for (int row = 0; row < wheels->numberOfRowsInComponent(1); ++row) shown << wheels->titleForRow(row, 1);
+            return shown;
+        };
+        EXPECT_EQ(minutes(), c.minutesOfFirst);
+        // Turned to the last hour at half past where it can, the minutes keep what they can.
+        ASSERT_TRUE(dragWheelTo(wheels, 1, c.minutesOfFirst.back()));
+        ASSERT_TRUE(dragWheelTo(wheels, 0, c.hours.back()));
+        EXPECT_EQ(minutes(), c.minutesOfLast);
+        EXPECT_EQ(titleInBand(wheels, 1), c.minutesOfLast.back());
+    }
+}
+
+TEST(SlotTimePickerDelegate, ConfirmedWithoutMovingReportsTheFirstTimeOffered) {
+    for (const auto& [boundary, index] : {std::pair(SlotBoundary::Start, 0), std::pair(SlotBoundary::End, 1)}) {
+        Opener opener;
+        auto* chooser = new SlotTimePicker(QRect(0, 568 - BottomChooser::kHeight, 320, BottomChooser::kHeight),
+                                           &opener.view, boundary);
+        chooser->setDelegate(&opener);
+        chooser->show();
+        EXPECT_EQ(titleInBand(wheelsOf(chooser), 0), "7");
+        EXPECT_EQ(titleInBand(wheelsOf(chooser), 1), index == 0 ? "00" : "30");
+        clickConfirm(chooser);
+        EXPECT_EQ(opener.index, index);
+    }
+}
+
+// Opened on a time, the wheels show it, and confirmed unturned it comes back.
+TEST(SlotTimePickerDelegate, OpensOnTheTimeItIsShown) {
+    for (const int edge : {0, 5, 20, 33, 34}) {
+        SCOPED_TRACE(edge);
+        Opener opener;
+        auto* chooser = opener.open<SlotTimePicker>();
+        chooser->showEdge(tolvane::model::SlotEdge(edge));
+        // An end cannot be 7:00: the first end offered stands in for it.
+        const int shown = std::max(edge, 1);
+        EXPECT_EQ(titleInBand(wheelsOf(chooser), 0), QString::number(7 + shown / 2));
+        EXPECT_EQ(titleInBand(wheelsOf(chooser), 1), shown % 2 ? "30" : "00");
+        clickConfirm(chooser);
+        EXPECT_EQ(opener.index, shown);
+    }
 }
 
 TEST(SlotTimePickerDelegate, TheLastWheelPositionCountsNotTheFirstTried) {

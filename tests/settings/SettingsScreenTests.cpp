@@ -1,7 +1,9 @@
 #include <QDesktopServices>
 #include <QLabel>
+#include <QSysInfo>
 #include <QTest>
 #include <QUrl>
+#include <QUrlQuery>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "settings/MoreAppsScreen.h"
 #include "settings/SettingsScreen.h"
 #include "settings/StoreReview.h"
+#include "support/EnvironmentScope.h"
 #include "support/Finger.h"
 #include "support/TestHome.h"
 #include "toolkit/Alert.h"
@@ -73,6 +76,39 @@ public:
 private:
     fs::path folder_;
 };
+
+// The desktop's own folders, in the test's home: with a mail program
+// installed there (a desktop entry that takes "mailto:" links), or none.
+class DesktopFolders {
+public:
+    enum class Mail { Program, None };
+    DesktopFolders(const fs::path& under, Mail mail)
+        : environment_{{"XDG_CONFIG_HOME", (under / "config").c_str()},
+                       {"XDG_CONFIG_DIRS", (under / "config-dirs").c_str()},
+                       {"XDG_DATA_HOME", (under / "data").c_str()},
+                       {"XDG_DATA_DIRS", (under / "data-dirs").c_str()}} {
+        if (mail == Mail::None) return;
+        fs::create_directories(under / "data" / "applications");
+        std::ofstream(under / "data" / "applications" / "mail.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Mail\nExec=mail %u\nMimeType=x-scheme-handler/mailto;\n";
+    }
+
+private:
+    testsupport::EnvironmentScope environment_;
+};
+
+// The feedback mail to the bundle's address: the program and its version as
+// the subject, the version and the system in the body.
+void expectFeedbackMail(const QUrl& link, const QString& address) {
+    EXPECT_EQ(link.scheme(), "mailto");
+    EXPECT_EQ(link.path(), address);
+    const QUrlQuery query(link);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), "Tolvane 1.0.0 意见反馈");
+    const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+    EXPECT_TRUE(body.contains("版本: Tolvane 1.0.0")) << body.toStdString();
+    EXPECT_TRUE(body.contains("系统: " + QSysInfo::prettyProductName())) << body.toStdString();
+    EXPECT_TRUE(body.contains(QSysInfo::kernelVersion())) << body.toStdString();
+}
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -129,6 +165,7 @@ protected:
 
     testsupport::TestHome home;
     PackagedResources resources{home.root()};
+    DesktopFolders desktop{home.root(), DesktopFolders::Mail::Program};
     Opener opener;
     std::unique_ptr<app::AppDelegate> delegate;
     app::MainScreen* main = nullptr;
@@ -183,7 +220,7 @@ TEST_F(SettingsTest, EachRowDoesItsActionAndLeavesNoRowSelected) {
          "itms-apps://itunes.apple.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews"
          "?type=Purple+Software&id=987654321",
          false, ""},
-        {Row::Feedback, "mailto:feedback@tolvane.org?subject=my%20email!&body=email%20body!", false, ""},
+        {Row::Feedback, "mailto:", false, ""},
         {Row::About, nullptr, true, ""},
         {Row::Help, nullptr, true, "帮助"},
     };
@@ -199,7 +236,10 @@ TEST_F(SettingsTest, EachRowDoesItsActionAndLeavesNoRowSelected) {
         EXPECT_FALSE(anAlertIsShown());
         if (c.link) {
             ASSERT_EQ(opener.opened.size(), 1);
-            EXPECT_EQ(opener.opened[0].toEncoded(), QByteArray(c.link));
+            if (c.row == Row::Feedback)
+                expectFeedbackMail(opener.opened[0], "feedback@tolvane.org");
+            else
+                EXPECT_EQ(opener.opened[0].toEncoded(), QByteArray(c.link));
             EXPECT_EQ(nav()->topViewController(), settings);
         } else {
             EXPECT_TRUE(opener.opened.isEmpty());
@@ -253,7 +293,7 @@ TEST_F(SettingsTest, FeedbackFromTheSideMenuClosesTheMenuFirstAndOpensTheMailLin
     ASSERT_TRUE(menuOpenWhenTheMailStarted.has_value());
     EXPECT_FALSE(*menuOpenWhenTheMailStarted);
     ASSERT_EQ(opener.opened.size(), 1);
-    EXPECT_EQ(opener.opened[0].toEncoded(), "mailto:feedback@tolvane.org?subject=my%20email!&body=email%20body!");
+    expectFeedbackMail(opener.opened[0], "feedback@tolvane.org");
     EXPECT_FALSE(anAlertIsShown());
     EXPECT_EQ(nav()->topViewController(), main);
     EXPECT_TRUE(main->tableView()->isVisible());
@@ -292,20 +332,50 @@ TEST(FeedbackMail, ResultMessages) {
     for (const auto& c : cases) EXPECT_EQ(FeedbackMail::resultMessage(c.result), c.message);
 }
 
-TEST(FeedbackMail, TheFallbackLinkIsPercentEscaped) {
+TEST(FeedbackMail, TheMailLinkIsPercentEscaped) {
     const struct {
         const char* address;
         const char* link;
     } cases[] = {
-        {"feedback@tolvane.org", "mailto:feedback@tolvane.org?subject=my%20email!&body=email%20body!"},
+        {"feedback@tolvane.org", "mailto:feedback@tolvane.org?subject=Tolvane%201.0&body=a%0Ab"},
         {"first.last+tolvane@mail.example.com",
-         "mailto:first.last+tolvane@mail.example.com?subject=my%20email!&body=email%20body!"},
-        {"", "mailto:?subject=my%20email!&body=email%20body!"},
+         "mailto:first.last+tolvane@mail.example.com?subject=Tolvane%201.0&body=a%0Ab"},
+        {"", "mailto:?subject=Tolvane%201.0&body=a%0Ab"},
         // Refused when read from the bundle; escaped all the same if it got here.
-        {"a@b.org?bcc=c@d.org", "mailto:a@b.org%3Fbcc%3Dc@d.org?subject=my%20email!&body=email%20body!"},
-        {"反馈@b.org", "mailto:%E5%8F%8D%E9%A6%88@b.org?subject=my%20email!&body=email%20body!"},
+        {"a@b.org?bcc=c@d.org", "mailto:a@b.org%3Fbcc%3Dc@d.org?subject=Tolvane%201.0&body=a%0Ab"},
+        {"反馈@b.org", "mailto:%E5%8F%8D%E9%A6%88@b.org?subject=Tolvane%201.0&body=a%0Ab"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FeedbackMail::fallbackLink(c.address).toEncoded(), QByteArray(c.link));
+    for (const auto& c : cases)
+        EXPECT_EQ(FeedbackMail::mailLink(c.address, "Tolvane 1.0", "a\nb").toEncoded(), QByteArray(c.link));
+    // Nothing the system says can end the subject or the body early.
+    EXPECT_EQ(FeedbackMail::mailLink("a@b.org", "x&bcc=c@d.org", "y#z").toEncoded(),
+              "mailto:a@b.org?subject=x%26bcc%3Dc%40d.org&body=y%23z");
+}
+
+// Where the desktop has no mail program, the mail is not handed over to be
+// dropped: an alert says so and shows where to write.
+TEST_F(SettingsTest, WithoutAMailProgramAnAlertSaysSoAndShowsTheAddress) {
+    DesktopFolders none{home.root() / "bare", DesktopFolders::Mail::None};
+    for (const bool fromSideMenu : {true, false}) {
+        SCOPED_TRACE(fromSideMenu);
+        if (fromSideMenu) {
+            openSideMenuEntry(SideMenu::Entry::Feedback);
+        } else {
+            SettingsScreen* settings = openSettings();
+            ASSERT_TRUE(settings);
+            tapOn(settings->tableView()->cellForRow({0, static_cast<int>(Row::Feedback)}));
+        }
+        EXPECT_TRUE(opener.opened.isEmpty());
+        toolkit::Alert* said = nullptr;
+        for (auto* alert : window()->findChildren<toolkit::Alert*>())
+            if (alert->isVisible()) said = alert;
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->title(), "没有找到邮件程序");
+        EXPECT_TRUE(said->message().contains("feedback@tolvane.org")) << said->message().toStdString();
+        if (!fromSideMenu) save("feedback-no-mail-program.png");
+        said->clickButton(0);
+    }
+    nav()->popViewController(false);
 }
 
 TEST(StoreReview, TheReviewLink) {
@@ -323,13 +393,23 @@ TEST(StoreReview, TheReviewLink) {
     for (const auto& c : cases) EXPECT_EQ(StoreReview::reviewLink(c.host, c.id).toEncoded(), QByteArray(c.link));
 }
 
-TEST(StoreReview, WithNoStoreInTheBundleRatingOpensNothing) {
-    testsupport::TestHome home;  // the shipped Info.plist names no store identifier
+// The shipped Info.plist names no store: "为本软件评分" says why nothing opens.
+TEST(StoreReview, WithNoStoreInTheBundleRatingSaysWhyNothingOpens) {
+    testsupport::TestHome home;
+    model::EventStore::instance().closeConnection();
+    app::AppDelegate delegate;
+    ASSERT_TRUE(delegate.didFinishLaunching());
     Opener opener;
     QDesktopServices::setUrlHandler("itms-apps", &opener, "open");
-    EXPECT_FALSE(StoreReview::open());
+    EXPECT_EQ(StoreReview::open(), StoreReview::Rating::NoStore);
     EXPECT_TRUE(opener.opened.isEmpty());
     QDesktopServices::unsetUrlHandler("itms-apps");
+    toolkit::Alert* said = delegate.window()->findChild<toolkit::Alert*>();
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(said->isVisible());
+    EXPECT_EQ(said->title(), "无法评分");
+    EXPECT_EQ(said->message(), "这一版没有在应用商店里的页面, 所以没有地方可以评分。");
+    model::EventStore::instance().closeConnection();
 }
 
 }  // namespace

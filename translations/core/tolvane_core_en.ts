@@ -52,10 +52,6 @@
         <translation>no achieved goals</translation>
     </message>
     <message>
-        <source>goal needs add, edit or done</source>
-        <translation>goal needs add, edit or done</translation>
-    </message>
-    <message>
         <source>unknown goal action &apos;%1&apos;</source>
         <translation>unknown goal action &apos;%1&apos;</translation>
     </message>
@@ -220,6 +216,18 @@
         <translation>the change was saved, but its report could not be written (%1)</translation>
     </message>
     <message>
+        <source>goal needs add, edit, done or delete</source>
+        <translation>goal needs add, edit, done or delete</translation>
+    </message>
+    <message>
+        <source>goal %1 deleted</source>
+        <translation>goal %1 deleted</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; begins no slot (7:00, 7:30, … 23:30)</source>
+        <translation>&apos;%1&apos; begins no slot (7:00, 7:30, … 23:30)</translation>
+    </message>
+    <message>
         <source>--folder needs a folder</source>
         <translation>--folder needs a folder</translation>
     </message>
@@ -236,12 +244,14 @@
   goal add DATE TEXT                     a new goal due before DATE
   goal edit ID DATE TEXT                 change a goal (it becomes open again)
   goal done ID                           mark a goal achieved
+  goal delete ID                         remove a goal for good
   export [--format json|csv] [--from DATE] [--to DATE]
                                          every record of the range (all by default)
   import FILE|- [--replace]              records from an export (JSON or CSV)
   import --timewarrior FILE|- [--category C] [--replace]
                                          intervals from `timew export`
   delete DATE FROM TO                    remove the records of FROM-TO of DATE
+  delete DATE TIME --event               remove the whole event recorded at TIME
   report [FROM [TO]] [--by name]         hours per category (this week by default)
   start NAME CATEGORY [--at HH:MM] [--overwrite]
         [--actor A] [--location L] [--description D]
@@ -269,12 +279,14 @@ On a terminal day, week, month and report show each category in its colour;
   goal add DATE TEXT                     a new goal due before DATE
   goal edit ID DATE TEXT                 change a goal (it becomes open again)
   goal done ID                           mark a goal achieved
+  goal delete ID                         remove a goal for good
   export [--format json|csv] [--from DATE] [--to DATE]
                                          every record of the range (all by default)
   import FILE|- [--replace]              records from an export (JSON or CSV)
   import --timewarrior FILE|- [--category C] [--replace]
                                          intervals from `timew export`
   delete DATE FROM TO                    remove the records of FROM-TO of DATE
+  delete DATE TIME --event               remove the whole event recorded at TIME
   report [FROM [TO]] [--by name]         hours per category (this week by default)
   start NAME CATEGORY [--at HH:MM] [--overwrite]
         [--actor A] [--location L] [--description D]

@@ -15,6 +15,55 @@
         <source>邮件发送失败</source>
         <translation>Mail not sent</translation>
     </message>
+    <message>
+        <source>%1 %2 意见反馈</source>
+        <translation>Feedback on %1 %2</translation>
+    </message>
+    <message>
+        <source>版本: Tolvane %1</source>
+        <translation>Version: Tolvane %1</translation>
+    </message>
+    <message>
+        <source>系统: %1 (%2 %3, %4)</source>
+        <translation>System: %1 (%2 %3, %4)</translation>
+    </message>
+    <message>
+        <source>这一版没有设定意见反馈的地址 (Info.plist 里的 FeedbackAddress)。</source>
+        <translation>This version has no feedback address set (FeedbackAddress in Info.plist).</translation>
+    </message>
+    <message>
+        <source>请用您的邮件程序写信到:
+%1</source>
+        <translation>Please write with your mail program to:
+%1</translation>
+    </message>
+    <message>
+        <source>没有找到邮件程序</source>
+        <translation>No mail program found</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>StoreReview</name>
+    <message>
+        <source>无法评分</source>
+        <translation>Cannot rate</translation>
+    </message>
+    <message>
+        <source>这一版没有在应用商店里的页面, 所以没有地方可以评分。</source>
+        <translation>This version has no page in an application store, so there is nowhere to rate it.</translation>
+    </message>
+    <message>
+        <source>这台电脑上没有能打开应用商店链接的程序。</source>
+        <translation>No program on this computer opens the store&apos;s link.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::app::LogoButton</name>
@@ -80,6 +129,34 @@
     <message>
         <source>提示</source>
         <translation>Notice</translation>
+    </message>
+    <message>
+        <source>%1
+整个事项: %2
+这半小时: %3</source>
+        <translation>%1
+Whole event: %2
+This half hour: %3</translation>
+    </message>
+    <message>
+        <source>编辑事项</source>
+        <translation>Edit event</translation>
+    </message>
+    <message>
+        <source>整个事项</source>
+        <translation>Whole event</translation>
+    </message>
+    <message>
+        <source>只这半小时</source>
+        <translation>This half hour only</translation>
+    </message>
+    <message>
+        <source>删除整个事项</source>
+        <translation>Delete whole event</translation>
+    </message>
+    <message>
+        <source>只删这半小时</source>
+        <translation>Delete this half hour</translation>
     </message>
 </context>
 <context>
@@ -257,6 +334,10 @@
         <source>目标</source>
         <translation>Goal</translation>
     </message>
+    <message>
+        <source>编辑目标</source>
+        <translation>Edit goal</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::goals::GoalListScreen</name>
@@ -311,6 +392,18 @@
     <message>
         <source>打开目标编辑器</source>
         <translation>Opens the goal editor</translation>
+    </message>
+    <message>
+        <source>已完成的目标</source>
+        <translation>Achieved goals</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>删除该目标?</source>
+        <translation>Delete this goal?</translation>
     </message>
 </context>
 <context>
@@ -449,12 +542,6 @@ d MMM</translation>
         <translation>OK</translation>
     </message>
     <message>
-        <source>
-请输入事项说明</source>
-        <translation>
-Enter a description</translation>
-    </message>
-    <message>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
@@ -509,6 +596,10 @@ Enter a description</translation>
     <message>
         <source>停止正在进行的事项</source>
         <translation>Stops the running record</translation>
+    </message>
+    <message>
+        <source>请输入事项说明</source>
+        <translation>Enter a description</translation>
     </message>
 </context>
 <context>
@@ -629,6 +720,29 @@ Enter a description</translation>
         <source>zh_CN</source>
         <extracomment>The locale whose day and month names the window&apos;s dates use.</extracomment>
         <translation>en_GB</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::toolkit::Window</name>
+    <message>
+        <source>要保存所做的更改吗?</source>
+        <translation>Save your changes?</translation>
+    </message>
+    <message>
+        <source>不保存, 这些更改就没有了。</source>
+        <translation>Changes not saved are lost when the window closes.</translation>
+    </message>
+    <message>
+        <source>返回编辑</source>
+        <translation>Go back</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>不保存</source>
+        <translation>Don&apos;t save</translation>
     </message>
 </context>
 <context>
