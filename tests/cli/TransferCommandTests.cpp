@@ -102,7 +102,9 @@ TEST_F(Transfer, ExportImportExportInAFreshStoreGivesTheSameRecords) {
         // Standard input takes the same file; the slots are recorded now and are left alone.
         const Outcome twice = runIn(fresh.root(), {"import", "-", "--json"}, file);
         EXPECT_EQ(twice.status, 0) << twice.err;
-        EXPECT_EQ(twice.out, "{\"added\":0,\"updated\":0,\"skipped\":3,\"alreadyRecorded\":3,\"outsideSlots\":0}\n");
+        EXPECT_EQ(twice.out,
+                  "{\"added\":0,\"updated\":0,\"skipped\":3,\"alreadyRecorded\":3,\"outsideSlots\":0,"
+                  "\"keptAtOwnTimes\":0}\n");
         ::setenv("TOLVANE_HOME", home.root().c_str(), 1);
     }
     const Outcome ranged = run({"export", "--from", "2026-05-05", "--to", "2026-05-06"});

@@ -107,31 +107,49 @@ TEST_F(Transfer, ExportedTimesCarryTheirOffset) {
     EXPECT_EQ(isoTime::momentOfText("2026-02-30T09:00:00Z"), std::nullopt);
 }
 
-TEST_F(Transfer, ARecordLandsOnTheSameInstantInAnotherZoneOrIsRefused) {
+// A backup made before a move to another time zone comes back whole: each
+// record at the instant it names. One that lands on a slot boundary there
+// fills that slot; one that does not is kept at its own times, said in the
+// summary, and shows again where its times are slots once more.
+TEST_F(Transfer, ABackupFromAnotherTimeZoneComesBackAtTheSameInstants) {
     ASSERT_TRUE(record("2026-05-04", 20, 21, "晚饭").saved());  // 17:00 in Shanghai is 05:00 in New York
     ASSERT_TRUE(record("2026-05-04", 4, 5, "读书").saved());    // 9:00 in Shanghai is 21:00 the day before there
-    const std::string text = exported(EventExport::Format::Json);
+    const std::string shanghai = exported(EventExport::Format::Json);
+    const auto recorded = withoutIds();
     const Moment reading = local("2026-05-04 09:00");
     removeAll();
+    std::string fromNewYork, fromKathmandu;
     {
         testsupport::ZoneScope newYork("America/New_York");
-        auto refused = EventImport::readOwnFormat(text, local("2026-05-05 08:00"));
-        EXPECT_FALSE(refused.plan);
-        EXPECT_NE(refused.error.find("item 1"), std::string::npos) << refused.error;
-        EXPECT_NE(refused.error.find("2026-05-04T05:00:00-04:00"), std::string::npos) << refused.error;
-
-        // Without the evening record, the morning one lands on 21:00 of the 3rd there.
-        const std::string morning = "[" + text.substr(text.find('{'), text.find('}') - text.find('{') + 1) + "]";
-        const auto summary = importText(morning);
-        EXPECT_EQ(summary.added, 1);
+        const auto summary = importText(shanghai);
+        EXPECT_EQ(summary.added, 2);
+        EXPECT_EQ(summary.keptAtOwnTimes, 1);
         const auto rows = TimeRecord::loadDay(store, local("2026-05-03 12:00"));
         ASSERT_TRUE(rows[28].event) << "21:00 - 21:30";
         EXPECT_EQ(rows[28].event->start, reading);
         EXPECT_EQ(rows[28].event->name, "读书");
+        for (const SlotRow& row : TimeRecord::loadDay(store, local("2026-05-04 12:00"))) EXPECT_TRUE(row.isFree());
+        fromNewYork = exported(EventExport::Format::Json);
+        EXPECT_NE(fromNewYork.find("\"start\":\"2026-05-04T05:00:00-04:00\",\"end\":\"2026-05-04T05:30:00-04:00\""),
+                  std::string::npos)
+            << fromNewYork;
+        removeAll();
     }
     {
         testsupport::ZoneScope kathmandu("Asia/Kathmandu");  // +05:45: no half hour there is a slot boundary here
-        EXPECT_FALSE(EventImport::readOwnFormat(text, local("2026-05-05 08:00")).plan);
+        const auto summary = importText(shanghai);
+        EXPECT_EQ(summary.added, 2);
+        EXPECT_EQ(summary.keptAtOwnTimes, 2);
+        fromKathmandu = exported(EventExport::Format::Csv);
+        removeAll();
+    }
+    // Back in the zone they were recorded in, both files give the store they came from.
+    for (const std::string& file : {fromNewYork, fromKathmandu}) {
+        const auto summary = importText(file);
+        EXPECT_EQ(summary.added, 2);
+        EXPECT_EQ(summary.keptAtOwnTimes, 0);
+        EXPECT_EQ(withoutIds(), recorded);
+        removeAll();
     }
 }
 

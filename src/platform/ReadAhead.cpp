@@ -1,0 +1,67 @@
+#include "platform/ReadAhead.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ByteSource.h"
+
+namespace tolvane::platform {
+
+ReadAhead::ReadAhead(ByteSource& source, std::uint64_t limit, std::size_t piece)
+    : source_(&source), limit_(limit), piece_(std::max<std::size_t>(piece, 1)) {}
+
+ReadAhead::ReadAhead(std::string_view text, std::size_t piece)
+    : text_(text), limit_(text.size()), piece_(std::max<std::size_t>(piece, 1)) {}
+
+bool ReadAhead::more() {
+    if (stop_ != Stop::None) return false;
+    // What was taken goes; what is pending moves to the front.
+    if (taken_ > 0) {
+        buffer_.erase(0, taken_);
+        taken_ = 0;
+    }
+    const std::size_t wanted = std::max(piece_, buffer_.size());
+    const std::size_t before = buffer_.size();
+    if (!source_) {
+        const std::size_t count = std::min<std::size_t>(wanted, text_.size() - bytesRead_);
+        buffer_.append(text_.substr(bytesRead_, count));
+        bytesRead_ += count;
+        if (count == 0) stop_ = Stop::End;
+        return count > 0;
+    }
+    // One byte past the limit is enough to know the source is too large.
+    const std::uint64_t left = limit_ + 1 - bytesRead_;
+    while (buffer_.size() == before) {
+        if (!source_->readChunk(buffer_, static_cast<std::size_t>(std::min<std::uint64_t>(wanted, left)))) {
+            stop_ = source_->failed() ? Stop::Unreadable : Stop::End;
+            error_ = source_->error();
+            return false;
+        }
+    }
+    bytesRead_ = source_->bytesRead();
+    if (bytesRead_ > limit_) {
+        // Nothing past the limit is handed on.
+        buffer_.resize(buffer_.size() - static_cast<std::size_t>(bytesRead_ - limit_));
+        stop_ = Stop::TooLarge;
+        return buffer_.size() > before;
+    }
+    return true;
+}
+
+void ReadAhead::take(std::size_t count) {
+    const std::string_view taken = pending().substr(0, count);
+    for (const char* p = taken.data(), *end = taken.data() + taken.size();;) {
+        const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (!found) {
+            column_ += static_cast<std::size_t>(end - p);
+            break;
+        }
+        ++line_;
+        column_ = 1;
+        p = static_cast<const char*>(found) + 1;
+    }
+    taken_ += taken.size();
+    offset_ += taken.size();
+}
+
+}  // namespace tolvane::platform
