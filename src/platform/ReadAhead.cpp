@@ -20,32 +20,36 @@ bool ReadAhead::more() {
         buffer_.erase(0, taken_);
         taken_ = 0;
     }
-    const std::size_t wanted = std::max(piece_, buffer_.size());
     const std::size_t before = buffer_.size();
     if (!source_) {
-        const std::size_t count = std::min<std::size_t>(wanted, text_.size() - bytesRead_);
+        const std::size_t count = std::min<std::size_t>(piece_, text_.size() - bytesRead_);
         buffer_.append(text_.substr(bytesRead_, count));
         bytesRead_ += count;
         if (count == 0) stop_ = Stop::End;
         return count > 0;
     }
-    // One byte past the limit is enough to know the source is too large.
-    const std::uint64_t left = limit_ + 1 - bytesRead_;
-    while (buffer_.size() == before) {
-        if (!source_->readChunk(buffer_, static_cast<std::size_t>(std::min<std::uint64_t>(wanted, left)))) {
+    // A pipe hands over what it holds, which may be little: read on until
+    // as much again as was pending has come, so that a reader that starts a
+    // long record over does so a few times, not once a piece.
+    const std::size_t wanted = std::max(piece_, before);
+    while (buffer_.size() - before < wanted) {
+        // One byte past the limit is enough to know the source is too large.
+        const std::uint64_t left = limit_ + 1 - bytesRead_;
+        const std::size_t asked = static_cast<std::size_t>(std::min<std::uint64_t>(wanted - (buffer_.size() - before), left));
+        if (!source_->readChunk(buffer_, asked)) {
             stop_ = source_->failed() ? Stop::Unreadable : Stop::End;
             error_ = source_->error();
-            return false;
+            break;
+        }
+        bytesRead_ = source_->bytesRead();
+        if (bytesRead_ > limit_) {
+            // Nothing past the limit is handed on.
+            buffer_.resize(buffer_.size() - static_cast<std::size_t>(bytesRead_ - limit_));
+            stop_ = Stop::TooLarge;
+            break;
         }
     }
-    bytesRead_ = source_->bytesRead();
-    if (bytesRead_ > limit_) {
-        // Nothing past the limit is handed on.
-        buffer_.resize(buffer_.size() - static_cast<std::size_t>(bytesRead_ - limit_));
-        stop_ = Stop::TooLarge;
-        return buffer_.size() > before;
-    }
-    return true;
+    return buffer_.size() > before;
 }
 
 void ReadAhead::take(std::size_t count) {

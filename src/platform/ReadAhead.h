@@ -32,14 +32,17 @@ public:
 
     // No more than `limit` bytes of the source are read.
     ReadAhead(ByteSource& source, std::uint64_t limit, std::size_t piece = kPiece);
-    // A text already in memory, handed over `piece` bytes at a time as a
-    // source would (for checks of a whole text, and of readers fed in pieces).
+    // A text already in memory, handed over `piece` bytes a call, as a pipe
+    // may hand over what it holds: for readers of a whole text, and checks
+    // that a reader reads the same wherever its input is cut.
     explicit ReadAhead(std::string_view text, std::size_t piece = kPiece);
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
     std::string_view pending() const { return std::string_view(buffer_).substr(taken_); }
-    // Reads more bytes after the pending ones: false when none came (stop() says why).
+    // Reads more bytes after the pending ones, from a source at least as
+    // many as are pending (or a piece) unless it ends first: false when none
+    // came (stop() says why).
     bool more();
     // Drops the first `count` pending bytes.
     void take(std::size_t count);
