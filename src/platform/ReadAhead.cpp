@@ -1,7 +1,6 @@
 #include "platform/ReadAhead.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/ByteSource.h"
 
@@ -54,15 +53,13 @@ bool ReadAhead::more() {
 
 void ReadAhead::take(std::size_t count) {
     const std::string_view taken = pending().substr(0, count);
-    for (const char* p = taken.data(), *end = taken.data() + taken.size();;) {
-        const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        if (!found) {
-            column_ += static_cast<std::size_t>(end - p);
-            break;
-        }
-        ++line_;
-        column_ = 1;
-        p = static_cast<const char*>(found) + 1;
+    // Counted in one pass over the bytes: a file may well be nothing but line breaks.
+    const auto breaks = static_cast<std::size_t>(std::count(taken.begin(), taken.end(), '\n'));
+    if (breaks == 0) {
+        column_ += taken.size();
+    } else {
+        line_ += breaks;
+        column_ = taken.size() - taken.rfind('\n');
     }
     taken_ += taken.size();
     offset_ += taken.size();
