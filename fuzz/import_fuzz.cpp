@@ -28,7 +28,7 @@ bool sameRecords(const EventImport::Reading& a, const EventImport::Reading& b) {
     for (std::size_t i = 0; i < a.plan->records.size(); ++i) {
         const auto& x = a.plan->records[i];
         const auto& y = b.plan->records[i];
-        if (x.texts != y.texts || x.slots != y.slots || x.placement != y.placement || x.origin != y.origin)
+        if (x.texts != y.texts || x.slots != y.slots || x.placement != y.placement)
             return false;
     }
     return true;

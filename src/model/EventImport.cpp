@@ -246,23 +246,25 @@ private:
                 case platform::JsonListStream::Trouble::None: return stopped(input_);
                 }
             }
-            const std::string origin = says::item(list.itemsRead() - 1);
-            if (!item.isMap()) return badRecord(at(origin, says::notAnObject()));
-            const auto problem = layout == Layout::Own ? layOwnItem(item, origin) : layInterval(item, origin);
-            if (problem) return badRecord(*problem);
+            // Where the record is, in words, only for a message.
+            const auto refused = [&](const std::string& reason) {
+                return badRecord(at(says::item(list.itemsRead() - 1), reason));
+            };
+            if (!item.isMap()) return refused(says::notAnObject());
+            if (const auto problem = layout == Layout::Own ? layOwnItem(item) : layInterval(item)) return refused(*problem);
             take_(record_);
         }
     }
 
-    std::optional<std::string> layOwnItem(const Value& item, const std::string& origin) {
+    std::optional<std::string> layOwnItem(const Value& item) {
         fields_.clear();
         for (const auto& [key, value] : item.asMap()) {
             std::string* field = ownField(fields_, key);
             if (!field) continue;
-            if (!value.isString()) return at(origin, says::notText(key));
+            if (!value.isString()) return says::notText(key);
             *field = value.asString();
         }
-        return layOwnRecord(origin);
+        return layOwnRecord();
     }
 
     std::optional<Refusal> readCsv() {
@@ -290,34 +292,33 @@ private:
             if (step == platform::CsvReader::Step::End) return std::nullopt;
             if (step == platform::CsvReader::Step::Failed) return refusal();
             if (values.size() == 1 && values[0].empty()) continue;  // a blank line
-            const std::string origin = says::line(csv.recordLine());
             if (values.size() != header.size())
-                return badRecord(at(origin, says::fieldCount(values.size(), header.size())));
+                return badRecord(at(says::line(csv.recordLine()), says::fieldCount(values.size(), header.size())));
             fields_.clear();
             for (std::size_t i = 0; i < header.size(); ++i)
                 if (std::string* field = ownField(fields_, header[i])) *field = std::move(values[i]);
-            if (auto problem = layOwnRecord(origin)) return badRecord(*problem);
+            if (auto problem = layOwnRecord()) return badRecord(at(says::line(csv.recordLine()), *problem));
             take_(record_);
         }
     }
 
     // One own-format record laid on the slots it covers, or the reason it cannot be.
-    std::optional<std::string> layOwnRecord(const std::string& origin) {
+    std::optional<std::string> layOwnRecord() {
         const OwnFields& f = fields_;
-        if (!f.hasStart) return at(origin, says::missing("start"));
-        if (!f.hasEnd) return at(origin, says::missing("end"));
-        if (holdsNul(f)) return at(origin, says::nulCharacter());
+        if (!f.hasStart) return says::missing("start");
+        if (!f.hasEnd) return says::missing("end");
+        if (holdsNul(f)) return says::nulCharacter();
         const auto start = isoTime::momentOfText(f.start);
-        if (!start) return at(origin, says::badTime("start", f.start));
+        if (!start) return says::badTime("start", f.start);
         const auto end = isoTime::momentOfText(f.end);
-        if (!end) return at(origin, says::badTime("end", f.end));
-        if (*end <= *start) return at(origin, says::endNotAfterStart());
-        if (*end - *start > kLongestRecord) return at(origin, says::recordTooLong());
+        if (!end) return says::badTime("end", f.end);
+        if (*end <= *start) return says::endNotAfterStart();
+        if (*end - *start > kLongestRecord) return says::recordTooLong();
 
         // Either name of a category, as recording takes it.
         const Category category = categoryNames::named(f.category).value_or(Category::fromStored(f.category));
         if (const auto outcome = EventRecorder::checkTexts(f.name, category); outcome != EventRecorder::Outcome::Saved)
-            return at(origin, EventRecorder::message(outcome, f.category));
+            return EventRecorder::message(outcome, f.category);
         record_.texts = {.id = {},
                          .start = {},
                          .end = {},
@@ -333,48 +334,47 @@ private:
             record_.placement = Placement::OwnTimes;
             record_.slots.push_back({.start = *start, .end = *end, .event = std::nullopt});
         }
-        record_.origin = origin;
         return std::nullopt;
     }
 
     // A Timewarrior interval laid on every slot it covers for at least 15 minutes.
-    std::optional<std::string> layInterval(const Value& item, const std::string& origin) {
+    std::optional<std::string> layInterval(const Value& item) {
         const auto& interval = item.asMap();
         const auto textOf = [&](std::string_view key, std::string& out) -> std::optional<std::string> {
             const Value* value = interval.find(key);
             if (!value) return std::nullopt;
-            if (!value->isString()) return at(origin, says::notText(key));
+            if (!value->isString()) return says::notText(key);
             out = value->asString();
-            if (out.find('\0') != std::string::npos) return at(origin, says::nulCharacter());
+            if (out.find('\0') != std::string::npos) return says::nulCharacter();
             return std::nullopt;
         };
         std::string startText, endText, annotation;
-        if (!interval.contains("start")) return at(origin, says::missing("start"));
+        if (!interval.contains("start")) return says::missing("start");
         for (auto [key, out] : {std::pair<std::string_view, std::string*>{"start", &startText},
                                 {"end", &endText},
                                 {"annotation", &annotation}})
             if (auto problem = textOf(key, *out)) return problem;
         const auto start = isoTime::momentOfBasicUtcText(startText);
-        if (!start) return at(origin, says::badTimewTime("start", startText));
+        if (!start) return says::badTimewTime("start", startText);
         Moment end = options_.now;
         if (interval.contains("end")) {
             const auto read = isoTime::momentOfBasicUtcText(endText);
-            if (!read) return at(origin, says::badTimewTime("end", endText));
+            if (!read) return says::badTimewTime("end", endText);
             end = *read;
         }
-        if (end <= *start) return at(origin, says::endNotAfterStart());
-        if (end - *start > kLongestRecord) return at(origin, says::intervalTooLong());
+        if (end <= *start) return says::endNotAfterStart();
+        if (end - *start > kLongestRecord) return says::intervalTooLong();
 
         std::optional<Category> category;
         std::string name;
         if (const Value* tags = interval.find("tags")) {
-            if (!tags->isArray()) return at(origin, says::tagsNotTexts());
+            if (!tags->isArray()) return says::tagsNotTexts();
             for (const Value& tag : tags->asArray()) {
-                if (!tag.isString()) return at(origin, says::tagsNotTexts());
+                if (!tag.isString()) return says::tagsNotTexts();
                 const std::string& text = tag.asString();
-                if (text.find('\0') != std::string::npos) return at(origin, says::nulCharacter());
+                if (text.find('\0') != std::string::npos) return says::nulCharacter();
                 if (const auto named = categoryNames::named(text)) {
-                    if (category) return at(origin, says::twoCategories());
+                    if (category) return says::twoCategories();
                     category = named;
                 } else {
                     if (!name.empty()) name += ", ";
@@ -383,12 +383,12 @@ private:
             }
         }
         if (!category && !options_.fallbackCategory.isNone()) category = options_.fallbackCategory;
-        if (!category) return at(origin, says::noCategory());
+        if (!category) return says::noCategory();
         // An interval with no tag but a category is named by its annotation,
         // else by a word that says so.
         if (textRules::isBlank(name)) name = textRules::isBlank(annotation) ? says::untagged() : annotation;
         if (const auto outcome = EventRecorder::checkTexts(name, *category); outcome != EventRecorder::Outcome::Saved)
-            return at(origin, EventRecorder::message(outcome, category->storedName()));
+            return EventRecorder::message(outcome, category->storedName());
 
         record_.texts = {.id = {},
                          .start = {},
@@ -401,7 +401,6 @@ private:
                          .lastModified = savedNow_};
         record_.slots.clear();
         record_.placement = Placement::Slots;
-        record_.origin = origin;
         // Every slot of every day the interval touches, covered for at least 15 minutes.
         for (Date date = calendar::dateOf(*start);; date = calendar::addDays(date, 1)) {
             const auto& daySlots = finder_.slotsOf(date);

@@ -54,7 +54,6 @@ struct Record {
     // start and end); none for a Timewarrior interval that covers no slot.
     std::vector<SlotRow> slots;
     Placement placement = Placement::Slots;
-    std::string origin;  // where in the file it came from, for messages: "item 3", "line 7"
 };
 
 struct Options {

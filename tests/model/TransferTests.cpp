@@ -333,7 +333,7 @@ TEST_F(Transfer, AnExportReadsTheSameWholeOrInPieces) {
             for (std::size_t r = 0; r < whole.plan->records.size(); ++r) {
                 EXPECT_EQ(pieces.plan->records[r].texts, whole.plan->records[r].texts);
                 EXPECT_EQ(pieces.plan->records[r].slots, whole.plan->records[r].slots);
-                EXPECT_EQ(pieces.plan->records[r].origin, whole.plan->records[r].origin);
+                EXPECT_EQ(pieces.plan->records[r].placement, whole.plan->records[r].placement);
             }
         }
     }
