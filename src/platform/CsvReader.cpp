@@ -1,7 +1,6 @@
 #include "platform/CsvReader.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/ReadAhead.h"
 #include "platform/Utf8.h"
@@ -9,6 +8,12 @@
 namespace tolvane::platform {
 
 namespace {
+
+// What ends a field that is not quoted (or refuses it), and a quoted one.
+// A NUL is refused where it stands, among the other problems in the order of
+// the bytes: a device of zeros is refused at its first byte.
+constexpr std::string_view kFieldEnds{",\r\n\"\0", 5};
+constexpr std::string_view kQuoteOrNul{"\"\0", 2};
 
 std::size_t lineBreaks(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -32,21 +37,12 @@ CsvReader::Step CsvReader::next(std::vector<std::string>& fields) {
         if (scanned == Scan::Complete) {
             if (length > largestRecord_) return fail(Problem::RecordTooLarge, recordLine_);
             const std::string_view record = pending.substr(0, length);
-            if (const void* nul = std::memchr(record.data(), '\0', record.size()))
-                return fail(Problem::NulCharacter,
-                            recordLine_ + lineBreaks(record.substr(0, static_cast<std::size_t>(
-                                                                         static_cast<const char*>(nul) - record.data()))));
             if (const std::size_t stray = utf8::firstStrayByte(record, 0); stray < record.size())
                 return fail(Problem::NotUtf8, recordLine_ + lineBreaks(record.substr(0, stray)));
             input_.take(length);
             return Step::Record;
         }
-        // The record goes on past what is pending. A NUL byte is refused at
-        // once: a device of zeros never ends a record.
-        if (const void* nul = std::memchr(pending.data(), '\0', pending.size()))
-            return fail(Problem::NulCharacter,
-                        recordLine_ + lineBreaks(pending.substr(
-                                          0, static_cast<std::size_t>(static_cast<const char*>(nul) - pending.data()))));
+        // The record goes on past what is pending.
         if (input_.ended()) return fail(Problem::InputStopped, recordLine_);
         if (pending.size() >= largestRecord_) return fail(Problem::RecordTooLarge, recordLine_);
         input_.more();
@@ -63,7 +59,7 @@ CsvReader::Scan CsvReader::scan(std::string_view text, bool inputEnded, std::vec
         if (pos < text.size() && text[pos] == '"') {
             ++pos;
             for (;;) {
-                const std::size_t quote = text.find('"', pos);
+                const std::size_t quote = text.find_first_of(kQuoteOrNul, pos);
                 if (quote == std::string_view::npos) {
                     if (!inputEnded) return Scan::NeedsMore;
                     fail(Problem::QuoteNotClosed, recordLine_);
@@ -71,6 +67,10 @@ CsvReader::Scan CsvReader::scan(std::string_view text, bool inputEnded, std::vec
                 }
                 const std::string_view run = text.substr(pos, quote - pos);
                 lines += lineBreaks(run);
+                if (text[quote] == '\0') {
+                    fail(Problem::NulCharacter, recordLine_ + lines);
+                    return Scan::Failed;
+                }
                 field.append(run);
                 pos = quote + 1;
                 // A quote that ends what is pending may be the first of a doubled one.
@@ -87,14 +87,14 @@ CsvReader::Scan CsvReader::scan(std::string_view text, bool inputEnded, std::vec
                 return Scan::Failed;
             }
         } else {
-            const std::size_t stop = text.find_first_of(",\r\n\"", pos);
+            const std::size_t stop = text.find_first_of(kFieldEnds, pos);
             if (stop == std::string_view::npos) {
                 if (!inputEnded) return Scan::NeedsMore;
                 field.append(text.substr(pos));
                 pos = text.size();
             } else {
-                if (text[stop] == '"') {
-                    fail(Problem::StrayQuote, recordLine_ + lines);
+                if (text[stop] == '"' || text[stop] == '\0') {
+                    fail(text[stop] == '"' ? Problem::StrayQuote : Problem::NulCharacter, recordLine_ + lines);
                     return Scan::Failed;
                 }
                 field.append(text.substr(pos, stop - pos));

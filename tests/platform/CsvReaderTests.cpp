@@ -62,6 +62,11 @@ TEST(CsvReader, ReadsRecordsTheSameInPiecesOfAnySize) {
         {"a\n\"x\ny\xFF\"\n", {Records{{1, {"a"}}}, CsvReader::Problem::NotUtf8, 3}},
         {"\xB6\xC1,b\n", {Records{}, CsvReader::Problem::NotUtf8, 1}},
         {"a\nb\n\"c\n\0\"\n"s, {Records{{1, {"a"}}, {2, {"b"}}}, CsvReader::Problem::NulCharacter, 4}},
+        // However the record is cut, the same problem is said: a NUL or a stray
+        // quote where the bytes are read, text that is not UTF-8 once the record is whole.
+        {"x\0,y\"z\n"s, {Records{}, CsvReader::Problem::NulCharacter, 1}},
+        {"x\"y,\0z\n"s, {Records{}, CsvReader::Problem::StrayQuote, 1}},
+        {"\xFF,\0\n"s, {Records{}, CsvReader::Problem::NulCharacter, 1}},
     };
     for (const auto& c : cases) {
         for (const std::size_t piece : {1, 2, 3, 7, 4096}) {
