@@ -35,7 +35,7 @@ std::string jsonOf(const Value& value) {
 }
 
 // The document read whole by the one reader.
-Seen readWhole(std::string_view text) {
+Seen readAtOnce(std::string_view text) {
     Seen seen;
     const auto read = JsonReader().read(text);
     if (!read.value) {
@@ -96,13 +96,13 @@ const std::string kDocument =
 TEST(JsonListStream, ReadInPiecesItReadsAsTheWholeReaderDoesAtEveryCut) {
     for (std::size_t length = 0; length <= kDocument.size(); ++length) {
         const std::string_view text = std::string_view(kDocument).substr(0, length);
-        const Seen whole = readWhole(text);
+        const Seen whole = readAtOnce(text);
         for (const std::size_t piece : {1, 2, 3, 5, 8, 64, 4096}) {
             SCOPED_TRACE("cut at " + std::to_string(length) + ", pieces of " + std::to_string(piece));
             EXPECT_EQ(readStreamed(text, piece), whole);
         }
     }
-    EXPECT_EQ(readWhole(kDocument).items.size(), 6u);
+    EXPECT_EQ(readAtOnce(kDocument).items.size(), 6u);
 }
 
 TEST(JsonListStream, SaysWhatIsWrongWhereAsTheWholeReaderDoes) {
@@ -127,7 +127,7 @@ TEST(JsonListStream, SaysWhatIsWrongWhereAsTheWholeReaderDoes) {
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(::testing::PrintToString(text));
-        const Seen whole = readWhole(text);
+        const Seen whole = readAtOnce(text);
         EXPECT_NE(whole.problem, JsonReader::Problem::None);
         for (const std::size_t piece : {1, 2, 7, 4096}) EXPECT_EQ(readStreamed(text, piece), whole);
     }
