@@ -546,11 +546,13 @@ TEST_F(Transfer, EveryOddTextGoesRoundByteForByte) {
     storeRawText(home.root(), "name", 1, "\xB6\xC1\xCA\xE9");
     storeRawText(home.root(), "description", 2, "a\xFF" "b \xC0\xAF \xED\xA0\x80 \xE8\xAF");
     storeRawText(home.root(), "location", 3, "\x80");
+    // And a NUL character, which an import refuses in any text.
+    storeRawText(home.root(), "actor", 4, std::string("nul\0inside", 10));
     for (const std::string format : {"json", "csv"}) {
         SCOPED_TRACE(format);
         const Outcome first = run({"export", "--format", format});
         ASSERT_EQ(first.status, 0) << first.err;
-        EXPECT_EQ(first.err, "tolvane: 3 texts were not UTF-8 and were written with U+FFFD in their place\n");
+        EXPECT_EQ(first.err, "tolvane: 4 texts were not UTF-8 and were written with U+FFFD in their place\n");
         std::string file = first.out;
         for (int round = 1; round <= 2; ++round) {
             const fs::path path = write("round" + std::to_string(round) + "." + format, file);
