@@ -34,6 +34,7 @@
 #include "model/TimeReport.h"
 #include "platform/ByteSource.h"
 #include "platform/Preferences.h"
+#include "platform/ReadAhead.h"
 #include "platform/Translation.h"
 
 namespace tolvane::cli::CommandLine {
@@ -262,6 +263,19 @@ std::string repaired(std::size_t texts) {
                                          "%1 texts were not UTF-8 and were written with U+FFFD in their place");
     return "tolvane: " + withArguments(said, {std::to_string(texts)}) + "\n";
 }
+// Records whose start is no slot boundary here (a file from another time
+// zone) are kept, but no day of this zone shows them: that is said.
+std::string keptAtOwnTimes(int count) {
+    if (count == 0) return {};
+    const std::string said =
+        count == 1 ? platform::translate("tolvane::cli::CommandLine",
+                                         "%1 record starts at no slot boundary of this time zone: it was kept at the "
+                                         "times the file names, and no day shows it here")
+                   : platform::translate("tolvane::cli::CommandLine",
+                                         "%1 records start at no slot boundary of this time zone: they were kept at the "
+                                         "times the file names, and no day shows them here");
+    return withArguments(said, {std::to_string(count)}) + "\n";
+}
 std::string imported(const model::EventImport::Summary& s) {
     return withArguments(
                platform::translate(
@@ -269,7 +283,7 @@ std::string imported(const model::EventImport::Summary& s) {
                    "imported: %1 added, %2 updated, %3 skipped (%4 already recorded, %5 outside the day's slots)"),
                {std::to_string(s.added), std::to_string(s.updated), std::to_string(s.alreadyRecorded + s.outsideSlots),
                 std::to_string(s.alreadyRecorded), std::to_string(s.outsideSlots)}) +
-           "\n";
+           "\n" + keptAtOwnTimes(s.keptAtOwnTimes);
 }
 std::string removed(int count, const std::string& date, const std::string& from, const std::string& to) {
     const std::string said =
@@ -540,25 +554,14 @@ int exportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     return written.complete ? kOk : kRefused;
 }
 
-// The whole of a file, or of standard input for "-"; whatever the source, no
-// more than the largest import is read.
-std::optional<std::string> readImport(const std::string& file, std::ostream& err) {
-    platform::WholeInput input;
-    if (file == "-") {
-        platform::ByteSource standardInput(platform::ByteSource::StandardInput{});
-        input = platform::readWhole(standardInput, kLargestImport);
-    } else {
-        input = platform::readWhole(file, kLargestImport);
+// Why a file was not imported, in the words of the command line.
+std::string importRefusal(const std::string& file, const model::EventImport::Refusal& refusal) {
+    switch (refusal.kind) {
+    case model::EventImport::Refusal::Kind::TooLarge: return says::tooLarge(file);
+    case model::EventImport::Refusal::Kind::Unreadable: return says::unreadable(file, refusal.error);
+    case model::EventImport::Refusal::Kind::BadRecord: break;
     }
-    if (input.outcome == platform::WholeInput::Outcome::TooLarge) {
-        err << says::tooLarge(file);
-        return std::nullopt;
-    }
-    if (input.outcome == platform::WholeInput::Outcome::Unreadable) {
-        err << says::unreadable(file, input.error);
-        return std::nullopt;
-    }
-    return std::move(input.bytes);
+    return says::importRefused(file, refusal.reason);
 }
 
 int importCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -577,22 +580,32 @@ int importCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
-    const auto bytes = readImport(file, err);
-    if (!bytes) return kRefused;
-    const Moment now = cal::now();
-    const auto reading = timewarrior ? model::EventImport::readTimewarrior(*bytes, category, now)
-                                     : model::EventImport::readOwnFormat(*bytes, now);
-    if (!reading.plan) {
-        err << says::importRefused(file, reading.error);
+    // Read as a stream, whatever the source: no more than the largest import
+    // is read, and memory holds about one record at a time.
+    std::optional<platform::ByteSource> source;
+    if (file == "-")
+        source.emplace(platform::ByteSource::StandardInput{});
+    else
+        source.emplace(file);
+    platform::ReadAhead input(*source, kLargestImport);
+    const model::EventImport::Options options{
+        .format = timewarrior ? model::EventImport::Format::Timewarrior : model::EventImport::Format::Own,
+        .fallbackCategory = category,
+        .now = cal::now()};
+    const auto outcome =
+        model::EventImport::importFile(store, platform::Preferences::standard(), input, options, existing);
+    if (!outcome.summary) {
+        err << importRefusal(file, *outcome.refusal);
         return kRefused;
     }
-    const auto summary = model::EventImport::apply(store, platform::Preferences::standard(), *reading.plan, existing);
+    const model::EventImport::Summary& summary = *outcome.summary;
     if (args.json()) {
         Output::writeJson(out, Value(ValueMap{{"added", Value(summary.added)},
                                               {"updated", Value(summary.updated)},
                                               {"skipped", Value(summary.alreadyRecorded + summary.outsideSlots)},
                                               {"alreadyRecorded", Value(summary.alreadyRecorded)},
-                                              {"outsideSlots", Value(summary.outsideSlots)}}));
+                                              {"outsideSlots", Value(summary.outsideSlots)},
+                                              {"keptAtOwnTimes", Value(summary.keptAtOwnTimes)}}));
         out << '\n';
     } else {
         out << says::imported(summary);

@@ -15,14 +15,47 @@ namespace tolvane::model::EventExport {
 namespace {
 
 // The texts of the records, as JSON strings or CSV fields. Bytes that are
-// not UTF-8 (an old store, another program's write) are written as U+FFFD in
-// either format, so that the file can always be imported again; the texts
-// that needed it are counted.
+// not UTF-8, and NUL characters, which an import refuses (an old store,
+// another program's write), are written as U+FFFD in either format, so that
+// the file can always be imported again; the texts that needed it are counted.
 class FieldTexts {
 public:
-    void appendJson(std::string& out, std::string_view text) { json_.writeText(text, out); }
+    void appendJson(std::string& out, std::string_view text) {
+        if (text.find('\0') != std::string_view::npos) {
+            const std::size_t before = json_.repairedTexts();
+            json_.writeText(withoutNul(text), out);
+            if (json_.repairedTexts() == before) ++nulRepaired_;
+            return;
+        }
+        json_.writeText(text, out);
+    }
 
-    void appendCsv(std::string& out, std::string_view text) {
+    void appendCsv(std::string& out, std::string_view raw) {
+        std::string cleaned;
+        std::string_view text = raw;
+        const bool nul = raw.find('\0') != std::string_view::npos;
+        if (nul) text = cleaned = withoutNul(raw);
+        const std::size_t before = csvRepaired_;
+        appendCsvField(out, text);
+        if (nul && csvRepaired_ == before) ++nulRepaired_;
+    }
+
+    std::size_t repaired() const { return json_.repairedTexts() + csvRepaired_ + nulRepaired_; }
+
+private:
+    static std::string withoutNul(std::string_view text) {
+        std::string out;
+        out.reserve(text.size() + 8);
+        for (char c : text) {
+            if (c == '\0')
+                out += "\xEF\xBF\xBD";
+            else
+                out += c;
+        }
+        return out;
+    }
+
+    void appendCsvField(std::string& out, std::string_view text) {
         if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
             if (platform::utf8::appendRepaired(out, text)) ++csvRepaired_;
             return;
@@ -37,12 +70,10 @@ public:
         out += '"';
     }
 
-    std::size_t repaired() const { return json_.repairedTexts() + csvRepaired_; }
-
-private:
     // Escaping every control character: the export may well go to a terminal.
     platform::JsonWriter json_{{.controls = platform::JsonWriter::Controls::AllEscaped}};
     std::size_t csvRepaired_ = 0;
+    std::size_t nulRepaired_ = 0;
 };
 
 // The local ISO texts of timestamps. One slot's end is the next one's start,

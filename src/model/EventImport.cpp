@@ -1,7 +1,6 @@
 #include "model/EventImport.h"
 
 #include <algorithm>
-#include <ctime>
 #include <unordered_map>
 
 #include "model/Calendar.h"
@@ -10,8 +9,11 @@
 #include "model/EventStore.h"
 #include "model/IsoTime.h"
 #include "model/Slots.h"
-#include "platform/JsonReader.h"
+#include "model/TextRules.h"
+#include "platform/CsvReader.h"
+#include "platform/JsonListStream.h"
 #include "platform/Preferences.h"
+#include "platform/ReadAhead.h"
 #include "platform/Translation.h"
 
 namespace tolvane::model::EventImport {
@@ -55,11 +57,6 @@ std::string badTimewTime(std::string_view key, std::string_view text) {
 std::string endNotAfterStart() {
     return platform::translate("tolvane::model::EventImport", "the end is not after the start");
 }
-std::string noSlot(std::string_view localTime) {
-    return withArguments(platform::translate("tolvane::model::EventImport",
-                                             "starts at %1, which is no slot boundary of 7:00–24:00 in this time zone"),
-                         {localTime});
-}
 std::string nulCharacter() {
     return platform::translate("tolvane::model::EventImport", "a text holds a NUL character");
 }
@@ -92,8 +89,15 @@ std::string noCategory() {
         platform::translate("tolvane::model::EventImport", "no tag names a category (%1) and no --category was given"),
         {names});
 }
-std::string tooLong() {
+std::string intervalTooLong() {
     return platform::translate("tolvane::model::EventImport", "the interval is longer than a year");
+}
+std::string recordTooLong() {
+    return platform::translate("tolvane::model::EventImport", "the record is longer than a year");
+}
+std::string recordTooLarge() {
+    return withArguments(platform::translate("tolvane::model::EventImport", "the record is larger than %1 MiB"),
+                         {std::to_string(kLargestRecord >> 20)});
 }
 std::string line(std::size_t number) {
     return withArguments(platform::translate("tolvane::model::EventImport", "line %1"), {std::to_string(number)});
@@ -101,42 +105,76 @@ std::string line(std::size_t number) {
 std::string item(std::size_t index) {
     return withArguments(platform::translate("tolvane::model::EventImport", "item %1"), {std::to_string(index)});
 }
+// The name of a Timewarrior interval with neither a tag (other than a
+// category) nor an annotation.
+std::string untagged() { return platform::translate("tolvane::model::EventImport", "无标签"); }
 }  // namespace says
 
 std::string at(std::string_view origin, std::string_view reason) {
     return std::string(origin) + ": " + std::string(reason);
 }
 
-// The slots of the importing time zone's days, found by the local date of a moment.
+Refusal badRecord(std::string reason) { return {Refusal::Kind::BadRecord, std::move(reason), 0}; }
+
+// The refusal of an input that stopped before its end.
+Refusal stopped(const platform::ReadAhead& input) {
+    if (input.stop() == platform::ReadAhead::Stop::TooLarge) return {Refusal::Kind::TooLarge, {}, 0};
+    return {Refusal::Kind::Unreadable, {}, input.error()};
+}
+
+// The slots of the importing time zone's days, by date; the days of a file
+// read in order are worked out once each.
 class SlotFinder {
 public:
-    const std::vector<SlotRow>& slotsOf(Moment moment) {
-        const Date date = calendar::dateOf(moment);
+    struct Slot {
+        Moment start, end;
+        bool hasTime() const { return end > start; }
+    };
+
+    const std::vector<Slot>& slotsOf(Date date) {
         const int key = static_cast<int>(date.year()) * 10000 + static_cast<int>(static_cast<unsigned>(date.month())) * 100 +
                         static_cast<int>(static_cast<unsigned>(date.day()));
         auto found = days_.find(key);
         if (found == days_.end()) {
-            if (days_.size() > 4096) days_.clear();
-            found = days_.emplace(key, slots::freeSlots(date)).first;
+            if (days_.size() >= kDaysKept) days_.clear();
+            std::vector<Slot> slots;
+            slots.reserve(slots::kSlotCount);
+            for (const SlotRow& row : slots::freeSlots(date)) slots.push_back({row.start, row.end});
+            found = days_.emplace(key, std::move(slots)).first;
         }
         return found->second;
     }
 
-    // The slot with time that starts at exactly this moment.
-    const SlotRow* slotStartingAt(Moment moment) {
-        for (const SlotRow& slot : slotsOf(moment))
-            if (slot.hasTime() && slot.start == moment) return &slot;
-        return nullptr;
+    // The slots with time that begin at or after `start` and before `end`,
+    // when a slot with time begins at `start`; false when none does.
+    bool cover(Moment start, Moment end, std::vector<SlotRow>& out) {
+        Date date = calendar::dateOf(start);
+        const std::vector<Slot>* day = &slotsOf(date);
+        if (std::none_of(day->begin(), day->end(), [start](const Slot& s) { return s.hasTime() && s.start == start; }))
+            return false;
+        for (;;) {
+            for (const Slot& slot : *day)
+                if (slot.hasTime() && slot.start >= start && slot.start < end)
+                    out.push_back({.start = slot.start, .end = slot.end, .event = std::nullopt});
+            // The next day's slots all begin after this day's last one ends.
+            if (end <= day->back().end) return true;
+            date = calendar::addDays(date, 1);
+            day = &slotsOf(date);
+            if (day->front().start >= end) return true;
+        }
     }
 
 private:
-    std::unordered_map<int, std::vector<SlotRow>> days_;
+    static constexpr std::size_t kDaysKept = 400;
+    std::unordered_map<int, std::vector<Slot>> days_;
 };
 
 // The fields of one record of the own formats, by column name.
 struct OwnFields {
     std::string start, end, category, name, description, actor, location, lastmodify;
     bool hasStart = false, hasEnd = false;
+
+    void clear() { *this = {}; }
 };
 
 bool holdsNul(const OwnFields& f) {
@@ -144,40 +182,6 @@ bool holdsNul(const OwnFields& f) {
          {&f.start, &f.end, &f.category, &f.name, &f.description, &f.actor, &f.location, &f.lastmodify})
         if (text->find('\0') != std::string::npos) return true;
     return false;
-}
-
-// One own-format record laid on its slot, or the reason it cannot be.
-std::optional<std::string> addOwnRecord(const OwnFields& f, const std::string& origin, Moment now, SlotFinder& finder,
-                                        Plan& plan) {
-    if (!f.hasStart) return at(origin, says::missing("start"));
-    if (!f.hasEnd) return at(origin, says::missing("end"));
-    if (holdsNul(f)) return at(origin, says::nulCharacter());
-    const auto start = isoTime::momentOfText(f.start);
-    if (!start) return at(origin, says::badTime("start", f.start));
-    const auto end = isoTime::momentOfText(f.end);
-    if (!end) return at(origin, says::badTime("end", f.end));
-    if (*end <= *start) return at(origin, says::endNotAfterStart());
-    const SlotRow* slot = finder.slotStartingAt(*start);
-    if (!slot) return at(origin, says::noSlot(isoTime::textOf(*start)));
-
-    // Either name of a category, as recording takes it.
-    const Category category = categoryNames::named(f.category).value_or(Category::fromStored(f.category));
-    if (const auto outcome = EventRecorder::checkTexts(f.name, category); outcome != EventRecorder::Outcome::Saved)
-        return at(origin, EventRecorder::message(outcome, f.category));
-    SlotRecord record;
-    record.slot = {.start = slot->start, .end = slot->end, .event = std::nullopt};
-    record.texts = {.id = {},
-                    .start = slot->start,
-                    .end = slot->end,
-                    .category = category,
-                    .name = f.name,
-                    .description = f.description,
-                    .people = f.actor,
-                    .place = f.location,
-                    .lastModified = f.lastmodify.empty() ? EventRecorder::lastModifyText(now) : f.lastmodify};
-    record.origin = origin;
-    plan.records.push_back(std::move(record));
-    return std::nullopt;
 }
 
 // The field a column fills, or none for a column the import does not take.
@@ -193,178 +197,184 @@ std::string* ownField(OwnFields& f, std::string_view column) {
     return nullptr;  // eventId and unknown columns: the store numbers records itself
 }
 
-std::string lineOrigin(std::size_t line) { return says::line(line); }
+// Reads the records of one file, whatever its format, into one Record at a time.
+class FileReader {
+public:
+    FileReader(platform::ReadAhead& input, const Options& options, const std::function<void(const Record&)>& take)
+        : input_(input), options_(options), take_(take), savedNow_(EventRecorder::lastModifyText(options.now)) {}
 
-Reading refuse(std::string error) { return {std::nullopt, std::move(error)}; }
-
-std::optional<std::string> utf8Problem(std::string_view bytes) {
-    if (platform::JsonReader::isUtf8(bytes)) return std::nullopt;
-    // Name the line of the first bad byte.
-    std::size_t good = 0;
-    for (std::size_t lineStart = 0; lineStart <= bytes.size();) {
-        std::size_t lineEnd = bytes.find('\n', lineStart);
-        if (lineEnd == std::string_view::npos) lineEnd = bytes.size();
-        if (!platform::JsonReader::isUtf8(bytes.substr(lineStart, lineEnd - lineStart))) return says::notUtf8(good + 1);
-        ++good;
-        lineStart = lineEnd + 1;
+    std::optional<Refusal> readAll() {
+        if (options_.format == Format::Timewarrior) return readJsonList(Layout::Timewarrior);
+        // A byte order mark and white space say nothing of the format.
+        while (input_.pending().size() < 3 && input_.more()) {
+        }
+        if (input_.pending().substr(0, 3) == "\xEF\xBB\xBF") input_.take(3);
+        for (;;) {
+            const std::string_view pending = input_.pending();
+            const std::size_t first = pending.find_first_not_of(" \t\r\n");
+            input_.take(first == std::string_view::npos ? pending.size() : first);
+            if (first != std::string_view::npos) break;
+            if (!input_.more()) {
+                if (input_.stop() != platform::ReadAhead::Stop::End) return stopped(input_);
+                return badRecord(says::emptyCsv());
+            }
+        }
+        const char first = input_.pending().front();
+        return first == '[' || first == '{' ? readJsonList(Layout::Own) : readCsv();
     }
-    return says::notUtf8(good);
-}
 
-}  // namespace
+private:
+    enum class Layout { Own, Timewarrior };
 
-Reading readOwnFormat(std::string_view bytes, Moment now) {
-    std::string_view rest = bytes;
-    if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
-    const auto first = rest.find_first_not_of(" \t\r\n");
-    if (first != std::string_view::npos && (rest[first] == '[' || rest[first] == '{')) return readOwnJson(bytes, now);
-    return readOwnCsv(bytes, now);
-}
+    std::optional<Refusal> readJsonList(Layout layout) {
+        platform::JsonListStream list(input_, kLargestRecord);
+        Value item;
+        for (;;) {
+            switch (list.next(item)) {
+            case platform::JsonListStream::Step::End: return std::nullopt;
+            case platform::JsonListStream::Step::Item: break;
+            case platform::JsonListStream::Step::Failed:
+                switch (list.trouble()) {
+                case platform::JsonListStream::Trouble::Json:
+                    if (list.failure().problem == platform::JsonReader::Problem::NotUtf8)
+                        return badRecord(says::notUtf8(list.failure().line));
+                    return badRecord(says::json(list.failure()));
+                case platform::JsonListStream::Trouble::NotAList: return badRecord(says::notAList());
+                case platform::JsonListStream::Trouble::ItemTooLarge:
+                    return badRecord(at(says::item(list.itemsRead()), says::recordTooLarge()));
+                case platform::JsonListStream::Trouble::InputStopped:
+                case platform::JsonListStream::Trouble::None: return stopped(input_);
+                }
+            }
+            // Where the record is, in words, only for a message.
+            const auto refused = [&](const std::string& reason) {
+                return badRecord(at(says::item(list.itemsRead() - 1), reason));
+            };
+            if (!item.isMap()) return refused(says::notAnObject());
+            if (const auto problem = layout == Layout::Own ? layOwnItem(item) : layInterval(item)) return refused(*problem);
+            take_(record_);
+        }
+    }
 
-Reading readOwnJson(std::string_view bytes, Moment now) {
-    if (auto problem = utf8Problem(bytes)) return refuse(*problem);
-    const auto document = platform::JsonReader().read(bytes);
-    if (!document.value) return refuse(says::json(document.failure));
-    if (!document.value->isArray()) return refuse(says::notAList());
-    Plan plan;
-    SlotFinder finder;
-    const auto& items = document.value->asArray();
-    plan.records.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::string origin = says::item(i);
-        if (!items[i].isMap()) return refuse(at(origin, says::notAnObject()));
-        OwnFields fields;
-        for (const auto& [key, value] : items[i].asMap()) {
-            std::string* field = ownField(fields, key);
+    std::optional<std::string> layOwnItem(const Value& item) {
+        fields_.clear();
+        for (const auto& [key, value] : item.asMap()) {
+            std::string* field = ownField(fields_, key);
             if (!field) continue;
-            if (!value.isString()) return refuse(at(origin, says::notText(key)));
+            if (!value.isString()) return says::notText(key);
             *field = value.asString();
         }
-        if (auto problem = addOwnRecord(fields, origin, now, finder, plan)) return refuse(*problem);
+        return layOwnRecord();
     }
-    return {std::move(plan), {}};
-}
 
-Reading readOwnCsv(std::string_view bytes, Moment now) {
-    if (auto problem = utf8Problem(bytes)) return refuse(*problem);
-    std::string_view text = bytes;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return refuse(says::emptyCsv());
-
-    // RFC 4180: fields split by commas, records by CRLF (LF alone is taken too);
-    // a quoted field may hold commas, line breaks and doubled quotes.
-    std::size_t pos = 0, line = 1;
-    const auto readRecord = [&](std::vector<std::string>& fields,
-                                std::size_t& recordLine) -> std::optional<std::string> {
-        fields.clear();
-        recordLine = line;
-        std::string field;
+    std::optional<Refusal> readCsv() {
+        platform::CsvReader csv(input_, kLargestRecord);
+        std::vector<std::string> header, values;
+        const auto refusal = [&]() -> Refusal {
+            const std::string where = says::line(csv.problemLine());
+            switch (csv.problem()) {
+            case platform::CsvReader::Problem::QuoteNotClosed: return badRecord(at(where, says::unclosedQuote()));
+            case platform::CsvReader::Problem::StrayQuote: return badRecord(at(where, says::strayQuote()));
+            case platform::CsvReader::Problem::NotUtf8: return badRecord(says::notUtf8(csv.problemLine()));
+            case platform::CsvReader::Problem::NulCharacter: return badRecord(at(where, says::nulCharacter()));
+            case platform::CsvReader::Problem::RecordTooLarge: return badRecord(at(where, says::recordTooLarge()));
+            case platform::CsvReader::Problem::InputStopped:
+            case platform::CsvReader::Problem::None: break;
+            }
+            return stopped(input_);
+        };
+        if (csv.next(header) == platform::CsvReader::Step::Failed) return refusal();
+        for (std::string_view required : {"start", "end", "category", "name"})
+            if (std::find(header.begin(), header.end(), required) == header.end())
+                return badRecord(says::csvHeader(required));
         for (;;) {
-            if (pos < text.size() && text[pos] == '"') {
-                ++pos;
-                for (;;) {
-                    if (pos >= text.size()) return at(lineOrigin(recordLine), says::unclosedQuote());
-                    const char c = text[pos++];
-                    if (c == '"') {
-                        if (pos < text.size() && text[pos] == '"') {
-                            field += '"';
-                            ++pos;
-                            continue;
-                        }
-                        break;
-                    }
-                    if (c == '\n') ++line;
-                    field += c;
-                }
-                if (pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n')
-                    return at(lineOrigin(line), says::strayQuote());
-            } else {
-                while (pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n') {
-                    if (text[pos] == '"') return at(lineOrigin(line), says::strayQuote());
-                    field += text[pos++];
-                }
-            }
-            fields.push_back(std::move(field));
-            field.clear();
-            if (pos < text.size() && text[pos] == ',') {
-                ++pos;
-                continue;
-            }
-            if (pos < text.size() && text[pos] == '\r') ++pos;
-            if (pos < text.size() && text[pos] == '\n') ++pos;
-            ++line;
-            return std::nullopt;
+            const auto step = csv.next(values);
+            if (step == platform::CsvReader::Step::End) return std::nullopt;
+            if (step == platform::CsvReader::Step::Failed) return refusal();
+            if (values.size() == 1 && values[0].empty()) continue;  // a blank line
+            if (values.size() != header.size())
+                return badRecord(at(says::line(csv.recordLine()), says::fieldCount(values.size(), header.size())));
+            fields_.clear();
+            for (std::size_t i = 0; i < header.size(); ++i)
+                if (std::string* field = ownField(fields_, header[i])) *field = std::move(values[i]);
+            if (auto problem = layOwnRecord()) return badRecord(at(says::line(csv.recordLine()), *problem));
+            take_(record_);
         }
-    };
-
-    std::vector<std::string> header, fields;
-    std::size_t recordLine = 1;
-    if (auto problem = readRecord(header, recordLine)) return refuse(*problem);
-    for (std::string_view required : {"start", "end", "category", "name"})
-        if (std::find(header.begin(), header.end(), required) == header.end()) return refuse(says::csvHeader(required));
-
-    Plan plan;
-    SlotFinder finder;
-    while (pos < text.size()) {
-        if (auto problem = readRecord(fields, recordLine)) return refuse(*problem);
-        if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
-        const std::string origin = lineOrigin(recordLine);
-        if (fields.size() != header.size()) return refuse(at(origin, says::fieldCount(fields.size(), header.size())));
-        OwnFields own;
-        for (std::size_t i = 0; i < header.size(); ++i)
-            if (std::string* field = ownField(own, header[i])) *field = std::move(fields[i]);
-        if (auto problem = addOwnRecord(own, origin, now, finder, plan)) return refuse(*problem);
     }
-    return {std::move(plan), {}};
-}
 
-Reading readTimewarrior(std::string_view bytes, const Category& fallbackCategory, Moment now) {
-    if (auto problem = utf8Problem(bytes)) return refuse(*problem);
-    const auto document = platform::JsonReader().read(bytes);
-    if (!document.value) return refuse(says::json(document.failure));
-    if (!document.value->isArray()) return refuse(says::notAList());
-    Plan plan;
-    SlotFinder finder;
-    const auto& items = document.value->asArray();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::string origin = says::item(i);
-        if (!items[i].isMap()) return refuse(at(origin, says::notAnObject()));
-        const auto& interval = items[i].asMap();
+    // One own-format record laid on the slots it covers, or the reason it cannot be.
+    std::optional<std::string> layOwnRecord() {
+        const OwnFields& f = fields_;
+        if (!f.hasStart) return says::missing("start");
+        if (!f.hasEnd) return says::missing("end");
+        if (holdsNul(f)) return says::nulCharacter();
+        const auto start = isoTime::momentOfText(f.start);
+        if (!start) return says::badTime("start", f.start);
+        const auto end = isoTime::momentOfText(f.end);
+        if (!end) return says::badTime("end", f.end);
+        if (*end <= *start) return says::endNotAfterStart();
+        if (*end - *start > kLongestRecord) return says::recordTooLong();
+
+        // Either name of a category, as recording takes it.
+        const Category category = categoryNames::named(f.category).value_or(Category::fromStored(f.category));
+        if (const auto outcome = EventRecorder::checkTexts(f.name, category); outcome != EventRecorder::Outcome::Saved)
+            return EventRecorder::message(outcome, f.category);
+        record_.texts = {.id = {},
+                         .start = {},
+                         .end = {},
+                         .category = category,
+                         .name = f.name,
+                         .description = f.description,
+                         .people = f.actor,
+                         .place = f.location,
+                         .lastModified = f.lastmodify.empty() ? savedNow_ : f.lastmodify};
+        record_.slots.clear();
+        record_.placement = Placement::Slots;
+        if (!finder_.cover(*start, *end, record_.slots)) {
+            record_.placement = Placement::OwnTimes;
+            record_.slots.push_back({.start = *start, .end = *end, .event = std::nullopt});
+        }
+        return std::nullopt;
+    }
+
+    // A Timewarrior interval laid on every slot it covers for at least 15 minutes.
+    std::optional<std::string> layInterval(const Value& item) {
+        const auto& interval = item.asMap();
         const auto textOf = [&](std::string_view key, std::string& out) -> std::optional<std::string> {
             const Value* value = interval.find(key);
             if (!value) return std::nullopt;
-            if (!value->isString()) return at(origin, says::notText(key));
+            if (!value->isString()) return says::notText(key);
             out = value->asString();
-            if (out.find('\0') != std::string::npos) return at(origin, says::nulCharacter());
+            if (out.find('\0') != std::string::npos) return says::nulCharacter();
             return std::nullopt;
         };
         std::string startText, endText, annotation;
-        if (!interval.contains("start")) return refuse(at(origin, says::missing("start")));
+        if (!interval.contains("start")) return says::missing("start");
         for (auto [key, out] : {std::pair<std::string_view, std::string*>{"start", &startText},
                                 {"end", &endText},
                                 {"annotation", &annotation}})
-            if (auto problem = textOf(key, *out)) return refuse(*problem);
+            if (auto problem = textOf(key, *out)) return problem;
         const auto start = isoTime::momentOfBasicUtcText(startText);
-        if (!start) return refuse(at(origin, says::badTimewTime("start", startText)));
-        Moment end = now;
+        if (!start) return says::badTimewTime("start", startText);
+        Moment end = options_.now;
         if (interval.contains("end")) {
             const auto read = isoTime::momentOfBasicUtcText(endText);
-            if (!read) return refuse(at(origin, says::badTimewTime("end", endText)));
+            if (!read) return says::badTimewTime("end", endText);
             end = *read;
         }
-        if (end <= *start) return refuse(at(origin, says::endNotAfterStart()));
-        if (end - *start > std::chrono::days(366)) return refuse(at(origin, says::tooLong()));
+        if (end <= *start) return says::endNotAfterStart();
+        if (end - *start > kLongestRecord) return says::intervalTooLong();
 
         std::optional<Category> category;
         std::string name;
         if (const Value* tags = interval.find("tags")) {
-            if (!tags->isArray()) return refuse(at(origin, says::tagsNotTexts()));
+            if (!tags->isArray()) return says::tagsNotTexts();
             for (const Value& tag : tags->asArray()) {
-                if (!tag.isString()) return refuse(at(origin, says::tagsNotTexts()));
+                if (!tag.isString()) return says::tagsNotTexts();
                 const std::string& text = tag.asString();
-                if (text.find('\0') != std::string::npos) return refuse(at(origin, says::nulCharacter()));
+                if (text.find('\0') != std::string::npos) return says::nulCharacter();
                 if (const auto named = categoryNames::named(text)) {
-                    if (category) return refuse(at(origin, says::twoCategories()));
+                    if (category) return says::twoCategories();
                     category = named;
                 } else {
                     if (!name.empty()) name += ", ";
@@ -372,86 +382,181 @@ Reading readTimewarrior(std::string_view bytes, const Category& fallbackCategory
                 }
             }
         }
-        if (!category && !fallbackCategory.isNone()) category = fallbackCategory;
-        if (!category) return refuse(at(origin, says::noCategory()));
+        if (!category && !options_.fallbackCategory.isNone()) category = options_.fallbackCategory;
+        if (!category) return says::noCategory();
+        // An interval with no tag but a category is named by its annotation,
+        // else by a word that says so.
+        if (textRules::isBlank(name)) name = textRules::isBlank(annotation) ? says::untagged() : annotation;
+        if (const auto outcome = EventRecorder::checkTexts(name, *category); outcome != EventRecorder::Outcome::Saved)
+            return EventRecorder::message(outcome, category->storedName());
 
+        record_.texts = {.id = {},
+                         .start = {},
+                         .end = {},
+                         .category = *category,
+                         .name = std::move(name),
+                         .description = annotation,
+                         .people = {},
+                         .place = {},
+                         .lastModified = savedNow_};
+        record_.slots.clear();
+        record_.placement = Placement::Slots;
         // Every slot of every day the interval touches, covered for at least 15 minutes.
-        bool tookSlot = false;
-        for (Moment dayProbe = *start;;) {
-            const auto& daySlots = finder.slotsOf(dayProbe);
-            for (const SlotRow& slot : daySlots) {
+        for (Date date = calendar::dateOf(*start);; date = calendar::addDays(date, 1)) {
+            const auto& daySlots = finder_.slotsOf(date);
+            if (daySlots.front().start >= end) break;
+            for (const SlotFinder::Slot& slot : daySlots) {
                 if (!slot.hasTime()) continue;
                 // The last slot's stored end is 23:59; its span reaches 24:00.
                 const Moment to = &slot == &daySlots.back() ? slot.start + std::chrono::minutes(30) : slot.end;
                 if (std::min(to, end) - std::max(slot.start, *start) < std::chrono::minutes(15)) continue;
-                if (const auto outcome = EventRecorder::checkTexts(name, *category);
-                    outcome != EventRecorder::Outcome::Saved)
-                    return refuse(at(origin, EventRecorder::message(outcome, category->storedName())));
-                SlotRecord record;
-                record.slot = {.start = slot.start, .end = slot.end, .event = std::nullopt};
-                record.texts = {.id = {},
-                                .start = slot.start,
-                                .end = slot.end,
-                                .category = *category,
-                                .name = name,
-                                .description = annotation,
-                                .people = {},
-                                .place = {},
-                                .lastModified = EventRecorder::lastModifyText(now)};
-                record.origin = origin;
-                plan.records.push_back(std::move(record));
-                tookSlot = true;
+                record_.slots.push_back({.start = slot.start, .end = slot.end, .event = std::nullopt});
             }
-            // On to the next local day, until the interval has ended.
-            const Moment next = calendar::clockInstant(calendar::addDays(calendar::dateOf(dayProbe), 1), 0);
-            if (next <= dayProbe || next >= end) break;
-            dayProbe = next;
         }
-        if (!tookSlot) ++plan.outsideSlots;
+        return std::nullopt;
     }
-    return {std::move(plan), {}};
+
+    platform::ReadAhead& input_;
+    const Options& options_;
+    const std::function<void(const Record&)>& take_;
+    const std::string savedNow_;  // lastmodify of a record that has none
+    SlotFinder finder_;
+    OwnFields fields_;
+    Record record_;
+};
+
+// A stored record as far as writing over it needs: its identifier and times.
+Event heldAt(std::string id, Moment start, Moment end) {
+    Event held;
+    held.id = std::move(id);
+    held.start = start;
+    held.end = end;
+    return held;
 }
 
-Summary apply(EventStore& store, platform::Preferences& preferences, const Plan& plan, Existing existing) {
-    Summary summary;
-    summary.outsideSlots = plan.outsideSlots;
+// Writes records over the slots they cover, inside the caller's transaction,
+// by the rule recording uses: a free slot gets a record of its own, one that
+// holds a record is left alone (and counted) or takes the new texts.
+class SlotWriter {
+public:
+    SlotWriter(EventStore& store, long long& counter, Existing existing)
+        : store_(store), counter_(counter), existing_(existing) {}
+
+    void write(const Record& record) {
+        if (record.slots.empty()) {
+            ++summary_.outsideSlots;
+            return;
+        }
+        const int before = written_.inserted + written_.updated;
+        for (const SlotRow& slot : record.slots) {
+            std::vector<Event>& stored = storedAt(slot.start);
+            if (stored.empty()) {
+                EventRecorder::writeOverSlots(store_, counter_, record.texts, {}, {slot}, written_);
+                stored.push_back(heldAt(std::to_string(counter_), slot.start, slot.end));
+            } else if (existing_ == Existing::Keep) {
+                ++summary_.alreadyRecorded;
+            } else {
+                EventRecorder::writeOverSlots(store_, counter_, record.texts, stored, {}, written_);
+            }
+        }
+        if (record.placement == Placement::OwnTimes && written_.inserted + written_.updated > before)
+            ++summary_.keptAtOwnTimes;
+    }
+
+    Summary summary() const {
+        Summary s = summary_;
+        s.added = written_.inserted;
+        s.updated = written_.updated;
+        return s;
+    }
+
+private:
+    // The records stored with this start (identifier, start and end are
+    // enough to write over them), read a day at a time from the store, whose
+    // transaction sees what this import wrote already.
+    std::vector<Event>& storedAt(Moment start) {
+        constexpr long long kDay = 86400;
+        const long long seconds = start.time_since_epoch().count();
+        const long long day = seconds / kDay - (seconds % kDay < 0 ? 1 : 0);
+        auto found = days_.find(day);
+        if (found == days_.end()) {
+            if (days_.size() >= kDaysKept) days_.clear();
+            found = days_.emplace(day, Starts{}).first;
+            const Moment from{std::chrono::seconds(day * kDay)};
+            store_.visitEventsStartingBetween(from, from + std::chrono::days(1), [&](const EventStore::EventView& e) {
+                found->second[e.start.time_since_epoch().count()].push_back(heldAt(std::string(e.id), e.start, e.end));
+            });
+        }
+        return found->second[seconds];
+    }
+
+    using Starts = std::unordered_map<long long, std::vector<Event>>;
+    static constexpr std::size_t kDaysKept = 64;
+
+    EventStore& store_;
+    long long& counter_;
+    Existing existing_;
+    EventRecorder::Result written_;
+    Summary summary_;
+    std::unordered_map<long long, Starts> days_;
+};
+
+}  // namespace
+
+std::optional<Refusal> readRecords(platform::ReadAhead& input, const Options& options,
+                                   const std::function<void(const Record&)>& take) {
+    return FileReader(input, options, take).readAll();
+}
+
+Outcome importFile(EventStore& store, platform::Preferences& preferences, platform::ReadAhead& input,
+                   const Options& options, Existing existing) {
+    // A file that cannot be read at all is said so before the store is locked.
+    if (input.pending().empty() && !input.more() && input.stop() != platform::ReadAhead::Stop::End)
+        return {std::nullopt, stopped(input)};
     long long counter = 0;
-    EventRecorder::Result written;
+    std::optional<Refusal> refusal;
+    std::optional<Summary> summary;
     store.performBatch([&] {
         // Counted on inside the transaction, as recording does.
         counter = EventRecorder::recordCounter(preferences);
-        if (plan.records.empty()) return true;
-        Moment first = plan.records.front().slot.start, last = first;
-        for (const SlotRecord& record : plan.records) {
-            first = std::min(first, record.slot.start);
-            last = std::max(last, record.slot.start);
-        }
-        // The records already in the covered slots, by slot start; read once, inside the transaction.
-        std::unordered_map<Moment::rep, std::vector<Event>> occupied;
-        occupied.reserve(plan.records.size());
-        for (Event& stored : store.eventsStartingBetween(first, last + std::chrono::seconds(1)))
-            occupied[stored.start.time_since_epoch().count()].push_back(std::move(stored));
-        for (const SlotRecord& record : plan.records) {
-            const Moment::rep start = record.slot.start.time_since_epoch().count();
-            auto found = occupied.find(start);
-            if (found != occupied.end()) {
-                if (existing == Existing::Keep) {
-                    ++summary.alreadyRecorded;
-                    continue;
-                }
-                EventRecorder::writeOverSlots(store, counter, record.texts, found->second, {}, written);
-                continue;
-            }
-            EventRecorder::writeOverSlots(store, counter, record.texts, {}, {record.slot}, written);
-            Event added = record.texts;
-            added.id = std::to_string(counter);
-            occupied[start].push_back(std::move(added));
-        }
+        SlotWriter writer(store, counter, existing);
+        refusal = readRecords(input, options, [&writer](const Record& record) { writer.write(record); });
+        if (refusal) return false;
+        summary = writer.summary();
+        return true;
+    });
+    if (refusal) return {std::nullopt, std::move(refusal)};
+    EventRecorder::saveRecordCounter(preferences, counter);
+    return {summary, std::nullopt};
+}
+
+Reading read(std::string_view bytes, const Options& options, std::size_t piece) {
+    platform::ReadAhead input(bytes, piece);
+    Plan plan;
+    const auto refusal = readRecords(input, options, [&plan](const Record& record) { plan.records.push_back(record); });
+    if (refusal) return {std::nullopt, refusal->reason};
+    return {std::move(plan), {}};
+}
+
+Reading readOwnFormat(std::string_view bytes, Moment now) {
+    return read(bytes, {.format = Format::Own, .fallbackCategory = {}, .now = now});
+}
+
+Reading readTimewarrior(std::string_view bytes, const Category& fallbackCategory, Moment now) {
+    return read(bytes, {.format = Format::Timewarrior, .fallbackCategory = fallbackCategory, .now = now});
+}
+
+Summary apply(EventStore& store, platform::Preferences& preferences, const Plan& plan, Existing existing) {
+    long long counter = 0;
+    Summary summary;
+    store.performBatch([&] {
+        counter = EventRecorder::recordCounter(preferences);
+        SlotWriter writer(store, counter, existing);
+        for (const Record& record : plan.records) writer.write(record);
+        summary = writer.summary();
         return true;
     });
     EventRecorder::saveRecordCounter(preferences, counter);
-    summary.added = written.inserted;
-    summary.updated = written.updated;
     return summary;
 }
 

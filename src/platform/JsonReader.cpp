@@ -78,9 +78,10 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+}  // namespace
+
 // The few words a person reads about a problem, with the line and column.
-const char* reasonOf(JsonReader::Problem problem, bool topLevel) {
-    using Problem = JsonReader::Problem;
+const char* JsonReader::reasonOf(Problem problem, bool topLevel) {
     switch (problem) {
     case Problem::None: return "";
     case Problem::EndBeforeValue: return topLevel ? "the document is empty" : "the document ends too early";
@@ -117,8 +118,6 @@ const char* reasonOf(JsonReader::Problem problem, bool topLevel) {
     return "";
 }
 
-}  // namespace
-
 bool JsonReader::isContainerProblem(Problem problem) {
     switch (problem) {
     case Problem::EndInsideList:
@@ -135,7 +134,7 @@ bool JsonReader::isContainerProblem(Problem problem) {
 
 bool JsonReader::isUtf8(std::string_view text) { return utf8::isValid(text); }
 
-JsonReader::Result JsonReader::read(std::string_view text) {
+void JsonReader::startOn(std::string_view text) {
     begin_ = cursor_ = text.data();
     end_ = begin_ + text.size();
     failure_ = {};
@@ -143,6 +142,10 @@ JsonReader::Result JsonReader::read(std::string_view text) {
     frames_.clear();
     items_.clear();
     keys_.clear();
+}
+
+JsonReader::Result JsonReader::read(std::string_view text) {
+    startOn(text);
     if (grammar_.byteOrderMark == ByteOrderMark::Skipped && text.substr(0, 3) == "\xEF\xBB\xBF") cursor_ += 3;
     if (!readTree()) return failed(text);
     Value result = std::move(result_);
@@ -152,6 +155,15 @@ JsonReader::Result JsonReader::read(std::string_view text) {
         fail(Problem::TextAfterValue, cursor_);
         return failed(text);
     }
+    return {std::move(result), {}};
+}
+
+JsonReader::Result JsonReader::readLeading(std::string_view text, std::size_t& end) {
+    startOn(text);
+    if (!readTree()) return failed(text);
+    Value result = std::move(result_);
+    result_ = Value();
+    end = static_cast<std::size_t>(cursor_ - begin_);
     return {std::move(result), {}};
 }
 
@@ -281,8 +293,9 @@ void JsonReader::closeContainer() {
 
 // Notes what went wrong and where, with the lists and maps around it,
 // innermost first, and drops what was read so far.
-bool JsonReader::fail(Problem problem, const char* at, unsigned char byte) {
+bool JsonReader::fail(Problem problem, const char* at, unsigned char byte, bool cutShort) {
     failure_.problem = problem;
+    failure_.cutShort = cutShort || at == end_;
     failure_.offset = static_cast<std::size_t>(at - begin_);
     failure_.byte = byte;
     failure_.inKey = readingKey_;
@@ -339,8 +352,9 @@ bool JsonReader::readScalar() {
 }
 
 bool JsonReader::readLiteral(std::string_view word, Value value, Problem problem) {
-    if (static_cast<std::size_t>(end_ - cursor_) < word.size() || std::memcmp(cursor_, word.data(), word.size()) != 0)
-        return fail(problem, cursor_);
+    const auto left = static_cast<std::size_t>(end_ - cursor_);
+    if (left < word.size() || std::memcmp(cursor_, word.data(), word.size()) != 0)
+        return fail(problem, cursor_, 0, left < word.size() && std::memcmp(cursor_, word.data(), left) == 0);
     cursor_ += word.size();
     deliver(std::move(value));
     return true;
@@ -352,7 +366,7 @@ bool JsonReader::readString(std::string& out) {
     const char* run = p;  // start of the bytes not yet copied to out
     for (;;) {
         p = skipPlainText(p, end_);
-        if (p == end_) return fail(Problem::TextNotClosed, textStart_);
+        if (p == end_) return fail(Problem::TextNotClosed, textStart_, 0, true);
         const auto c = static_cast<unsigned char>(*p);
         if (c == '"') {
             out.append(run, p);
@@ -366,7 +380,8 @@ bool JsonReader::readString(std::string& out) {
         } else if (c >= 0x80) {
             const std::size_t length =
                 utf8::characterLength(std::string_view(p, static_cast<std::size_t>(end_ - p)), 0);
-            if (length == 0) return fail(Problem::NotUtf8, p);
+            // A character is four bytes at most: fewer left may be one cut short.
+            if (length == 0) return fail(Problem::NotUtf8, p, 0, end_ - p < 4);
             p += length;
         } else {
             return fail(Problem::ControlCharacter, p, c);
@@ -377,7 +392,7 @@ bool JsonReader::readString(std::string& out) {
 // p is at a backslash; on success it is left after the escape.
 bool JsonReader::readEscape(const char*& p, std::string& out) {
     const char* const escape = p++;
-    if (p == end_) return fail(Problem::EndAfterBackslash, textStart_);
+    if (p == end_) return fail(Problem::EndAfterBackslash, textStart_, 0, true);
     const char c = *p++;
     switch (c) {
     case '"': out.push_back('"'); return true;
@@ -401,7 +416,8 @@ bool JsonReader::readUnicodeEscape(const char*& p, std::string& out) {
     if (!readHexQuad(p, unit)) return false;
     char32_t character = unit;
     if (unit >= 0xD800 && unit <= 0xDBFF) {
-        if (end_ - p < 2 || p[0] != '\\' || p[1] != 'u') return fail(Problem::MissingLowSurrogate, escape);
+        if (end_ - p < 2 || p[0] != '\\' || p[1] != 'u')
+            return fail(Problem::MissingLowSurrogate, escape, 0, p == end_ || (end_ - p == 1 && p[0] == '\\'));
         p += 2;
         unsigned low = 0;
         if (!readHexQuad(p, low)) return false;
@@ -434,7 +450,7 @@ bool JsonReader::readNumber() {
 
     if (*p == '-') {
         ++p;
-        if (!digitAt(p)) return fail(Problem::NoDigitsAfterMinus, cursor_);
+        if (!digitAt(p)) return fail(Problem::NoDigitsAfterMinus, cursor_, 0, p == end_);
     }
     if (*p == '0') {
         ++p;
@@ -444,13 +460,13 @@ bool JsonReader::readNumber() {
     }
     if (p != end_ && *p == '.') {
         ++p;
-        if (!digitAt(p)) return fail(Problem::NoDigitsAfterPoint, cursor_);
+        if (!digitAt(p)) return fail(Problem::NoDigitsAfterPoint, cursor_, 0, p == end_);
         skipDigits();
     }
     if (p != end_ && (*p == 'e' || *p == 'E')) {
         ++p;
         if (p != end_ && (*p == '+' || *p == '-')) ++p;
-        if (!digitAt(p)) return fail(Problem::NoDigitsAfterExponent, cursor_);
+        if (!digitAt(p)) return fail(Problem::NoDigitsAfterExponent, cursor_, 0, p == end_);
         skipDigits();
     }
 

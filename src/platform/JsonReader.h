@@ -94,6 +94,9 @@ public:
         std::size_t column = 1;  // in bytes, from 1
         unsigned char byte = 0;  // the byte a problem names (a control byte, an escaped byte)
         bool inKey = false;      // the problem is in a map's key
+        // The text ended where the value needed more of it: a text that goes
+        // on (a file read a piece at a time) might still hold a value here.
+        bool cutShort = false;
         // Innermost first. For a problem of a container's own punctuation the
         // first is that container.
         std::vector<Enclosure> enclosures;
@@ -117,8 +120,17 @@ public:
     // One value with nothing but white space around it.
     Result read(std::string_view text);
 
+    // One value at the start of a text, after white space, and where it ends
+    // (`end`): what follows is not looked at. For a reader of many values in
+    // a row, such as the records of a list read one at a time. A byte order
+    // mark is no value here: it belongs to the start of a document.
+    Result readLeading(std::string_view text, std::size_t& end);
+
     // Whether a problem is one of a list's or map's own punctuation.
     static bool isContainerProblem(Problem problem);
+    // The few English words of Failure::reason for a problem, inside a list
+    // or map or at the top of a document.
+    static const char* reasonOf(Problem problem, bool topLevel);
 
     // Whether a text is well-formed UTF-8 (no overlong forms, no surrogates).
     static bool isUtf8(std::string_view text);
@@ -133,6 +145,7 @@ private:
         std::size_t keyStart = 0;
     };
 
+    void startOn(std::string_view text);
     bool readTree();
     bool readScalar();
     bool readString(std::string& out);
@@ -144,7 +157,8 @@ private:
     template <typename... Args>
     void deliver(Args&&... args);
     void closeContainer();
-    bool fail(Problem problem, const char* at, unsigned char byte = 0);
+    // Fails at `at`; the value was cut short when the text ends there, or when `cutShort` says so.
+    bool fail(Problem problem, const char* at, unsigned char byte = 0, bool cutShort = false);
     void skipBlanks();
     Result failed(std::string_view text);
 

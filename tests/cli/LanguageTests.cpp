@@ -119,6 +119,32 @@ TEST_F(Language, ACategoryTypedInEnglishIsStoredByItsChineseName) {
     }
 }
 
+// An import takes a category by its English name as `record` does, and
+// names an untagged Timewarrior interval in the language in use.
+TEST_F(Language, AnImportTakesEnglishCategoryNamesAndNamesInEnglish) {
+    const fs::path json = home.root() / "english.json", csv = home.root() / "english.csv", timew = home.root() / "timew.json";
+    std::ofstream(json) << "[{\"start\":\"2026-05-12T09:00:00+08:00\",\"end\":\"2026-05-12T10:00:00+08:00\","
+                           "\"category\":\"Productive work\",\"name\":\"Mail\"}]";
+    std::ofstream(csv) << "start,end,category,name\r\n2026-05-13T09:00:00+08:00,2026-05-13T09:30:00+08:00,productive WORK,Mail\r\n";
+    std::ofstream(timew) << "[\n{\"id\":1,\"start\":\"20260514T010000Z\",\"end\":\"20260514T013000Z\"}\n]\n";
+    for (const auto& [words, day] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"import", json.string()}, "2026-05-12"},
+             {{"import", csv.string()}, "2026-05-13"},
+             {{"import", "--timewarrior", timew.string(), "--category", "Rest"}, "2026-05-14"}}) {
+        const Outcome imported = run(words, "en");
+        ASSERT_EQ(imported.status, 0) << words[1] << ": " << imported.err;
+        EXPECT_EQ(firstHan(imported.out + imported.err), "") << imported.out << imported.err;
+        const Outcome stored = run({"day", day, "--json"}, "zh");
+        EXPECT_EQ(stored.out.find("Productive"), std::string::npos) << stored.out;
+        const bool timewarrior = words.size() > 2;
+        EXPECT_NE(stored.out.find(timewarrior ? "\"category\":\"休息放松\"" : "\"category\":\"高效工作\""),
+                  std::string::npos)
+            << stored.out;
+        EXPECT_NE(stored.out.find(timewarrior ? "\"name\":\"untagged\"" : "\"name\":\"Mail\""), std::string::npos)
+            << stored.out;
+    }
+}
+
 TEST_F(Language, JsonIsTheSameInEitherLanguage) {
     const std::vector<std::vector<std::string>> commands = {
         {"day", "2026-05-04", "--json"},

@@ -127,8 +127,8 @@ public:
                 model::slots::slotsBetween(syncDay(first + i), slotEdge(first + i),
                                            model::SlotEdge(slotEdge(first + i).index() + 1));
             if (rows.empty()) continue;
-            model::EventImport::SlotRecord record;
-            record.slot = rows.front();
+            model::EventImport::Record record;
+            record.slots = {rows.front()};
             record.texts.category = model::Category::fromStored("高效工作");
             record.texts.name = name + std::to_string(i);
             record.texts.lastModified = model::EventRecorder::lastModifyText(now());

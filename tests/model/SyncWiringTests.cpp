@@ -21,8 +21,9 @@ using testsupport::slotEdge;
 EventImport::Plan importPlan(const std::vector<int>& slots, const std::string& name, Moment now) {
     EventImport::Plan plan;
     for (const int slot : slots) {
-        EventImport::SlotRecord record;
-        record.slot = slots::slotsBetween(syncDay(slot), slotEdge(slot), SlotEdge(slotEdge(slot).index() + 1)).front();
+        EventImport::Record record;
+        record.slots = {
+            slots::slotsBetween(syncDay(slot), slotEdge(slot), SlotEdge(slotEdge(slot).index() + 1)).front()};
         record.texts.category = Category::Kind::Rest;
         record.texts.name = name;
         record.texts.place = "家";
@@ -86,6 +87,19 @@ const std::vector<WritePath>& writePaths() {
                                 EventImport::Existing::Replace);
          },
          2},
+        {"importing a record kept at its own times (off the slots)", [](SyncDevice&) {},
+         [](SyncDevice& d) {
+             const auto reading = EventImport::readOwnFormat(
+                 R"([{"eventId":"1","start":"2026-12-01T09:10:00+08:00","end":"2026-12-01T09:40:00+08:00",)"
+                 R"("category":"高效工作","name":"错开的","description":"","actor":"","location":"",)"
+                 R"("lastmodify":"2026-12-01 02:00:00 +0000"}])",
+                 d.now());
+             ASSERT_TRUE(reading.plan) << reading.error;
+             const auto summary =
+                 EventImport::apply(d.store(), d.preferences(), *reading.plan, EventImport::Existing::Keep);
+             ASSERT_EQ(summary.keptAtOwnTimes, 1);
+         },
+         1},
         {"importing beside a record kept", [](SyncDevice& d) { d.record(0, "旧的"); },
          [](SyncDevice& d) {
              EventImport::apply(d.store(), d.preferences(), importPlan({0}, "导入", d.now()),

@@ -14,6 +14,7 @@
 #include "model/TimeRecord.h"
 #include "model/TimeReport.h"
 #include "platform/Preferences.h"
+#include "platform/ReadAhead.h"
 
 namespace tolvane::model {
 namespace {
@@ -73,7 +74,24 @@ protected:
     }
 
     int removeAll() { return store.removeEventsStartingBetween(EventStore::kEarliest, EventStore::kLatest); }
+
+    // The text as a file is imported: read in pieces and written as it is read.
+    EventImport::Outcome importStreamed(const std::string& text, EventImport::Existing existing, std::size_t piece) {
+        platform::ReadAhead input(text, piece);
+        return EventImport::importFile(store, preferences(), input,
+                                       {.format = EventImport::Format::Own, .fallbackCategory = {}, .now = importedAt},
+                                       existing);
+    }
+
+    const Moment importedAt = local("2026-05-05 08:00");
 };
+
+// One record of the own format, as a file written by hand or by another program may hold it.
+std::string ownRecord(const std::string& start, const std::string& end, const std::string& name,
+                      const std::string& lastmodify = "") {
+    return "{\"start\":\"" + start + "\",\"end\":\"" + end + "\",\"category\":\"高效工作\",\"name\":\"" + name +
+           "\",\"lastmodify\":\"" + lastmodify + "\"}";
+}
 
 TEST_F(Transfer, ExportThenImportGivesTheSameRecordsInBothFormats) {
     for (std::size_t i = 0; i < kAwkwardTexts.size(); ++i)
@@ -107,31 +125,49 @@ TEST_F(Transfer, ExportedTimesCarryTheirOffset) {
     EXPECT_EQ(isoTime::momentOfText("2026-02-30T09:00:00Z"), std::nullopt);
 }
 
-TEST_F(Transfer, ARecordLandsOnTheSameInstantInAnotherZoneOrIsRefused) {
+// A backup made before a move to another time zone comes back whole: each
+// record at the instant it names. One that lands on a slot boundary there
+// fills that slot; one that does not is kept at its own times, said in the
+// summary, and shows again where its times are slots once more.
+TEST_F(Transfer, ABackupFromAnotherTimeZoneComesBackAtTheSameInstants) {
     ASSERT_TRUE(record("2026-05-04", 20, 21, "晚饭").saved());  // 17:00 in Shanghai is 05:00 in New York
     ASSERT_TRUE(record("2026-05-04", 4, 5, "读书").saved());    // 9:00 in Shanghai is 21:00 the day before there
-    const std::string text = exported(EventExport::Format::Json);
+    const std::string shanghai = exported(EventExport::Format::Json);
+    const auto recorded = withoutIds();
     const Moment reading = local("2026-05-04 09:00");
     removeAll();
+    std::string fromNewYork, fromKathmandu;
     {
         testsupport::ZoneScope newYork("America/New_York");
-        auto refused = EventImport::readOwnFormat(text, local("2026-05-05 08:00"));
-        EXPECT_FALSE(refused.plan);
-        EXPECT_NE(refused.error.find("item 1"), std::string::npos) << refused.error;
-        EXPECT_NE(refused.error.find("2026-05-04T05:00:00-04:00"), std::string::npos) << refused.error;
-
-        // Without the evening record, the morning one lands on 21:00 of the 3rd there.
-        const std::string morning = "[" + text.substr(text.find('{'), text.find('}') - text.find('{') + 1) + "]";
-        const auto summary = importText(morning);
-        EXPECT_EQ(summary.added, 1);
+        const auto summary = importText(shanghai);
+        EXPECT_EQ(summary.added, 2);
+        EXPECT_EQ(summary.keptAtOwnTimes, 1);
         const auto rows = TimeRecord::loadDay(store, local("2026-05-03 12:00"));
         ASSERT_TRUE(rows[28].event) << "21:00 - 21:30";
         EXPECT_EQ(rows[28].event->start, reading);
         EXPECT_EQ(rows[28].event->name, "读书");
+        for (const SlotRow& row : TimeRecord::loadDay(store, local("2026-05-04 12:00"))) EXPECT_TRUE(row.isFree());
+        fromNewYork = exported(EventExport::Format::Json);
+        EXPECT_NE(fromNewYork.find("\"start\":\"2026-05-04T05:00:00-04:00\",\"end\":\"2026-05-04T05:30:00-04:00\""),
+                  std::string::npos)
+            << fromNewYork;
+        removeAll();
     }
     {
         testsupport::ZoneScope kathmandu("Asia/Kathmandu");  // +05:45: no half hour there is a slot boundary here
-        EXPECT_FALSE(EventImport::readOwnFormat(text, local("2026-05-05 08:00")).plan);
+        const auto summary = importText(shanghai);
+        EXPECT_EQ(summary.added, 2);
+        EXPECT_EQ(summary.keptAtOwnTimes, 2);
+        fromKathmandu = exported(EventExport::Format::Csv);
+        removeAll();
+    }
+    // Back in the zone they were recorded in, both files give the store they came from.
+    for (const std::string& file : {fromNewYork, fromKathmandu}) {
+        const auto summary = importText(file);
+        EXPECT_EQ(summary.added, 2);
+        EXPECT_EQ(summary.keptAtOwnTimes, 0);
+        EXPECT_EQ(withoutIds(), recorded);
+        removeAll();
     }
 }
 
@@ -172,6 +208,16 @@ TEST_F(Transfer, BadFilesAreRefusedWithWhereAndWhyAndNothingIsWritten) {
         {"start,end,category,name\r\n\"2026-05-04T09:00:00+08:00,x\r\n", "line 2: a quoted field is not closed"},
         {"start,end,category,name\r\n2026\"x,a,b,c\r\n", "quote inside"},
         {csv + row + "2026-05-04T09:00:00+08:00,2026-05-04T09:30:00+08:00,x,y,z\r\n", "line 4: 5 fields"},
+        {"[" + ownRecord("2026-05-04T09:00:00+08:00", "2026-05-04T09:30:00+08:00", std::string(5 << 20, 'x')) + "]",
+         "item 0: the record is larger than 4 MiB"},
+        {csv + "2026-05-04T09:00:00+08:00,2026-05-04T09:30:00+08:00,高效工作," + std::string(5 << 20, 'x') + "\r\n",
+         "line 3: the record is larger than 4 MiB"},
+        {"[" + ownRecord("2026-05-04T09:00:00+08:00", "2027-05-06T09:00:00+08:00", "x") + "]",
+         "item 0: the record is longer than a year"},
+        {std::string("start,end,category,name\r\nx,\0y", 29), "line 2: a text holds a NUL character"},
+        {"[" + ownRecord("2026-05-04T09:00:00+08:00", "2026-05-04T09:30:00+08:00", "x") + "\n " +
+             ownRecord("2026-05-04T09:30:00+08:00", "2026-05-04T10:00:00+08:00", "y") + "]",
+         "line 2, column 2: ',' or ']' was expected here"},
     };
     for (const Case& c : cases) {
         const auto reading = EventImport::readOwnFormat(c.bytes, local("2026-05-05 08:00"));
@@ -179,6 +225,118 @@ TEST_F(Transfer, BadFilesAreRefusedWithWhereAndWhyAndNothingIsWritten) {
         EXPECT_NE(reading.error.find(c.says), std::string::npos) << "wanted '" << c.says << "', got " << reading.error;
     }
     EXPECT_EQ(store.allEvents().size(), 1u);
+}
+
+// A record longer than its slot fills every slot it covers, as recording
+// the same range does: from the slot of its start, each slot that begins
+// before its end, across midnight into the next day's slots. One longer than
+// a year is refused by its place in the file.
+TEST_F(Transfer, ARecordOverManySlotsFillsEachOneAsRecordingDoes) {
+    const std::string saved = EventRecorder::lastModifyText(local("2026-05-04 20:00"));
+    struct Range {
+        const char* day;
+        int from, to;
+    };
+    const struct {
+        const char *start, *end;
+        std::vector<Range> recorded;  // what recording these ranges gives
+    } cases[] = {
+        {"2026-05-04T09:00:00+08:00", "2026-05-04T17:00:00+08:00", {{"2026-05-04", 4, 20}}},
+        {"2026-05-04T09:00:00+08:00", "2026-05-04T09:40:00+08:00", {{"2026-05-04", 4, 6}}},
+        {"2026-05-04T09:00:00+08:00", "2026-05-04T09:30:00+08:00", {{"2026-05-04", 4, 5}}},
+        {"2026-05-04T23:30:00+08:00", "2026-05-04T23:59:00+08:00", {{"2026-05-04", 33, 34}}},
+        {"2026-05-04T23:30:00+08:00", "2026-05-05T08:00:00+08:00", {{"2026-05-04", 33, 34}, {"2026-05-05", 0, 2}}},
+        {"2026-05-04T09:00:00+08:00", "2026-05-05T09:00:00+08:00", {{"2026-05-04", 4, 34}, {"2026-05-05", 0, 4}}},
+        {"2026-05-04T01:00:00Z", "2026-05-04T02:00:00Z", {{"2026-05-04", 4, 6}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " - " + c.end);
+        for (const Range& range : c.recorded) ASSERT_TRUE(record(range.day, range.from, range.to, "读书").saved());
+        const auto byRecording = withoutIds();
+        removeAll();
+        for (const std::string& file : {"[" + ownRecord(c.start, c.end, "读书", saved) + "]",
+                                        "start,end,category,name,lastmodify\r\n" + std::string(c.start) + "," +
+                                            c.end + ",高效工作,读书," + saved + "\r\n"}) {
+            const auto outcome = importStreamed(file, EventImport::Existing::Keep, 7);
+            ASSERT_TRUE(outcome.summary) << outcome.refusal->reason;
+            EXPECT_EQ(outcome.summary->added, static_cast<int>(byRecording.size()));
+            EXPECT_EQ(withoutIds(), byRecording);
+            removeAll();
+        }
+    }
+    const std::string tenYears =
+        "[" + ownRecord("2026-05-04T09:00:00+08:00", "2026-05-04T09:30:00+08:00", "读书") + ",\n" +
+        ownRecord("2016-05-04T09:00:00+08:00", "2026-05-04T09:00:00+08:00", "十年") + "]";
+    const auto refused = importStreamed(tenYears, EventImport::Existing::Keep, 1 << 16);
+    ASSERT_TRUE(refused.refusal);
+    EXPECT_EQ(refused.refusal->reason, "item 1: the record is longer than a year");
+    EXPECT_TRUE(store.allEvents().empty());
+}
+
+// Written as it is read, the file still lands whole or not at all: a bad
+// record after many good ones leaves the store and the counter as they were,
+// in either mode.
+TEST_F(Transfer, ABadRecordAfterManyGoodOnesLeavesTheStoreAsItWas) {
+    ASSERT_TRUE(record("2026-05-04", 0, 34, "整天").saved());
+    const auto before = withoutIds();
+    const long long counter = preferences().integer("countPage");
+    std::string json = "[";
+    std::string csv = "start,end,category,name\r\n";
+    for (int day = 1; day <= 28; ++day) {
+        char date[16];
+        std::snprintf(date, sizeof date, "2026-02-%02d", day);
+        const std::string start = std::string(date) + "T09:00:00+08:00", end = std::string(date) + "T12:00:00+08:00";
+        json += ownRecord(start, end, "读书") + ",\n";
+        csv += start + "," + end + ",高效工作,读书\r\n";
+    }
+    // The last record writes over the day already recorded, then a bad one follows.
+    json += ownRecord("2026-05-04T09:00:00+08:00", "2026-05-04T12:00:00+08:00", "读书") + ",\n" +
+            ownRecord("2026-05-04T12:00:00+08:00", "2026-05-04T12:30:00+08:00", "  ") + "]";
+    csv += "2026-05-04T09:00:00+08:00,2026-05-04T12:00:00+08:00,高效工作,读书\r\n"
+           "2026-05-04T12:00:00+08:00,2026-05-04T12:30:00+08:00,玩,读书\r\n";
+    const struct {
+        std::string text, says;
+    } cases[] = {{json, "item 29: 请输入事项名称!"}, {csv, "line 31: 没有「玩」这个类别"}};
+    for (const auto& c : cases) {
+        for (const auto existing : {EventImport::Existing::Keep, EventImport::Existing::Replace}) {
+            const auto outcome = importStreamed(c.text, existing, 100);
+            ASSERT_TRUE(outcome.refusal);
+            EXPECT_NE(outcome.refusal->reason.find(c.says), std::string::npos) << outcome.refusal->reason;
+            EXPECT_EQ(withoutIds(), before);
+            EXPECT_EQ(preferences().integer("countPage"), counter);
+        }
+    }
+    // Without the bad record the same file lands whole.
+    const std::string good = json.substr(0, json.rfind(",\n")) + "]";
+    const auto outcome = importStreamed(good, EventImport::Existing::Replace, 100);
+    ASSERT_TRUE(outcome.summary);
+    EXPECT_EQ(outcome.summary->added, 28 * 6);
+    EXPECT_EQ(outcome.summary->updated, 6);
+}
+
+// An export is read the same whole or in pieces of any size.
+TEST_F(Transfer, AnExportReadsTheSameWholeOrInPieces) {
+    for (std::size_t i = 0; i < kAwkwardTexts.size(); ++i)
+        ASSERT_TRUE(record("2026-05-04", static_cast<int>(i), static_cast<int>(i) + 2, kAwkwardTexts[i], "尽情娱乐",
+                           kAwkwardTexts[(i + 3) % kAwkwardTexts.size()])
+                        .saved());
+    for (auto format : {EventExport::Format::Json, EventExport::Format::Csv}) {
+        const std::string text = exported(format);
+        const EventImport::Options options{.format = EventImport::Format::Own, .fallbackCategory = {}, .now = importedAt};
+        const auto whole = EventImport::read(text, options);
+        ASSERT_TRUE(whole.plan) << whole.error;
+        ASSERT_EQ(whole.plan->records.size(), kAwkwardTexts.size() + 1);
+        for (const std::size_t piece : {1, 2, 3, 5, 13, 64}) {
+            const auto pieces = EventImport::read(text, options, piece);
+            ASSERT_TRUE(pieces.plan) << pieces.error;
+            ASSERT_EQ(pieces.plan->records.size(), whole.plan->records.size());
+            for (std::size_t r = 0; r < whole.plan->records.size(); ++r) {
+                EXPECT_EQ(pieces.plan->records[r].texts, whole.plan->records[r].texts);
+                EXPECT_EQ(pieces.plan->records[r].slots, whole.plan->records[r].slots);
+                EXPECT_EQ(pieces.plan->records[r].placement, whole.plan->records[r].placement);
+            }
+        }
+    }
 }
 
 TEST_F(Transfer, RecordedSlotsAreLeftAloneUnlessReplacedAndIdentifiersComeFromTheCounter) {
@@ -238,6 +396,46 @@ TEST_F(Transfer, TimewarriorIntervalsTakeTheSlotsTheyCoverForAQuarterHour) {
                             "[{\"start\":\"20260504T011000Z\",\"tags\":[\"高效工作\",\"无效工作\",\"x\"]}]",
                             "[{\"start\":\"19700101T000000Z\",\"end\":\"20260504T011000Z\",\"tags\":[\"x\"]}]"})
         EXPECT_FALSE(EventImport::readTimewarrior(bad, Category::Kind::Wasted, now).plan) << bad;
+}
+
+// What `timew export` writes for an interval without tags, and for one
+// tagged only with a category: the name is the annotation, else a word that
+// says it had no tag.
+TEST_F(Transfer, TimewarriorIntervalsWithoutTagsAreNamedByTheirAnnotation) {
+    const std::string text =
+        "[\n"
+        "{\"id\":3,\"start\":\"20260504T010000Z\",\"end\":\"20260504T020000Z\"},\n"
+        "{\"id\":2,\"start\":\"20260504T020000Z\",\"end\":\"20260504T030000Z\",\"tags\":[\"高效工作\"],"
+        "\"annotation\":\"review\"},\n"
+        "{\"id\":1,\"start\":\"20260504T030000Z\",\"end\":\"20260504T040000Z\",\"annotation\":\"读 Timewarrior 的手册\"}\n"
+        "]\n";
+    const auto reading = EventImport::readTimewarrior(text, Category::Kind::Rest, importedAt);
+    ASSERT_TRUE(reading.plan) << reading.error;
+    EventImport::apply(store, preferences(), *reading.plan, EventImport::Existing::Keep);
+    const auto rows = TimeRecord::loadDay(store, local("2026-05-04 12:00"));
+    const struct {
+        int slot;
+        const char *name, *description;
+        Category::Kind category;
+    } expected[] = {{4, "无标签", "", Category::Kind::Rest},
+                    {5, "无标签", "", Category::Kind::Rest},
+                    {6, "review", "review", Category::Kind::Productive},
+                    {7, "review", "review", Category::Kind::Productive},
+                    {8, "读 Timewarrior 的手册", "读 Timewarrior 的手册", Category::Kind::Rest},
+                    {9, "读 Timewarrior 的手册", "读 Timewarrior 的手册", Category::Kind::Rest}};
+    for (const auto& e : expected) {
+        ASSERT_TRUE(rows[e.slot].event) << e.slot;
+        EXPECT_EQ(rows[e.slot].event->name, e.name);
+        EXPECT_EQ(rows[e.slot].event->description, e.description);
+        EXPECT_EQ(rows[e.slot].event->category, Category(e.category));
+    }
+    // A category tag alone needs no --category; no tag at all still does.
+    const std::string categoryOnly = "[" + text.substr(text.find("{\"id\":2"), text.find("{\"id\":1") - text.find("{\"id\":2") - 2) + "]";
+    const auto tagged = EventImport::readTimewarrior(categoryOnly, Category(), importedAt);
+    ASSERT_TRUE(tagged.plan) << tagged.error << categoryOnly;
+    EXPECT_EQ(tagged.plan->records.size(), 1u);
+    EXPECT_EQ(EventImport::readTimewarrior(text, Category(), importedAt).error.substr(0, 31),
+              "item 0: no tag names a category");
 }
 
 TEST_F(Transfer, RemovalTouchesOnlyItsRangeAndNeverGivesIdentifiersBack) {

@@ -303,6 +303,14 @@ On a terminal day, week, month and report show each category in its colour;
 --no-color, or NO_COLOR set to any text, leaves them plain.
 </translation>
     </message>
+    <message>
+        <source>%1 record starts at no slot boundary of this time zone: it was kept at the times the file names, and no day shows it here</source>
+        <translation>%1 record starts at no slot boundary of this time zone: it was kept at the times the file names, and no day shows it here</translation>
+    </message>
+    <message>
+        <source>%1 records start at no slot boundary of this time zone: they were kept at the times the file names, and no day shows them here</source>
+        <translation>%1 records start at no slot boundary of this time zone: they were kept at the times the file names, and no day shows them here</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::cli::SyncCommand</name>
@@ -465,10 +473,6 @@ On a terminal day, week, month and report show each category in its colour;
         <translation>the end is not after the start</translation>
     </message>
     <message>
-        <source>starts at %1, which is no slot boundary of 7:00–24:00 in this time zone</source>
-        <translation>starts at %1, which is no slot boundary of 7:00–24:00 in this time zone</translation>
-    </message>
-    <message>
         <source>a text holds a NUL character</source>
         <translation>a text holds a NUL character</translation>
     </message>
@@ -515,6 +519,18 @@ On a terminal day, week, month and report show each category in its colour;
     <message>
         <source>item %1</source>
         <translation>item %1</translation>
+    </message>
+    <message>
+        <source>the record is longer than a year</source>
+        <translation>the record is longer than a year</translation>
+    </message>
+    <message>
+        <source>the record is larger than %1 MiB</source>
+        <translation>the record is larger than %1 MiB</translation>
+    </message>
+    <message>
+        <source>无标签</source>
+        <translation>untagged</translation>
     </message>
 </context>
 <context>
