@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-l10n-tools fonts-wqy-microhei fonts-noto-color-emoji xvfb xauth tzdata
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db groff-base bash-completion
+  syncthing
 )
 
 missing=()

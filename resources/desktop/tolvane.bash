@@ -1,5 +1,5 @@
 # Bash completion for tolvane: its commands, dates, slot boundaries, times of
-# day and the five categories.
+# day, the five categories and the sync folder.
 
 # The slot boundaries from edge FIRST to edge LAST (0 is 7:00, 34 is 24:00).
 _tolvane_boundaries() {
@@ -69,6 +69,7 @@ _tolvane() {
             report) words+=(--by) ;;
             start) words+=(--at --overwrite --actor --location --description) ;;
             stop) words+=(--at) ;;
+            sync) words+=(--folder --status) ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "${words[*]}" -- "$cur")
         return
@@ -95,10 +96,14 @@ _tolvane() {
             _tolvane_reply_lines < <(_tolvane_categories)
             return
             ;;
+        --folder)
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+            return
+            ;;
     esac
 
     if ((position == 1)); then
-        words=(day week month stats record goals goal export import delete report start stop status cancel help)
+        words=(day week month stats record goals goal export import delete report start stop status cancel sync help)
     else
         case $command in
             day | week)

@@ -8,6 +8,7 @@
 #include "analytics/Tally.h"
 #include "analytics/TallySettings.h"
 #include "app/MainScreen.h"
+#include "app/SyncRunner.h"
 #include "toolkit/Alert.h"
 #include "toolkit/KeyCommands.h"
 #include "toolkit/MainThreadExecutor.h"
@@ -18,7 +19,11 @@
 namespace tolvane::app {
 
 AppDelegate::AppDelegate() = default;
-AppDelegate::~AppDelegate() { analytics::Tally::sharedInstance().setUpdateHandler({}); }
+AppDelegate::~AppDelegate() {
+    analytics::Tally::sharedInstance().setUpdateHandler({});
+    // Before the window and its screens: a sync finishing now finds no screen to reload.
+    syncRunner_.reset();
+}
 
 bool AppDelegate::didFinishLaunching() {
     window_ = std::make_unique<toolkit::Window>();
@@ -45,6 +50,9 @@ bool AppDelegate::didFinishLaunching() {
         window->askToClose();
     });
     window_->makeKeyAndVisible();
+    // Once the window is up, so that what a sync says has a window to show on.
+    syncRunner_ = std::make_unique<SyncRunner>(mainScreen);
+    syncRunner_->start();
     return true;
 }
 

@@ -18,8 +18,10 @@ struct Offer;
 
 namespace tolvane::app {
 
+class SyncRunner;
+
 // Starts the application: the analytics client, the one window, the main
-// screen at the root of a navigation stack under a tinted bar.
+// screen at the root of a navigation stack under a tinted bar, and sync.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -36,10 +38,12 @@ public:
     // button opens the link the client still holds (none after a session end).
     static void showUpdateOffer(const analytics::TallyUpdateCheck::Offer& offer);
     toolkit::NavigationController* mainNav() const { return mainNav_; }
+    SyncRunner* syncRunner() const { return syncRunner_.get(); }
 
 private:
     std::unique_ptr<toolkit::Window> window_;
     toolkit::NavigationController* mainNav_ = nullptr;  // owned by the window
+    std::unique_ptr<SyncRunner> syncRunner_;
 };
 
 }  // namespace tolvane::app

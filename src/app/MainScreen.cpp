@@ -172,6 +172,10 @@ void MainScreen::viewWillAppear(bool animated) {
     }
     // Its slots up to now first, so that the list shows them.
     runningBar_->refresh();
+    reloadShown();
+}
+
+void MainScreen::reloadShown() {
     // What was changed elsewhere shows in what is on screen, not in today's list behind it.
     if (showsGrid_) {
         periodGrid_->reload();

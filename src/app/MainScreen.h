@@ -61,6 +61,9 @@ public:
     void showDay(model::Moment day);
     // Puts the week or month grid of the period containing the date on screen and loads it.
     void showPeriodGrid(PeriodKind kind, model::Moment periodDate);
+    // Loads again what is on screen, the chosen day or the grid's period: after
+    // a screen it opened, and when a sync brought changes from elsewhere.
+    void reloadShown();
     void resetTable();
 
     // Header and tab actions.

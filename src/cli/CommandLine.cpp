@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "cli/Output.h"
+#include "cli/SyncCommand.h"
 #include "model/Calendar.h"
 #include "model/CategoryNames.h"
 #include "model/ChartFile.h"
@@ -728,6 +729,20 @@ int reportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     return kOk;
 }
 
+int syncCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    args.expect(0, 0);
+    std::optional<std::filesystem::path> folder;
+    if (args.hasOption("folder")) {
+        if (args.option("folder").empty())
+            throw UsageError{platform::translate("tolvane::cli::CommandLine", "--folder needs a folder")};
+        folder = std::filesystem::path(args.option("folder"));
+    }
+    EventStore& store = EventStore::instance();
+    if (!storeOpens(store, err)) return kRefused;
+    return SyncCommand::run(args.flag("status") ? SyncCommand::Mode::Status : SyncCommand::Mode::Sync, folder,
+                            args.json() ? SyncCommand::Format::Json : SyncCommand::Format::Text, out, err);
+}
+
 // The running record: start, stop, status, cancel.
 namespace running {
 
@@ -954,6 +969,10 @@ std::string usage() {
                             "  stop [--at HH:MM]                      stop the running record, its slots recorded\n"
                             "  status                                 what runs, since when, how long\n"
                             "  cancel                                 forget the running record, filling no more\n"
+                            "  sync [--folder DIR]                    share the record through a synced folder\n"
+                            "                                         (the folder is remembered; TOLVANE_SYNC_FOLDER\n"
+                            "                                         overrides it)\n"
+                            "  sync --status                          where sync stands\n"
                             "  help                                   this text\n"
                             "On a terminal day, week, month and report show each category in its colour;\n"
                             "--no-color, or NO_COLOR set to any text, leaves them plain.\n"),
@@ -988,6 +1007,7 @@ int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             return importCommand(Arguments(rest, arguments.end(), {"category"}, {"timewarrior", "replace"}), out, err);
         if (command == "delete") return deleteCommand(Arguments(rest, arguments.end(), {}, {"event"}), out, err);
         if (command == "report") return reportCommand(Arguments(rest, arguments.end(), {"by"}), out, err);
+        if (command == "sync") return syncCommand(Arguments(rest, arguments.end(), {"folder"}, {"status"}), out, err);
         if (command == "start")
             return running::startCommand(
                 Arguments(rest, arguments.end(), {"at", "actor", "location", "description"}, {"overwrite"}), out, err);
@@ -1011,7 +1031,7 @@ bool changesStore(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return false;
     const std::string& command = arguments.front();
     return command == "record" || command == "delete" || command == "import" || command == "goal" ||
-           command == "start" || command == "stop" || command == "cancel";
+           command == "start" || command == "stop" || command == "cancel" || command == "sync";
 }
 
 }  // namespace
@@ -1021,6 +1041,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     // end, however long it takes, rather than fail; readers never wait.
     EventStore::instance().setPatience(model::StoreConnection::Patience::UntilDone);
     int status = kOk;
+    SyncCommand::warnAboutSyncedStore(err);
     try {
         status = dispatch(arguments, out, err);
     } catch (const model::StoreError& error) {

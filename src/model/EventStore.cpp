@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ constexpr const char* kCategoriesInRange =
     " >= ?1 AND " TOLVANE_START_INSTANT " < ?2 ORDER BY " TOLVANE_START_INSTANT ", rowid";
 constexpr const char* kRemoveEventsInRange =
     "DELETE FROM main.event WHERE " TOLVANE_START_INSTANT " >= ?1 AND " TOLVANE_START_INSTANT " < ?2";
+constexpr const char* kStartsInRange =
+    "SELECT DISTINCT " TOLVANE_START_INSTANT " FROM event WHERE " TOLVANE_START_INSTANT " >= ?1 AND "
+    TOLVANE_START_INSTANT " < ?2";
+constexpr const char* kStartOfEvent = "SELECT " TOLVANE_START_INSTANT " FROM event WHERE eventId = ?1";
 #undef TOLVANE_EVENT_COLUMNS
 
 // Instants are bound as integers: into the TEXT columns they go as their
@@ -45,6 +50,7 @@ constexpr const char* kUpdateGoal =
 constexpr const char* kRemoveGoal = "DELETE FROM main.target WHERE goalId = ?1";
 constexpr const char* kGoalsInState =
     "SELECT goalId, achieveTime, goalTitle, isAchieve FROM target WHERE isAchieve = ?1";
+constexpr const char* kGoalById = "SELECT goalId, achieveTime, goalTitle, isAchieve FROM target WHERE goalId = ?1";
 constexpr const char* kHighestEventId = "SELECT max(CAST(eventId AS INTEGER)) FROM event";
 constexpr const char* kHighestGoalId = "SELECT max(CAST(goalId AS INTEGER)) FROM target";
 constexpr const char* kEventIdInUse = "SELECT count(*) FROM event WHERE eventId = ?1";
@@ -148,9 +154,22 @@ const std::function<void(sqlite3_stmt*)> kNothingToBind = [](sqlite3_stmt*) {};
 
 }  // namespace
 
+EventStore::EventStore() = default;
+
+EventStore::EventStore(std::filesystem::path file) : StoreConnection(std::move(file)) {}
+
+EventStore::~EventStore() = default;
+
 EventStore& EventStore::instance() {
     static EventStore store;
     return store;
+}
+
+bool EventStore::inTransaction() const { return db() && sqlite3_get_autocommit(db()) == 0; }
+
+void EventStore::setChangeObserver(std::function<void()> observer) {
+    std::lock_guard guard(lock());
+    changeObserver_ = std::move(observer);
 }
 
 bool EventStore::isAvailable() {
@@ -159,7 +178,7 @@ bool EventStore::isAvailable() {
 }
 
 sqlite3_stmt* EventStore::prepared(const char* sql) {
-    if (!ensureOpen()) throw StoreError(Kind::Unavailable, databasePath(), openError());
+    if (!ensureOpen()) throw StoreError(Kind::Unavailable, filePath(), openError());
     sqlite3_stmt* statement = this->statement(sql);
     if (!statement) throw failure(sqlite3_errcode(db()), Kind::ReadFailed);
     return statement;
@@ -167,7 +186,7 @@ sqlite3_stmt* EventStore::prepared(const char* sql) {
 
 StoreError EventStore::failure(int status, Kind readOrWrite) const {
     const std::string reason = db() ? sqlite3_errmsg(db()) : sqlite3_errstr(status);
-    return StoreError(StoreError::kindOf(status, readOrWrite), databasePath(), reason);
+    return StoreError(StoreError::kindOf(status, readOrWrite), filePath(), reason);
 }
 
 void EventStore::each(const char* sql, const std::function<void(sqlite3_stmt*)>& bind,
@@ -198,7 +217,7 @@ std::optional<long long> EventStore::single(const char* sql, const std::function
 
 int EventStore::write(const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
     std::lock_guard guard(lock());
-    if (!ensureOpen()) throw StoreError(Kind::Unavailable, databasePath(), openError());
+    if (!ensureOpen()) throw StoreError(Kind::Unavailable, filePath(), openError());
     sqlite3_stmt* change = statement(sql);
     if (!change) throw failure(sqlite3_errcode(db()), Kind::WriteFailed);
     bind(change);
@@ -238,7 +257,79 @@ void EventStore::visitCategoriesStartingBetween(Moment from, Moment until, const
     });
 }
 
+// The changes a person makes, each journaled in its own transaction.
+
 void EventStore::insertEvent(const Event& e) {
+    journaled([&] {
+        putEvent(e);
+        journal_.recordSlot(SlotChange::written(e));
+    });
+}
+
+void EventStore::updateEvent(const Event& e) {
+    journaled([&] {
+        // An event moved to another start leaves its old slot empty, unless
+        // another event of that start stays there.
+        std::optional<Moment> before;
+        if (journal_.joined()) before = startOf(e.id);
+        if (rewriteEvent(e) == 0) return;
+        journal_.recordSlot(SlotChange::written(e));
+        if (before && *before != e.start && eventsStartingBetween(*before, *before + std::chrono::seconds(1)).empty())
+            journal_.recordSlot(SlotChange::cleared(*before));
+    });
+}
+
+int EventStore::removeEventsStartingBetween(Moment from, Moment until) {
+    if (from >= until) return 0;
+    int removed = 0;
+    journaled([&] {
+        // The starts are read inside the removal's transaction: no other
+        // writer adds one between the read and the removal.
+        const std::vector<Moment> starts = journal_.joined() ? startsBetween(from, until) : std::vector<Moment>();
+        removed = eraseEventsStartingBetween(from, until);
+        for (const Moment start : starts) journal_.recordSlot(SlotChange::cleared(start));
+    });
+    return removed;
+}
+
+int EventStore::removeEvent(std::string_view id) {
+    int removed = 0;
+    journaled([&] {
+        const std::optional<Moment> start = journal_.joined() ? startOf(id) : std::nullopt;
+        removed = eraseEvent(id);
+        if (removed == 0 || !start) return;
+        // The slot holds what is left there, or nothing.
+        const std::vector<Event> left = eventsStartingBetween(*start, *start + std::chrono::seconds(1));
+        journal_.recordSlot(left.empty() ? SlotChange::cleared(*start) : SlotChange::written(left.front()));
+    });
+    return removed;
+}
+
+void EventStore::insertGoal(const Goal& g) {
+    journaled([&] {
+        putGoal(g);
+        journal_.recordGoal(g);
+    });
+}
+
+void EventStore::updateGoal(const Goal& g) {
+    journaled([&] {
+        if (rewriteGoal(g) > 0) journal_.recordGoal(g);
+    });
+}
+
+int EventStore::removeGoal(std::string_view goalId) {
+    int removed = 0;
+    journaled([&] {
+        removed = eraseGoal(goalId);
+        if (removed > 0) journal_.recordGoalRemoved(goalId);
+    });
+    return removed;
+}
+
+// The statements themselves.
+
+void EventStore::putEvent(const Event& e) {
     write(kInsertEvent, [&e](sqlite3_stmt* s) {
         bindText(s, 1, e.id);
         bindInstant(s, 2, e.start);
@@ -247,8 +338,8 @@ void EventStore::insertEvent(const Event& e) {
     });
 }
 
-void EventStore::updateEvent(const Event& e) {
-    write(kUpdateEvent, [&e](sqlite3_stmt* s) {
+int EventStore::rewriteEvent(const Event& e) {
+    return write(kUpdateEvent, [&e](sqlite3_stmt* s) {
         bindInstant(s, 1, e.start);
         bindInstant(s, 2, e.end);
         bindEventTexts(s, e, 3);
@@ -256,14 +347,29 @@ void EventStore::updateEvent(const Event& e) {
     });
 }
 
-int EventStore::removeEventsStartingBetween(Moment from, Moment until) {
+int EventStore::eraseEventsStartingBetween(Moment from, Moment until) {
     if (from >= until) return 0;
     return write(kRemoveEventsInRange, range(from, until));
 }
 
-int EventStore::removeEvent(std::string_view id) {
+std::vector<Moment> EventStore::startsBetween(Moment from, Moment until) {
+    std::vector<Moment> starts;
+    each(kStartsInRange, range(from, until), [&starts](sqlite3_stmt* row) { starts.push_back(instant(row, 0)); });
+    return starts;
+}
+
+std::optional<Moment> EventStore::startOf(std::string_view eventId) {
+    const auto seconds = single(kStartOfEvent, [eventId](sqlite3_stmt* s) { bindText(s, 1, eventId); });
+    if (!seconds) return std::nullopt;
+    return Moment(std::chrono::seconds(*seconds));
+}
+
+int EventStore::eraseEvent(std::string_view id) {
     return write(kRemoveEvent, [id](sqlite3_stmt* s) { bindText(s, 1, id); });
 }
+
+// The running record's own tables: where a record runs on this machine, not
+// the record itself (the slots it fills are written as recording writes them).
 
 std::optional<RunningEntry> EventStore::runningEntry() {
     std::lock_guard guard(lock());
@@ -344,7 +450,7 @@ void EventStore::removeFilledSlot(std::string_view eventId) {
     write(kRemoveFilledSlot, [eventId](sqlite3_stmt* s) { bindText(s, 1, eventId); });
 }
 
-void EventStore::insertGoal(const Goal& g) {
+void EventStore::putGoal(const Goal& g) {
     write(kInsertGoal, [&g](sqlite3_stmt* s) {
         bindText(s, 1, g.id);
         bindText(s, 2, g.deadline);
@@ -353,8 +459,8 @@ void EventStore::insertGoal(const Goal& g) {
     });
 }
 
-void EventStore::updateGoal(const Goal& g) {
-    write(kUpdateGoal, [&g](sqlite3_stmt* s) {
+int EventStore::rewriteGoal(const Goal& g) {
+    return write(kUpdateGoal, [&g](sqlite3_stmt* s) {
         bindText(s, 1, g.deadline);
         bindText(s, 2, g.title);
         bindText(s, 3, stateText(g.state));
@@ -362,8 +468,25 @@ void EventStore::updateGoal(const Goal& g) {
     });
 }
 
-int EventStore::removeGoal(std::string_view goalId) {
+int EventStore::eraseGoal(std::string_view goalId) {
     return write(kRemoveGoal, [goalId](sqlite3_stmt* s) { bindText(s, 1, goalId); });
+}
+
+std::optional<Goal> EventStore::goal(std::string_view goalId) {
+    std::optional<Goal> found;
+    each(
+        kGoalById, [goalId](sqlite3_stmt* s) { bindText(s, 1, goalId); },
+        [&found](sqlite3_stmt* row) {
+            if (!found) found = goalOf(row);
+        });
+    return found;
+}
+
+void EventStore::execute(const char* sql) {
+    std::lock_guard guard(lock());
+    if (!ensureOpen()) throw StoreError(Kind::Unavailable, filePath(), openError());
+    const int status = sqlite3_exec(db(), sql, nullptr, nullptr, nullptr);
+    if (status != SQLITE_OK) throw failure(status, Kind::WriteFailed);
 }
 
 std::vector<Goal> EventStore::goals(GoalState state) {
@@ -400,7 +523,7 @@ long long EventStore::allocate(long long counter, std::string_view kind, const c
             above = std::max(above, single(highestInUse, kNothingToBind).value_or(0));
     }
     if (above >= kMost)
-        throw StoreError(Kind::WriteFailed, databasePath(),
+        throw StoreError(Kind::WriteFailed, filePath(),
                          "every identifier up to " + std::to_string(kMost) + " has been given");
     given = above + 1;
     if (!inTransaction)
@@ -423,25 +546,30 @@ void EventStore::writeHighestGiven() {
 }
 
 void EventStore::begin() {
-    if (!ensureOpen()) throw StoreError(Kind::Unavailable, databasePath(), openError());
+    if (!ensureOpen()) throw StoreError(Kind::Unavailable, filePath(), openError());
     givenEvents_.reset();
     givenGoals_.reset();
     givenToWrite_ = false;
+    changedHere_ = false;
+    journal_.transactionBegins();
     const int status = sqlite3_exec(db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (status != SQLITE_OK) throw failure(status, Kind::WriteFailed);
 }
 
 void EventStore::finish() {
-    if (givenToWrite_) {
-        try {
-            writeHighestGiven();
-        } catch (...) {
-            rollBack();
-            throw;
-        }
+    try {
+        if (givenToWrite_) writeHighestGiven();
+        journal_.beforeCommit();
+    } catch (...) {
+        rollBack();
+        throw;
     }
     const int status = sqlite3_exec(db(), "COMMIT", nullptr, nullptr, nullptr);
-    if (status == SQLITE_OK) return;
+    if (status == SQLITE_OK) {
+        const bool changed = std::exchange(changedHere_, false);
+        if (changed && changeObserver_) changeObserver_();
+        return;
+    }
     const StoreError error = failure(status, Kind::WriteFailed);
     rollBack();
     throw error;
@@ -451,6 +579,8 @@ void EventStore::rollBack() {
     givenEvents_.reset();
     givenGoals_.reset();
     givenToWrite_ = false;
+    changedHere_ = false;
+    journal_.rolledBack();
     if (sqlite3_get_autocommit(db()) == 0) sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 

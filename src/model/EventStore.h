@@ -10,6 +10,7 @@
 #include "model/RunningEntry.h"
 #include "model/StoreConnection.h"
 #include "model/StoreError.h"
+#include "model/SyncJournal.h"
 #include "model/Types.h"
 
 namespace tolvane::model {
@@ -23,8 +24,20 @@ namespace tolvane::model {
 // StoreError when the store cannot be opened, read or written: a partial or
 // empty answer would pass for days without records, and a write that did not
 // land must never look like one that did.
+//
+// Every change of the record goes through insertEvent, updateEvent,
+// removeEventsStartingBetween, removeEvent, insertGoal, updateGoal and
+// removeGoal, and each of them writes it to the sync journal in the change's
+// own transaction (a store that never synced has no journal, and the journal
+// does nothing). The running record's own tables are this machine's alone.
 class EventStore : public StoreConnection {
 public:
+    EventStore();
+    // A store at a file of its own beside the standard one, which must exist:
+    // a second store in one process (the tests and benchmarks of sync).
+    explicit EventStore(std::filesystem::path file);
+    ~EventStore() override;
+
     // An event as the store holds it, handed over while a read goes on: the
     // texts end when the visitor returns. For reads of many records that need
     // no copy of each.
@@ -82,6 +95,8 @@ public:
     // Its identifier is not given again.
     int removeGoal(std::string_view goalId);
     std::vector<Goal> goals(GoalState state);
+    // The goal with that identifier, open or achieved.
+    std::optional<Goal> goal(std::string_view goalId);
 
     // The identifier to give a new event or goal, above `counter` (the
     // preference that numbers them) and above every identifier this store
@@ -93,6 +108,14 @@ public:
 
     // Whether the store opens; openError() then says why not.
     bool isAvailable();
+
+    // The store's side of sync: its identity, its journal, where its folder's files were read to.
+    SyncJournal& journal() { return journal_; }
+    // Called after each commit of a change made here through the writes
+    // above (not the merge of a sync), on the thread that made it, while the
+    // store is still held: the window syncs after every save through it,
+    // whatever screen saved.
+    void setChangeObserver(std::function<void()> observer);
 
     // Runs `work` as one transaction under the store's lock: all of its writes
     // land together or none does. `work` answers whether to commit; the answer
@@ -118,6 +141,40 @@ public:
     }
 
 private:
+    // The journal runs its statements on this store's connection, under its
+    // lock, and lays changes from elsewhere over the store with the writes
+    // below, which journal nothing.
+    friend class SyncJournal;
+
+    bool inTransaction() const;
+    // Runs a change with its journal in one transaction: the caller's, or one of its own.
+    template <typename Change>
+    void journaled(Change&& change) {
+        std::lock_guard guard(lock());
+        if (inTransaction()) {
+            change();
+            changedHere_ = true;
+            return;
+        }
+        performBatch([&] {
+            change();
+            changedHere_ = true;
+            return true;
+        });
+    }
+    void putEvent(const Event& event);
+    int rewriteEvent(const Event& event);
+    int eraseEventsStartingBetween(Moment from, Moment until);
+    int eraseEvent(std::string_view id);
+    void putGoal(const Goal& goal);
+    int rewriteGoal(const Goal& goal);
+    int eraseGoal(std::string_view goalId);
+    std::optional<Moment> startOf(std::string_view eventId);
+    // The starts of the events in a range, each once.
+    std::vector<Moment> startsBetween(Moment from, Moment until);
+    // Runs statements that take no values (the journal's tables made); throws when they fail.
+    void execute(const char* sql);
+
     void begin();
     void finish();
     void rollBack();
@@ -136,6 +193,9 @@ private:
     // The highest identifiers given, as the running transaction knows them.
     std::optional<long long> givenEvents_, givenGoals_;
     bool givenToWrite_ = false;
+    SyncJournal journal_{*this};
+    bool changedHere_ = false;  // in the running transaction
+    std::function<void()> changeObserver_;
 };
 
 }  // namespace tolvane::model

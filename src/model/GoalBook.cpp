@@ -51,12 +51,12 @@ Result addGoal(EventStore& store, platform::Preferences& preferences, std::strin
     long long id = 0;
     // The identifier is counted on inside the transaction, as recording does.
     store.performBatch([&] {
-        id = store.allocateGoalId(preferences.integer(kCounterKey));
+        id = store.allocateGoalId(goalCounter(preferences));
         goal.id = std::to_string(id);
         store.insertGoal(goal);
         return true;
     });
-    preferences.raiseInteger(kCounterKey, id);
+    saveGoalCounter(preferences, id);
     return {Outcome::Saved, goal.id};
 }
 
@@ -65,6 +65,12 @@ std::optional<Goal> findGoal(EventStore& store, std::string_view goalId) {
         for (Goal& goal : store.goals(state))
             if (goal.id == goalId) return std::move(goal);
     return std::nullopt;
+}
+
+long long goalCounter(platform::Preferences& preferences) { return preferences.integer(kCounterKey); }
+
+void saveGoalCounter(platform::Preferences& preferences, long long counter) {
+    preferences.raiseInteger(kCounterKey, counter);
 }
 
 Result editGoal(EventStore& store, std::string_view goalId, std::string_view deadline, std::string_view title) {

@@ -55,4 +55,9 @@ Result deleteGoal(EventStore& store, std::string_view goalId);
 // store cannot be read.
 std::optional<Goal> findGoal(EventStore& store, std::string_view goalId);
 
+// The "pageMark" counter that numbers goals: read inside the write's
+// transaction, raised once it has committed (it never goes back).
+long long goalCounter(platform::Preferences& preferences);
+void saveGoalCounter(platform::Preferences& preferences, long long counter);
+
 }  // namespace tolvane::model::GoalBook

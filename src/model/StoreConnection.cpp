@@ -77,12 +77,16 @@ void addMissing(sqlite3* handle) {
 
 }  // namespace
 
+StoreConnection::StoreConnection(fs::path file) : fixedFile_(std::move(file)) {}
+
 StoreConnection::~StoreConnection() {
     std::lock_guard guard(mutex_);
     closeLocked();
 }
 
 fs::path StoreConnection::databasePath() { return platform::Folders::documents() / dbName(); }
+
+fs::path StoreConnection::filePath() const { return fixedFile_.empty() ? databasePath() : fixedFile_; }
 
 bool StoreConnection::stillCurrent(const fs::path& path) const {
     if (!db_ || path != openPath_) return false;
@@ -96,14 +100,15 @@ bool StoreConnection::ensureOpen() {
     // began on: reopening would leave its writes half done. (And the many
     // statements of an import need not look at the file each time.)
     if (db_ && sqlite3_get_autocommit(db_) == 0) return true;
-    const fs::path path = databasePath();
+    const fs::path path = filePath();
     if (stillCurrent(path)) return true;
     closeLocked();
 
     // Seed only where nothing is, not even a link: a link whose target is gone
     // (a disk not mounted) or that loops stays as it is and is reported.
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(path, error))) SeedFiles::seed(dbName(), SeedFiles::kDocuments, dbName());
+    if (fixedFile_.empty() && !fs::exists(fs::symlink_status(path, error)))
+        SeedFiles::seed(dbName(), SeedFiles::kDocuments, dbName());
     struct stat target {};
     if (::stat(path.c_str(), &target) != 0) {
         openError_ = std::strerror(errno);
@@ -209,7 +214,7 @@ int StoreConnection::waitForOtherWriter(void* self, int attempt) {
     if (now - connection.waitStarted_ >= std::chrono::milliseconds(kBusyMilliseconds)) {
         if (connection.patience_ == Patience::Bounded) return 0;
         if (!connection.saidWaiting_) {
-            platform::log("store: waiting for another program's write to " + databasePath().string() +
+            platform::log("store: waiting for another program's write to " + connection.filePath().string() +
                           " to finish");
             connection.saidWaiting_ = true;
         }

@@ -31,6 +31,9 @@ namespace tolvane::model {
 class StoreConnection {
 public:
     StoreConnection() = default;
+    // The store at one file, which must exist, rather than the one of the
+    // documents folder in use.
+    explicit StoreConnection(std::filesystem::path file);
     virtual ~StoreConnection();
     StoreConnection(const StoreConnection&) = delete;
     StoreConnection& operator=(const StoreConnection&) = delete;
@@ -52,6 +55,8 @@ public:
     Patience patience() const { return patience_; }
     void setPatience(Patience patience) { patience_ = patience; }
     static std::filesystem::path databasePath();
+    // This connection's file: databasePath(), or the file it was made for.
+    std::filesystem::path filePath() const;
 
     // Makes sure the file exists and is open as a store of events and goals.
     // The caller holds lock().
@@ -78,6 +83,7 @@ private:
     static int afterCommit(void* self, sqlite3* handle, const char* database, int pages);
 
     mutable std::recursive_mutex mutex_;
+    std::filesystem::path fixedFile_;
     sqlite3* db_ = nullptr;
     std::filesystem::path openPath_;
     dev_t openDevice_ = 0;

@@ -287,9 +287,12 @@ TEST_F(StoreSafety, ADamagedStoreIsAnErrorAndTheChartIsNotRewritten) {
         const std::string garbage(size - 4096, '\xA5');
         file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
     }
+    const std::filesystem::path shared = home.root() / "Shared";
+    std::filesystem::create_directories(shared);
     for (const std::vector<std::string>& words : {std::vector<std::string>{"day", "2026-05-04"},
                                                   {"month", "2026-05", "--json"},
-                                                  {"record", "2026-05-04", "9:00", "10:00", "读书", "高效工作"}}) {
+                                                  {"record", "2026-05-04", "9:00", "10:00", "读书", "高效工作"},
+                                                  {"sync", "--folder", shared.string()}}) {
         const ProgramOutcome r = run(words);
         EXPECT_EQ(r.status, 1) << words.front() << ": " << r.out;
         EXPECT_NE(r.err.find("the store is damaged: " + database().string() + " ("), std::string::npos) << r.err;

@@ -86,6 +86,10 @@ complete_words() {
 [[ $(complete_words zh tolvane delete 2026-05-04 23) == '23:00|23:30|' ]] ||
     fail "starts of delete: $(complete_words zh tolvane delete 2026-05-04 23)"
 [[ $(complete_words zh tolvane goal de) == 'delete|' ]] || fail "goal delete: $(complete_words zh tolvane goal de)"
+[[ $(complete_words zh tolvane sync --) == *'--folder|'* && $(complete_words zh tolvane sync --) == *'--status|'* ]] ||
+    fail "bash completion of \"tolvane sync --\" gives $(complete_words zh tolvane sync --)"
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man1/tolvane.1" 2>/dev/null | grep -q 'sync \[--folder DIR\]' ||
+    fail "the manual page does not know sync"
 
 # The installed program copies its seed database from the prefix: a seed that
 # already holds a record shows that record in a fresh home.

@@ -228,6 +228,10 @@
         <translation>&apos;%1&apos; begins no slot (7:00, 7:30, … 23:30)</translation>
     </message>
     <message>
+        <source>--folder needs a folder</source>
+        <translation>--folder needs a folder</translation>
+    </message>
+    <message>
         <source>usage: tolvane [COMMAND] [--json] [--no-color]
   day [YYYY-MM-DD]                       the day&apos;s 34 slots (today by default)
   week [YYYY-MM-DD]                      the week containing the day, Monday first
@@ -255,6 +259,10 @@
   stop [--at HH:MM]                      stop the running record, its slots recorded
   status                                 what runs, since when, how long
   cancel                                 forget the running record, filling no more
+  sync [--folder DIR]                    share the record through a synced folder
+                                         (the folder is remembered; TOLVANE_SYNC_FOLDER
+                                         overrides it)
+  sync --status                          where sync stands
   help                                   this text
 On a terminal day, week, month and report show each category in its colour;
 --no-color, or NO_COLOR set to any text, leaves them plain.
@@ -286,6 +294,10 @@ On a terminal day, week, month and report show each category in its colour;
   stop [--at HH:MM]                      stop the running record, its slots recorded
   status                                 what runs, since when, how long
   cancel                                 forget the running record, filling no more
+  sync [--folder DIR]                    share the record through a synced folder
+                                         (the folder is remembered; TOLVANE_SYNC_FOLDER
+                                         overrides it)
+  sync --status                          where sync stands
   help                                   this text
 On a terminal day, week, month and report show each category in its colour;
 --no-color, or NO_COLOR set to any text, leaves them plain.
@@ -298,6 +310,117 @@ On a terminal day, week, month and report show each category in its colour;
     <message>
         <source>%1 records start at no slot boundary of this time zone: they were kept at the times the file names, and no day shows them here</source>
         <translation>%1 records start at no slot boundary of this time zone: they were kept at the times the file names, and no day shows them here</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::cli::SyncCommand</name>
+    <message>
+        <source>written by a newer Tolvane (journal version %1)</source>
+        <translation>written by a newer Tolvane (journal version %1)</translation>
+    </message>
+    <message>
+        <source>not a Tolvane journal</source>
+        <translation>not a Tolvane journal</translation>
+    </message>
+    <message>
+        <source>could not be read (%1)</source>
+        <translation>could not be read (%1)</translation>
+    </message>
+    <message>
+        <source>the sync folder %1 is not there (a disk not mounted?); nothing was synced</source>
+        <translation>the sync folder %1 is not there (a disk not mounted?); nothing was synced</translation>
+    </message>
+    <message>
+        <source>the store %1 lies inside the sync folder %2; nothing was synced (keep the store out of any synced folder)</source>
+        <translation>the store %1 lies inside the sync folder %2; nothing was synced (keep the store out of any synced folder)</translation>
+    </message>
+    <message>
+        <source>synced with %1</source>
+        <translation>synced with %1</translation>
+    </message>
+    <message>
+        <source>this store now takes part in sync, as device %1</source>
+        <translation>this store now takes part in sync, as device %1</translation>
+    </message>
+    <message>
+        <source>this store writes its journal as device %1 from now on (it was copied or restored, or the folder is new to it)</source>
+        <translation>this store writes its journal as device %1 from now on (it was copied or restored, or the folder is new to it)</translation>
+    </message>
+    <message>
+        <source>took in: %1 slots and %2 goals changed (%3 changes read)</source>
+        <translation>took in: %1 slots and %2 goals changed (%3 changes read)</translation>
+    </message>
+    <message>
+        <source>sent out: %1 changes</source>
+        <translation>sent out: %1 changes</translation>
+    </message>
+    <message>
+        <source>skipped %1: %2</source>
+        <translation>skipped %1: %2</translation>
+    </message>
+    <message>
+        <source>left aside %1 lines that held no change</source>
+        <translation>left aside %1 lines that held no change</translation>
+    </message>
+    <message>
+        <source>the changes made here could not be sent (%1); they wait for the next sync</source>
+        <translation>the changes made here could not be sent (%1); they wait for the next sync</translation>
+    </message>
+    <message>
+        <source>sync folder: none (tolvane sync --folder DIR sets one)</source>
+        <translation>sync folder: none (tolvane sync --folder DIR sets one)</translation>
+    </message>
+    <message>
+        <source>sync folder: %1 (not there: a disk not mounted?)</source>
+        <translation>sync folder: %1 (not there: a disk not mounted?)</translation>
+    </message>
+    <message>
+        <source>sync folder: %1</source>
+        <translation>sync folder: %1</translation>
+    </message>
+    <message>
+        <source>this device: %1</source>
+        <translation>this device: %1</translation>
+    </message>
+    <message>
+        <source>this device: none yet (the first sync makes one)</source>
+        <translation>this device: none yet (the first sync makes one)</translation>
+    </message>
+    <message>
+        <source>waiting to be sent: %1 changes</source>
+        <translation>waiting to be sent: %1 changes</translation>
+    </message>
+    <message>
+        <source>devices in the folder:</source>
+        <translation>devices in the folder:</translation>
+    </message>
+    <message>
+        <source>%1 journal file</source>
+        <translation>%1 journal file</translation>
+    </message>
+    <message>
+        <source>%1 journal files</source>
+        <translation>%1 journal files</translation>
+    </message>
+    <message>
+        <source>  %1 (this device): %2</source>
+        <translation>  %1 (this device): %2</translation>
+    </message>
+    <message>
+        <source>  %1: %2, with changes not yet taken in</source>
+        <translation>  %1: %2, with changes not yet taken in</translation>
+    </message>
+    <message>
+        <source>  %1: %2, all taken in</source>
+        <translation>  %1: %2, all taken in</translation>
+    </message>
+    <message>
+        <source>no sync folder yet: give one with --folder DIR (or set TOLVANE_SYNC_FOLDER)</source>
+        <translation>no sync folder yet: give one with --folder DIR (or set TOLVANE_SYNC_FOLDER)</translation>
+    </message>
+    <message>
+        <source>warning: the store %1 lies inside %2, a folder Syncthing keeps in step; a live database there gets conflict copies and damaged pages. Keep the store elsewhere and share the record with tolvane sync</source>
+        <translation>warning: the store %1 lies inside %2, a folder Syncthing keeps in step; a live database there gets conflict copies and damaged pages. Keep the store elsewhere and share the record with tolvane sync</translation>
     </message>
 </context>
 <context>

@@ -224,6 +224,37 @@ This half hour: %3</translation>
     </message>
 </context>
 <context>
+    <name>tolvane::app::SyncRunner</name>
+    <message>
+        <source>同步文件夹 %1 不存在(磁盘没有挂载?),这次没有同步。</source>
+        <translation>The sync folder %1 is not there (a disk not mounted?); nothing was synced.</translation>
+    </message>
+    <message>
+        <source>数据库在同步文件夹 %1 之内,这次没有同步。请把数据库放在同步文件夹之外。</source>
+        <translation>The store lies inside the sync folder %1; nothing was synced. Keep the store out of any synced folder.</translation>
+    </message>
+    <message>
+        <source>这里的修改没有能写入同步文件夹(%1),下次同步时再写。</source>
+        <translation>The changes made here could not be written to the sync folder (%1); the next sync tries again.</translation>
+    </message>
+    <message>
+        <source>同步失败</source>
+        <translation>Sync failed</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>数据库在同步文件夹里</source>
+        <translation>The store is in a synced folder</translation>
+    </message>
+    <message>
+        <source>数据库 %1 位于 Syncthing 同步的文件夹 %2 之内。正在使用的数据库放在同步文件夹里会产生冲突副本和损坏的页面。请把它放到别处,用同步功能在设备之间共享记录。</source>
+        <translation>The store %1 lies inside %2, a folder Syncthing keeps in step. A live database in a synced folder gets conflict copies and damaged pages. Keep it elsewhere and share the record between devices with sync.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::app::ViewMenu</name>
     <message>
         <source>按周显示</source>
