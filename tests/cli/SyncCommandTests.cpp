@@ -61,7 +61,7 @@ TEST_F(SyncCommand, WhatOneRecordsTheOtherShowsAndEditsDeletesAndGoalsGoBothWays
     ASSERT_EQ(sent.status, 0) << sent.err;
     EXPECT_TRUE(says(sent, "synced with " + fs::canonical(folder).string() + "\n")) << sent.out;
     EXPECT_TRUE(says(sent, "this store now takes part in sync, as device ")) << sent.out;
-    EXPECT_TRUE(says(sent, "sent out: 2 changes\n")) << sent.out;
+    EXPECT_TRUE(says(sent, "changes sent out: 2\n")) << sent.out;
     EXPECT_EQ(sent.err, "");
 
     // The other machine names the folder through the environment.
@@ -69,8 +69,8 @@ TEST_F(SyncCommand, WhatOneRecordsTheOtherShowsAndEditsDeletesAndGoalsGoBothWays
     Outcome taken = runIn(b, {"sync"});
     ::unsetenv("TOLVANE_SYNC_FOLDER");
     ASSERT_EQ(taken.status, 0) << taken.err;
-    EXPECT_TRUE(says(taken, "took in: 2 slots and 0 goals changed (2 changes read)\n")) << taken.out;
-    EXPECT_TRUE(says(taken, "sent out: 0 changes\n")) << taken.out;
+    EXPECT_TRUE(says(taken, "taken in: slots changed 2, goals changed 0 (changes read: 2)\n")) << taken.out;
+    EXPECT_TRUE(says(taken, "changes sent out: 0\n")) << taken.out;
     const Outcome day = runIn(b, {"day", "2026-05-04", "--json"});
     EXPECT_NE(day.out.find("\"location\":\"图书馆\",\"name\":\"读书\""), std::string::npos) << day.out;
 
@@ -79,16 +79,16 @@ TEST_F(SyncCommand, WhatOneRecordsTheOtherShowsAndEditsDeletesAndGoalsGoBothWays
     ASSERT_EQ(runIn(b, {"goal", "add", "2026-06-01", "Run 10 km"}).status, 0);
     ASSERT_EQ(runIn(b, {"delete", "2026-05-04", "9:00", "9:30"}).status, 0);
     sent = runIn(b, {"sync"});
-    EXPECT_TRUE(says(sent, "sent out: 3 changes\n")) << sent.out;
+    EXPECT_TRUE(says(sent, "changes sent out: 3\n")) << sent.out;
     taken = runIn(a, {"sync"});
-    EXPECT_TRUE(says(taken, "took in: 2 slots and 1 goals changed (3 changes read)\n")) << taken.out;
+    EXPECT_TRUE(says(taken, "taken in: slots changed 2, goals changed 1 (changes read: 3)\n")) << taken.out;
     EXPECT_EQ(runIn(a, {"day", "2026-05-04"}).out, runIn(b, {"day", "2026-05-04"}).out);
     EXPECT_NE(runIn(a, {"goals"}).out.find("Run 10 km"), std::string::npos);
     EXPECT_EQ(runIn(a, {"export"}).out.size(), runIn(b, {"export"}).out.size());
 
     // A sync with nothing new says so.
     const Outcome idle = runIn(a, {"sync"});
-    EXPECT_TRUE(says(idle, "took in: 0 slots and 0 goals changed (0 changes read)\nsent out: 0 changes\n")) << idle.out;
+    EXPECT_TRUE(says(idle, "taken in: slots changed 0, goals changed 0 (changes read: 0)\nchanges sent out: 0\n")) << idle.out;
 }
 
 TEST_F(SyncCommand, TheEnvironmentOverridesTheRememberedFolderAndAnotherFolderGetsTheWholeRecord) {
@@ -101,7 +101,7 @@ TEST_F(SyncCommand, TheEnvironmentOverridesTheRememberedFolderAndAnotherFolderGe
     ::unsetenv("TOLVANE_SYNC_FOLDER");
     EXPECT_TRUE(says(elsewhere, "synced with " + fs::canonical(other).string() + "\n")) << elsewhere.out;
     EXPECT_TRUE(says(elsewhere, "as device ")) << elsewhere.out;
-    EXPECT_TRUE(says(elsewhere, "sent out: 2 changes\n")) << elsewhere.out;
+    EXPECT_TRUE(says(elsewhere, "changes sent out: 2\n")) << elsewhere.out;
     // --folder over both.
     const Outcome given = runIn(a, {"sync", "--folder", folder.string(), "--json"});
     EXPECT_NE(given.out.find("\"folder\":\"" + fs::canonical(folder).string() + "\""), std::string::npos)

@@ -268,7 +268,7 @@ TEST(SyncthingTest, TwoStoresKeptInStepByTwoSyncthings) {
     const double firstArrival = secondsSince(started);
     auto taken = b.run({"sync"});
     ASSERT_EQ(taken.status, 0) << taken.err;
-    EXPECT_NE(taken.out.find("took in: 2 slots and 1 goals changed"), std::string::npos) << taken.out;
+    EXPECT_NE(taken.out.find("taken in: slots changed 2, goals changed 1"), std::string::npos) << taken.out;
     const auto day = b.run({"day", "2026-12-01", "--json"});
     EXPECT_NE(day.out.find("\"location\":\"图书馆\",\"name\":\"读书\""), std::string::npos) << day.out;
     EXPECT_EQ(b.content(), a.content());
@@ -281,7 +281,7 @@ TEST(SyncthingTest, TwoStoresKeptInStepByTwoSyncthings) {
     ASSERT_EQ(b.run({"record", "2026-12-01", "9:00", "9:30", "B 改的", "高效工作"}).status, 0);
     a.sync(folderA);
     const auto apart = b.run({"sync"});
-    EXPECT_NE(apart.out.find("sent out: 1 changes"), std::string::npos) << apart.out;
+    EXPECT_NE(apart.out.find("changes sent out: 1"), std::string::npos) << apart.out;
     syncthingA.scan();
     syncthingB.scan();
     EXPECT_FALSE(arrived(folderA, folderB, a.identity())) << "the two were to be apart";
@@ -313,7 +313,7 @@ TEST(SyncthingTest, TwoStoresKeptInStepByTwoSyncthings) {
     ASSERT_TRUE(waitFor([&] { return arrived(folderA, folderB, a.identity()); }, std::chrono::seconds(60)));
     const double deleteArrival = secondsSince(started);
     taken = b.run({"sync"});
-    EXPECT_NE(taken.out.find("took in: 1 slots and 0 goals changed"), std::string::npos) << taken.out;
+    EXPECT_NE(taken.out.find("taken in: slots changed 1, goals changed 0"), std::string::npos) << taken.out;
     EXPECT_EQ(a.content(), b.content());
     ASSERT_EQ(b.run({"delete", "2026-12-01", "9:00", "9:30"}).status, 0);
     ASSERT_EQ(b.run({"sync"}).status, 0);

@@ -347,20 +347,8 @@ On a terminal day, week, month and report show each category in its colour;
         <translation>this store writes its journal as device %1 from now on (it was copied or restored, or the folder is new to it)</translation>
     </message>
     <message>
-        <source>took in: %1 slots and %2 goals changed (%3 changes read)</source>
-        <translation>took in: %1 slots and %2 goals changed (%3 changes read)</translation>
-    </message>
-    <message>
-        <source>sent out: %1 changes</source>
-        <translation>sent out: %1 changes</translation>
-    </message>
-    <message>
         <source>skipped %1: %2</source>
         <translation>skipped %1: %2</translation>
-    </message>
-    <message>
-        <source>left aside %1 lines that held no change</source>
-        <translation>left aside %1 lines that held no change</translation>
     </message>
     <message>
         <source>the changes made here could not be sent (%1); they wait for the next sync</source>
@@ -421,6 +409,18 @@ On a terminal day, week, month and report show each category in its colour;
     <message>
         <source>warning: the store %1 lies inside %2, a folder Syncthing keeps in step; a live database there gets conflict copies and damaged pages. Keep the store elsewhere and share the record with tolvane sync</source>
         <translation>warning: the store %1 lies inside %2, a folder Syncthing keeps in step; a live database there gets conflict copies and damaged pages. Keep the store elsewhere and share the record with tolvane sync</translation>
+    </message>
+    <message>
+        <source>taken in: slots changed %1, goals changed %2 (changes read: %3)</source>
+        <translation>taken in: slots changed %1, goals changed %2 (changes read: %3)</translation>
+    </message>
+    <message>
+        <source>changes sent out: %1</source>
+        <translation>changes sent out: %1</translation>
+    </message>
+    <message>
+        <source>lines left aside that held no change: %1</source>
+        <translation>lines left aside that held no change: %1</translation>
     </message>
 </context>
 <context>
