@@ -161,7 +161,8 @@ void TallySharedID::setOptOut(bool optOut) {
     // The next computation keeps the opt-out only while our own slot carries
     // it too, so the slot has to learn of it now.
     if (const auto number = slotNumber(record)) {
-        if (auto pasteboard = SharedPasteboard::pasteboardWithName(slotName(*number), false, folder_)) {
+        if (auto pasteboard = SharedPasteboard::pasteboardWithName(
+                slotName(*number), SharedPasteboard::IfMissing::AnswerNothing, folder_)) {
             const ValueMap slot = _getDictFromPasteboard(*pasteboard);
             if (textIn(slot, kAppUIDKey) == textIn(record, kAppUIDKey)) _setDict(record, *pasteboard);
         }
@@ -194,7 +195,8 @@ TallySharedID::Answer TallySharedID::compute() {
     std::optional<int> freeSlot;
     bool ownSlotFree = false;
     for (int number = 0; number < kSlotCount; ++number) {
-        const auto pasteboard = SharedPasteboard::pasteboardWithName(slotName(number), false, folder_);
+        const auto pasteboard =
+            SharedPasteboard::pasteboardWithName(slotName(number), SharedPasteboard::IfMissing::AnswerNothing, folder_);
         const ValueMap slot = pasteboard ? _getDictFromPasteboard(*pasteboard) : ValueMap{};
         if (const auto identifier = identifierIn(slot)) {
             auto it = std::find_if(votes.begin(), votes.end(), [&](const auto& v) { return v.first == *identifier; });
@@ -246,7 +248,8 @@ TallySharedID::Answer TallySharedID::compute() {
     else if (!ownSlot && freeSlot)
         target = freeSlot;
     if (target && folder_) {
-        if (auto pasteboard = SharedPasteboard::pasteboardWithName(slotName(*target), true, folder_)) {
+        if (auto pasteboard =
+                SharedPasteboard::pasteboardWithName(slotName(*target), SharedPasteboard::IfMissing::Create, folder_)) {
             ValueMap claimed = *record;
             claimed.set(std::string(kSlotKey), Value(slotName(*target)));
             // The record names the slot only once the slot really holds it.

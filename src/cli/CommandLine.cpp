@@ -1,8 +1,8 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -268,12 +268,13 @@ std::string repaired(std::size_t texts) {
 std::string keptAtOwnTimes(int count) {
     if (count == 0) return {};
     const std::string said =
-        count == 1 ? platform::translate("tolvane::cli::CommandLine",
-                                         "%1 record starts at no slot boundary of this time zone: it was kept at the "
-                                         "times the file names, and no day shows it here")
-                   : platform::translate("tolvane::cli::CommandLine",
-                                         "%1 records start at no slot boundary of this time zone: they were kept at the "
-                                         "times the file names, and no day shows them here");
+        count == 1
+            ? platform::translate("tolvane::cli::CommandLine",
+                                  "%1 record starts at no slot boundary of this time zone: it was kept at the "
+                                  "times the file names, and no day shows it here")
+            : platform::translate("tolvane::cli::CommandLine",
+                                  "%1 records start at no slot boundary of this time zone: they were kept at the "
+                                  "times the file names, and no day shows them here");
     return withArguments(said, {std::to_string(count)}) + "\n";
 }
 std::string imported(const model::EventImport::Summary& s) {
@@ -354,9 +355,7 @@ void printGrid(const model::Period& period, const model::TimeRecord::PeriodGrid&
             const model::Category category = categoryOf(row);
             std::string cell = row.hasTime() ? "·" : "-";
             if (!category.isNone())
-                cell = names                ? row.event->name
-                       : category.isKnown() ? categoryNames::mark(category)
-                                            : "?";
+                cell = names ? row.event->name : category.isKnown() ? categoryNames::mark(category) : "?";
             line += Output::fit(cell, width, colourOf(category, paints));
         }
         line.erase(line.find_last_not_of(' ') + 1);
@@ -364,7 +363,11 @@ void printGrid(const model::Period& period, const model::TimeRecord::PeriodGrid&
     }
 }
 
-int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostream& err) {
+// A grid of a week (its days named) or of a month (its days numbered).
+enum class GridPeriod { Week, Month };
+
+int periodCommand(const Arguments& args, GridPeriod kind, std::ostream& out, std::ostream& err) {
+    const bool week = kind == GridPeriod::Week;
     args.expect(0, 1);
     Moment reference = todayNoon();
     if (args.count()) reference = week ? parseDay(args[0]) : parseMonth(args[0]);
@@ -377,10 +380,10 @@ int periodCommand(const Arguments& args, bool week, std::ostream& out, std::ostr
     if (args.json()) {
         ValueArray days;
         for (std::size_t d = 0; d < grid.dayCount(); ++d) days.push_back(dayJson(period[d].date, grid.column(d)));
-        Output::writeJson(out, Value(ValueMap{{week ? "week" : "month",
-                                               Value(week ? cal::weekName(period.front().date)
-                                                          : cal::formatMoment(reference, "yyyy-MM"))},
-                                              {"days", Value(std::move(days))}}));
+        Output::writeJson(
+            out, Value(ValueMap{{week ? "week" : "month", Value(week ? cal::weekName(period.front().date)
+                                                                     : cal::formatMoment(reference, "yyyy-MM"))},
+                                {"days", Value(std::move(days))}}));
         out << '\n';
         return kOk;
     }
@@ -400,8 +403,9 @@ int statsCommand(const Arguments& args, std::ostream& out) {
     if (args.json()) {
         ValueArray entries;
         for (std::size_t i = 0; i < shares.size(); ++i)
-            entries.push_back(Value(ValueMap{{"category", Value(std::string(storedNameOf(model::Category::kChartOrder[i])))},
-                                             {"value", Value(shares[i])}}));
+            entries.push_back(
+                Value(ValueMap{{"category", Value(std::string(storedNameOf(model::Category::kChartOrder[i])))},
+                               {"value", Value(shares[i])}}));
         Output::writeJson(out, Value(ValueMap{{"data", Value(std::move(entries))}}));
         out << '\n';
         return kOk;
@@ -426,8 +430,7 @@ int recordCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     draft.description = args.option("description");
 
     EventStore& store = EventStore::instance();
-    const auto result =
-        model::EventRecorder::recordEvent(store, platform::Preferences::standard(), draft, cal::now());
+    const auto result = model::EventRecorder::recordEvent(store, platform::Preferences::standard(), draft, cal::now());
     if (!result.saved()) {
         err << Output::visible(model::EventRecorder::message(result.outcome, args[4])) << '\n';
         return kRefused;
@@ -527,7 +530,6 @@ int goalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     return kOk;
 }
-
 
 constexpr std::uintmax_t kLargestImport = std::uintmax_t(1) << 30;
 
@@ -752,20 +754,22 @@ namespace Running = model::RunningRecord;
 Moment parseAt(const std::string& text, Moment now) {
     const auto colon = text.find(':');
     int hour = -1, minute = -1;
-    const bool shaped = colon != std::string::npos && (colon == 1 || colon == 2) && text.size() == colon + 3 &&
-                        std::all_of(text.begin(), text.end(), [](char c) { return c == ':' || (c >= '0' && c <= '9'); });
+    const bool shaped =
+        colon != std::string::npos && (colon == 1 || colon == 2) && text.size() == colon + 3 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c == ':' || (c >= '0' && c <= '9'); });
     if (shaped) {
         std::from_chars(text.data(), text.data() + colon, hour);
         std::from_chars(text.data() + colon + 1, text.data() + text.size(), minute);
     }
     if (!shaped || hour < 0 || hour > 23 || minute < 0 || minute > 59)
-        throw UsageError{
-            withArguments(platform::translate("tolvane::cli::CommandLine", "'%1' is not a time of day (HH:MM)"), {text})};
+        throw UsageError{withArguments(
+            platform::translate("tolvane::cli::CommandLine", "'%1' is not a time of day (HH:MM)"), {text})};
     const Moment at = cal::clockInstant(cal::dateOf(now), hour * 60 + minute);
     if (at > now)
-        throw UsageError{withArguments(
-            platform::translate("tolvane::cli::CommandLine", "'%1' is later than now: --at takes a time of today not after now"),
-            {text})};
+        throw UsageError{
+            withArguments(platform::translate("tolvane::cli::CommandLine",
+                                              "'%1' is later than now: --at takes a time of today not after now"),
+                          {text})};
     return at;
 }
 
@@ -822,9 +826,10 @@ Value toldJson(const std::optional<model::RunningEntry>& told) {
 }
 
 std::string stoppedText(const Running::Stopped& stopped, Moment now) {
-    std::string line = withArguments(platform::translate("tolvane::cli::CommandLine", "stopped %1: %2 - %3 (%4), %5 slots recorded"),
-                                     {named(stopped.entry), clockText(stopped.entry.start, now), clockText(stopped.stop, now),
-                                      lengthText(stopped.stop - stopped.entry.start), std::to_string(stopped.filled)});
+    std::string line =
+        withArguments(platform::translate("tolvane::cli::CommandLine", "stopped %1: %2 - %3 (%4), %5 slots recorded"),
+                      {named(stopped.entry), clockText(stopped.entry.start, now), clockText(stopped.stop, now),
+                       lengthText(stopped.stop - stopped.entry.start), std::to_string(stopped.filled)});
     if (stopped.keptApart > 0)
         line += withArguments(platform::translate("tolvane::cli::CommandLine", ", %1 left to other events"),
                               {std::to_string(stopped.keptApart)});
@@ -885,7 +890,8 @@ int stopCommand(const Arguments& args, std::ostream& out, std::ostream& err, boo
     EventStore& store = EventStore::instance();
     if (!storeOpens(store, err)) return kRefused;
     auto& preferences = platform::Preferences::standard();
-    const auto result = cancelling ? Running::cancel(store, preferences, now) : Running::stop(store, preferences, at, now);
+    const auto result =
+        cancelling ? Running::cancel(store, preferences, now) : Running::stop(store, preferences, at, now);
     if (args.json() && result.done()) {
         Output::writeJson(out, Value(ValueMap{{cancelling ? "cancelled" : "stopped", stoppedJson(result.stopped)}}));
         out << '\n';
@@ -897,11 +903,10 @@ int stopCommand(const Arguments& args, std::ostream& out, std::ostream& err, boo
         return kRefused;
     }
     if (cancelling)
-        out << withArguments(
-                   platform::translate("tolvane::cli::CommandLine",
-                                       "cancelled %1, running since %2; the %3 slots recorded so far stay"),
-                   {named(result.stopped->entry), clockText(result.stopped->entry.start, now),
-                    std::to_string(result.stopped->filled)})
+        out << withArguments(platform::translate("tolvane::cli::CommandLine",
+                                                 "cancelled %1, running since %2; the %3 slots recorded so far stay"),
+                             {named(result.stopped->entry), clockText(result.stopped->entry.start, now),
+                              std::to_string(result.stopped->filled)})
             << '\n';
     else
         out << stoppedText(*result.stopped, now);
@@ -994,8 +999,8 @@ int dispatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             return kOk;
         }
         if (command == "day") return dayCommand(Arguments(rest, arguments.end(), {}), out, err);
-        if (command == "week") return periodCommand(Arguments(rest, arguments.end(), {}), true, out, err);
-        if (command == "month") return periodCommand(Arguments(rest, arguments.end(), {}), false, out, err);
+        if (command == "week") return periodCommand(Arguments(rest, arguments.end(), {}), GridPeriod::Week, out, err);
+        if (command == "month") return periodCommand(Arguments(rest, arguments.end(), {}), GridPeriod::Month, out, err);
         if (command == "stats") return statsCommand(Arguments(rest, arguments.end(), {}), out);
         if (command == "record")
             return recordCommand(Arguments(rest, arguments.end(), {"actor", "location", "description"}), out, err);
@@ -1055,9 +1060,10 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         const std::string reason = std::strerror(errno);
         err << "tolvane: "
             << (status == kOk && changesStore(arguments)
-                    ? withArguments(platform::translate("tolvane::cli::CommandLine",
-                                                        "the change was saved, but its report could not be written (%1)"),
-                                    {reason})
+                    ? withArguments(
+                          platform::translate("tolvane::cli::CommandLine",
+                                              "the change was saved, but its report could not be written (%1)"),
+                          {reason})
                     : withArguments(
                           platform::translate("tolvane::cli::CommandLine", "the output could not be written (%1)"),
                           {reason}))

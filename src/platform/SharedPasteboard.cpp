@@ -108,7 +108,7 @@ std::optional<std::string> SharedPasteboard::fileNameFor(std::string_view name) 
     return encoded + std::string(kSuffix);
 }
 
-std::optional<SharedPasteboard> SharedPasteboard::pasteboardWithName(std::string_view name, bool create,
+std::optional<SharedPasteboard> SharedPasteboard::pasteboardWithName(std::string_view name, IfMissing ifMissing,
                                                                      const std::optional<fs::path>& folder) {
     if (!folder) return std::nullopt;
     const auto fileName = fileNameFor(name);
@@ -119,7 +119,7 @@ std::optional<SharedPasteboard> SharedPasteboard::pasteboardWithName(std::string
     const fs::path file = *usable / *fileName;
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0) {
-        if (errno != ENOENT || !create) return std::nullopt;
+        if (errno != ENOENT || ifMissing != IfMissing::Create) return std::nullopt;
         // Exclusive creation: a program that made the same pasteboard a moment
         // ago keeps what it has written.
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -24,11 +24,15 @@ public:
     // Nothing when the chosen folder cannot be made safe.
     static std::optional<std::filesystem::path> defaultFolder();
 
-    // The pasteboard of that name in the folder. Without `create` a pasteboard
-    // that does not exist yet answers nothing; with it an empty one is made.
-    // Also nothing for an unusable folder or a name that cannot be stored.
+    // What asking for a pasteboard that does not exist yet does.
+    enum class IfMissing { AnswerNothing, Create };
+
+    // The pasteboard of that name in the folder; one that does not exist yet
+    // answers nothing, or is made empty. Also nothing for an unusable folder or
+    // a name that cannot be stored.
     static std::optional<SharedPasteboard> pasteboardWithName(
-        std::string_view name, bool create, const std::optional<std::filesystem::path>& folder = defaultFolder());
+        std::string_view name, IfMissing ifMissing,
+        const std::optional<std::filesystem::path>& folder = defaultFolder());
 
     // The file a name is kept in. Every byte outside letters, digits, '-', '_'
     // and a non-leading '.' is written as %XX, so no name reaches outside the

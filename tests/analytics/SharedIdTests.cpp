@@ -63,7 +63,8 @@ protected:
     App app(const std::string& name) { return App(home.root() / (name + ".plist"), slots); }
 
     ValueMap slot(int number) const {
-        auto board = SharedPasteboard::pasteboardWithName(TallySharedID::slotName(number), false, slots);
+        auto board = SharedPasteboard::pasteboardWithName(TallySharedID::slotName(number),
+                                                          platform::SharedPasteboard::IfMissing::AnswerNothing, slots);
         return board ? TallySharedID::_getDictFromPasteboard(*board) : ValueMap{};
     }
     bool slotExists(int number) const { return fs::exists(slotFile(number)); }
@@ -77,7 +78,8 @@ protected:
     }
     // What another application would have published.
     void publish(int number, const std::string& identifier, const std::string& appUID = "OTHER-APP") {
-        auto board = SharedPasteboard::pasteboardWithName(TallySharedID::slotName(number), true, slots);
+        auto board = SharedPasteboard::pasteboardWithName(TallySharedID::slotName(number),
+                                                          platform::SharedPasteboard::IfMissing::Create, slots);
         ASSERT_TRUE(board);
         ValueMap dict{{"SharedID", Value(identifier)},
                       {"SharedID_appUID", Value(appUID)},
@@ -86,7 +88,8 @@ protected:
         ASSERT_TRUE(TallySharedID::_setDict(dict, *board));
     }
     void writeRaw(int number, std::string_view content) {
-        ASSERT_TRUE(SharedPasteboard::pasteboardWithName(TallySharedID::slotName(number), true, slots));
+        ASSERT_TRUE(SharedPasteboard::pasteboardWithName(TallySharedID::slotName(number),
+                                                         platform::SharedPasteboard::IfMissing::Create, slots));
         std::ofstream(slotFile(number), std::ios::binary | std::ios::trunc) << content;
     }
 

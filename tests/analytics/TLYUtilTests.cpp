@@ -609,7 +609,8 @@ TEST(TLYUtilIdentifiers, SharedIdentifierIsStableAndPublishedInTheHomesPasteboar
     ASSERT_TRUE(record && record->isMap());
     ASSERT_TRUE(record->asMap().find("SharedID"));
     EXPECT_EQ(record->asMap().find("SharedID")->stringOr(""), id);
-    const auto slot = platform::SharedPasteboard::pasteboardWithName(TallySharedID::slotName(0), false, pasteboards);
+    const auto slot = platform::SharedPasteboard::pasteboardWithName(
+        TallySharedID::slotName(0), platform::SharedPasteboard::IfMissing::AnswerNothing, pasteboards);
     ASSERT_TRUE(slot);
     const platform::ValueMap published = TallySharedID::_getDictFromPasteboard(*slot);
     ASSERT_TRUE(published.find("SharedID"));

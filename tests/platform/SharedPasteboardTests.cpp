@@ -100,11 +100,11 @@ TEST_F(SharedPasteboardTest, NamesWithDotsAndSlashesStayInsideTheFolder) {
     const std::string names[] = {"../escape", "../../etc/passwd", "/absolute", "sub/dir", ".."};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        auto board = SharedPasteboard::pasteboardWithName(name, true, folder);
+        auto board = SharedPasteboard::pasteboardWithName(name, SharedPasteboard::IfMissing::Create, folder);
         ASSERT_TRUE(board);
         EXPECT_EQ(board->file().parent_path(), folder);
         ASSERT_TRUE(board->setData(bytes("inside"), "t"));
-        auto again = SharedPasteboard::pasteboardWithName(name, false, folder);
+        auto again = SharedPasteboard::pasteboardWithName(name, SharedPasteboard::IfMissing::AnswerNothing, folder);
         ASSERT_TRUE(again);
         EXPECT_EQ(again->dataForPasteboardType("t"), bytes("inside"));
     }
@@ -115,9 +115,9 @@ TEST_F(SharedPasteboardTest, NamesWithDotsAndSlashesStayInsideTheFolder) {
 }
 
 TEST_F(SharedPasteboardTest, ExistsOnlyOnceCreatedAndKeepsItsDataAcrossLookups) {
-    EXPECT_FALSE(SharedPasteboard::pasteboardWithName("board", false, folder));
+    EXPECT_FALSE(SharedPasteboard::pasteboardWithName("board", SharedPasteboard::IfMissing::AnswerNothing, folder));
 
-    auto created = SharedPasteboard::pasteboardWithName("board", true, folder);
+    auto created = SharedPasteboard::pasteboardWithName("board", SharedPasteboard::IfMissing::Create, folder);
     ASSERT_TRUE(created);
     EXPECT_EQ(created->name(), "board");
     EXPECT_FALSE(created->dataForPasteboardType("a"));
@@ -125,12 +125,12 @@ TEST_F(SharedPasteboardTest, ExistsOnlyOnceCreatedAndKeepsItsDataAcrossLookups) 
 
     ASSERT_TRUE(created->setData(bytes("first"), "a"));
     // A second program finds the same board and its data.
-    auto other = SharedPasteboard::pasteboardWithName("board", false, folder);
+    auto other = SharedPasteboard::pasteboardWithName("board", SharedPasteboard::IfMissing::AnswerNothing, folder);
     ASSERT_TRUE(other);
     EXPECT_EQ(other->dataForPasteboardType("a"), bytes("first"));
 
     // Creating again does not wipe what is there.
-    auto recreated = SharedPasteboard::pasteboardWithName("board", true, folder);
+    auto recreated = SharedPasteboard::pasteboardWithName("board", SharedPasteboard::IfMissing::Create, folder);
     ASSERT_TRUE(recreated);
     EXPECT_EQ(recreated->dataForPasteboardType("a"), bytes("first"));
 
@@ -159,10 +159,11 @@ TEST_F(SharedPasteboardTest, UnreadableContentReadsAsNoDataAndCanBeOverwritten) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto board = SharedPasteboard::pasteboardWithName("corrupt", true, folder);
+        auto board = SharedPasteboard::pasteboardWithName("corrupt", SharedPasteboard::IfMissing::Create, folder);
         ASSERT_TRUE(board);
         writeRaw(board->file(), c.content);
-        auto found = SharedPasteboard::pasteboardWithName("corrupt", false, folder);
+        auto found =
+            SharedPasteboard::pasteboardWithName("corrupt", SharedPasteboard::IfMissing::AnswerNothing, folder);
         ASSERT_TRUE(found) << "a corrupt board still exists";
         EXPECT_FALSE(found->dataForPasteboardType("t"));
         ASSERT_TRUE(found->setData(bytes("repaired"), "t"));
@@ -171,12 +172,12 @@ TEST_F(SharedPasteboardTest, UnreadableContentReadsAsNoDataAndCanBeOverwritten) 
 }
 
 TEST_F(SharedPasteboardTest, DoesNotFollowALinkPlacedInTheFolder) {
-    auto real = SharedPasteboard::pasteboardWithName("real", true, folder);
+    auto real = SharedPasteboard::pasteboardWithName("real", SharedPasteboard::IfMissing::Create, folder);
     ASSERT_TRUE(real);
     ASSERT_TRUE(real->setData(bytes("secret"), "t"));
     fs::create_symlink(real->file(), folder / *SharedPasteboard::fileNameFor("link"));
 
-    auto link = SharedPasteboard::pasteboardWithName("link", false, folder);
+    auto link = SharedPasteboard::pasteboardWithName("link", SharedPasteboard::IfMissing::AnswerNothing, folder);
     ASSERT_TRUE(link);
     EXPECT_FALSE(link->dataForPasteboardType("t"));
     // Writing replaces the link itself, never the file it pointed to.
@@ -235,7 +236,7 @@ TEST_F(SharedPasteboardTest, UsesOnlyAPrivateFolderOfThisUser) {
         fs::remove_all(base);
         fs::create_directory(base);
         const fs::path chosen = c.prepare(base);
-        auto board = SharedPasteboard::pasteboardWithName("b", true, chosen);
+        auto board = SharedPasteboard::pasteboardWithName("b", SharedPasteboard::IfMissing::Create, chosen);
         EXPECT_EQ(board.has_value(), c.usable);
         if (c.usable) {
             EXPECT_EQ(modeOf(chosen), 0700u);
@@ -244,7 +245,7 @@ TEST_F(SharedPasteboardTest, UsesOnlyAPrivateFolderOfThisUser) {
             EXPECT_FALSE(fs::exists(chosen / *SharedPasteboard::fileNameFor("b")));
         }
     }
-    EXPECT_FALSE(SharedPasteboard::pasteboardWithName("b", true, std::nullopt));
+    EXPECT_FALSE(SharedPasteboard::pasteboardWithName("b", SharedPasteboard::IfMissing::Create, std::nullopt));
 }
 
 TEST_F(SharedPasteboardTest, RefusesAFolderOfAnotherUser) {
@@ -252,9 +253,9 @@ TEST_F(SharedPasteboardTest, RefusesAFolderOfAnotherUser) {
     fs::create_directory(folder);
     fs::permissions(folder, fs::perms::owner_all);
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-    EXPECT_FALSE(SharedPasteboard::pasteboardWithName("b", true, folder));
+    EXPECT_FALSE(SharedPasteboard::pasteboardWithName("b", SharedPasteboard::IfMissing::Create, folder));
     ASSERT_EQ(::chown(folder.c_str(), ::geteuid(), ::getegid()), 0);
-    EXPECT_TRUE(SharedPasteboard::pasteboardWithName("b", true, folder));
+    EXPECT_TRUE(SharedPasteboard::pasteboardWithName("b", SharedPasteboard::IfMissing::Create, folder));
 }
 
 TEST_F(SharedPasteboardTest, DefaultFolderFollowsTheEnvironment) {
