@@ -1,22 +1,66 @@
 #include "platform/HttpClient.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string_view>
 
+// The declarations only: the library itself is loaded on the first request.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 namespace tolvane::platform {
 
 namespace {
 
-// curl_global_init is not thread-safe; the first request of the process does it.
-bool globalInit() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return ok;
+// libcurl, loaded when the first request is sent rather than when the program
+// starts: it pulls in TLS, Kerberos and LDAP libraries that cost a window
+// several milliseconds and megabytes before its first frame, and only the
+// usage-analytics upload needs them.
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) setopt = nullptr;
+    decltype(&curl_easy_perform) perform = nullptr;
+    decltype(&curl_easy_getinfo) getinfo = nullptr;
+    decltype(&curl_easy_strerror) strerror = nullptr;
+    decltype(&curl_easy_cleanup) cleanup = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+    std::string failure;  // why it could not be used; empty when it can
+};
+
+template <typename Function>
+bool bind(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loaded, bound and initialised once (curl_global_init is not thread-safe);
+// never unloaded.
+const Curl& curl() {
+    static const Curl loaded = [] {
+        Curl c;
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = ::dlerror();
+            c.failure = std::string("libcurl could not be loaded (") + (why ? why : "unknown") + ")";
+            return c;
+        }
+        if (!(bind(library, "curl_global_init", c.globalInit) && bind(library, "curl_easy_init", c.easyInit) &&
+              bind(library, "curl_easy_setopt", c.setopt) && bind(library, "curl_easy_perform", c.perform) &&
+              bind(library, "curl_easy_getinfo", c.getinfo) && bind(library, "curl_easy_strerror", c.strerror) &&
+              bind(library, "curl_easy_cleanup", c.cleanup) && bind(library, "curl_slist_append", c.slistAppend) &&
+              bind(library, "curl_slist_free_all", c.slistFreeAll))) {
+            c.failure = "libcurl lacks a function it should have";
+            return c;
+        }
+        if (c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.failure = "libcurl could not be initialised";
+        return c;
+    }();
+    return loaded;
 }
 
 bool safeHeaderText(std::string_view text) {
@@ -63,10 +107,10 @@ int stopRequested(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 constexpr const char* kStopped = "stopped before an answer came";
 
 struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { curl().cleanup(handle); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl().slistFreeAll(list); }
 };
 
 HttpResponse failure(std::string error) {
@@ -83,15 +127,16 @@ HttpResponse HttpClient::send(const HttpRequest& request) noexcept {
         if (!scheme) return failure("unsupported URL: " + request.url);
         if (request.method.empty() || !safeHeaderText(request.method)) return failure("bad method");
         if (request.stop.stop_requested()) return failure(kStopped);
-        if (!globalInit()) return failure("libcurl could not be initialised");
+        const Curl& lib = curl();
+        if (!lib.failure.empty()) return failure(lib.failure);
 
-        std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-        if (!curl) return failure("libcurl could not make a handle");
-        CURL* handle = curl.get();
+        std::unique_ptr<CURL, CurlDeleter> easy(lib.easyInit());
+        if (!easy) return failure("libcurl could not make a handle");
+        CURL* handle = easy.get();
 
         std::unique_ptr<curl_slist, ListDeleter> headers;
         const auto append = [&](const std::string& line) {
-            curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+            curl_slist* grown = lib.slistAppend(headers.get(), line.c_str());
             if (!grown) return false;
             (void)headers.release();
             headers.reset(grown);
@@ -109,23 +154,23 @@ HttpResponse HttpClient::send(const HttpRequest& request) noexcept {
         std::string body;
         std::string noProxy = noProxyList();
         char errorBuffer[CURL_ERROR_SIZE] = {};
-        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, scheme->c_str());
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_NOPROXY, noProxy.c_str());
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeLimit.count()));
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeLimit.count()));
-        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+        lib.setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+        lib.setopt(handle, CURLOPT_URL, request.url.c_str());
+        lib.setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        lib.setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        lib.setopt(handle, CURLOPT_MAXREDIRS, 5L);
+        lib.setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, scheme->c_str());
+        lib.setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        lib.setopt(handle, CURLOPT_NOPROXY, noProxy.c_str());
+        lib.setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeLimit.count()));
+        lib.setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeLimit.count()));
+        lib.setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+        lib.setopt(handle, CURLOPT_WRITEFUNCTION, collect);
+        lib.setopt(handle, CURLOPT_WRITEDATA, &body);
         if (request.stop.stop_possible()) {
-            curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, stopRequested);
-            curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &request.stop);
-            curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+            lib.setopt(handle, CURLOPT_XFERINFOFUNCTION, stopRequested);
+            lib.setopt(handle, CURLOPT_XFERINFODATA, &request.stop);
+            lib.setopt(handle, CURLOPT_NOPROGRESS, 0L);
         }
         // A POST without a body still says so with "Content-Length: 0", so the
         // server does not wait for one.
@@ -133,21 +178,21 @@ HttpResponse HttpClient::send(const HttpRequest& request) noexcept {
         static const std::string nothing;
         if (!payload && request.method == "POST") payload = &nothing;
         if (payload) {
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload->size()));
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, payload->data());
+            lib.setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload->size()));
+            lib.setopt(handle, CURLOPT_POSTFIELDS, payload->data());
         }
         if (request.method == "HEAD")
-            curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+            lib.setopt(handle, CURLOPT_NOBODY, 1L);
         else if (!payload && request.method == "GET")
-            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+            lib.setopt(handle, CURLOPT_HTTPGET, 1L);
         else if (request.method != "POST")
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+            lib.setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 
-        const CURLcode code = curl_easy_perform(handle);
+        const CURLcode code = lib.perform(handle);
         if (code == CURLE_ABORTED_BY_CALLBACK) return failure(kStopped);
-        if (code != CURLE_OK) return failure(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        if (code != CURLE_OK) return failure(errorBuffer[0] ? errorBuffer : lib.strerror(code));
         long status = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        lib.getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
         HttpResponse response;
         response.status = status;
         response.body = std::move(body);
